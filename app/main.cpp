@@ -1,0 +1,2 @@
+// nightcap: the game's executable.
+int main() { return 0; }

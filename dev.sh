@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Developer entry point: installs what is missing, builds, then plays, tests or benchmarks.
+#   ./dev.sh play    build and play (headless demo run when there is no display)
+#   ./dev.sh test    build and run the whole test suite (plain, ASan+UBSan, TSan on threaded tests)
+#   ./dev.sh bench   build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake pkg-config
+  librecast-dev nlohmann-json3-dev libssl-dev libsqlite3-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libstb-dev libfreetype-dev
+  libgl1-mesa-dri libegl-dev libegl1-mesa-dev xvfb xauth fonts-wqy-microhei
+  libgtest-dev libgmock-dev libbenchmark-dev)
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+}
+
+build() { # build <dir> [cmake args...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+cmd=${1:-play}
+shift || true
+case "$cmd" in
+  play)
+    install_missing
+    build build -DNIGHTCAP_BUILD_TESTS=OFF -DNIGHTCAP_BUILD_BENCH=OFF
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      exec ./build/nightcap "$@"
+    else
+      echo "No display: running the headless demo."
+      exec ./build/nightcap --headless --seconds 60 --report - "$@"
+    fi
+    ;;
+  test)
+    install_missing
+    build build
+    (cd build && ctest --output-on-failure -j "$JOBS")
+    build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --output-on-failure -j "$JOBS")
+    build build-tsan -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF
+    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      ctest --output-on-failure -j "$JOBS" -L threaded)
+    ;;
+  bench)
+    install_missing
+    build build -DNIGHTCAP_BUILD_TESTS=OFF
+    for b in build/bench/*_bench; do
+      [ -x "$b" ] && "$b" "$@"
+    done
+    ;;
+  *)
+    echo "usage: ./dev.sh play|test|bench" >&2
+    exit 2
+    ;;
+esac
