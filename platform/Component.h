@@ -1,0 +1,69 @@
+// Base of every behaviour attached to a GameObject, with the lifecycle hooks the world calls.
+#pragma once
+
+#include <string_view>
+
+#include "platform/Object.h"
+
+namespace platform {
+
+class FieldBinder;
+class GameObject;
+class Transform;
+
+// Lifecycle, in the order the world calls it:
+//   Awake      once, when the component is created (during AddComponent, or after a scene or template
+//              finished loading with every field and reference set), active or not
+//   OnEnable   each time it becomes active and enabled (right after Awake if it already is)
+//   Start      once, in the Start phase of the first frame in which it is active and enabled
+//   Update / LateUpdate   every frame while active and enabled, after Start
+//   OnDisable  each time it stops being active and enabled, and before OnDestroy
+//   OnDestroy  once, at the end of the frame in which Destroy was requested
+// Components are only made through GameObject::AddComponent<T>(...) or the component registry.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, and its GameObject active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Scene settings: the loader binds the JSON fields of this component through this.
+    virtual void BindFields(FieldBinder& binder);
+    // The name this type was registered under, or "".
+    virtual std::string_view TypeName() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+protected:
+    Component();
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class SceneLoader;
+
+    // Calls OnEnable / OnDisable if the effective activity changed since the last call.
+    void RefreshActivation();
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool activeState_ = false;  // OnEnable ran and OnDisable did not yet
+    bool started_ = false;
+    bool registered_ = false;   // in the world's update list
+    bool dying_ = false;        // its OnDisable/OnDestroy ran or are running
+    bool dead_ = false;         // to be freed at the end of this frame's destroy phase
+};
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+// A named node of the scene graph: active flag, layer, tag, a Transform and the components attached to it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Transform.h"
+
+namespace platform {
+
+class World;
+
+class GameObject final : public Object {
+    struct CreateKey {
+        explicit CreateKey() = default;
+    };
+    friend class World;
+
+public:
+    // Made by World::CreateGameObject (and the scene loader) only; the key keeps others out.
+    GameObject(CreateKey, World& world, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& layer() const { return layer_; }
+    void SetLayer(std::string layer) { layer_ = std::move(layer); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    // Active itself and every ancestor active.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Runs OnEnable / OnDisable on every component (children included, parents first) whose activity changes.
+    void SetActive(bool active);
+
+    Transform& transform() const { return *transform_; }
+    World& world() const { return *world_; }
+
+    // Adds a T made from args; its Awake runs now, then OnEnable if active and enabled.
+    template <typename T, typename... Args>
+    T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
+        static_assert(!std::is_same_v<T, Transform>, "every GameObject already has its Transform");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& added = *component;
+        Attach(std::move(component), true);
+        return added;
+    }
+    // Adds a component made elsewhere (the registry's factories), with the same lifecycle as AddComponent.
+    Component& AddComponent(std::unique_ptr<Component> component);
+
+    // First component of type T (dynamic_cast), or nullptr.
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* found = dynamic_cast<T*>(c.get())) return found;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        }
+        return found;
+    }
+    // This object first, then its descendants depth first in sibling order; inactive ones only if asked.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* own = GetComponent<T>()) return own;
+        for (const Transform* child : transform_->children_) {
+            if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> found;
+        CollectInChildren(found, includeInactive);
+        return found;
+    }
+    // This object first, then its ancestors.
+    template <typename T>
+    T* GetComponentInParent() const {
+        for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
+            if (T* found = t->gameObject().GetComponent<T>()) return found;
+        }
+        return nullptr;
+    }
+    std::vector<Component*> components() const;
+    std::size_t componentCount() const { return components_.size(); }
+
+    // Requests the destruction of a GameObject (with its children) or of one component, at the end of the frame:
+    // OnDisable if active, then OnDestroy. The Transform cannot be destroyed on its own.
+    static void Destroy(Object& object);
+    static void Destroy(Object* object) {
+        if (object != nullptr) Destroy(*object);
+    }
+    // First active object with that name in creation order; "A/B/C" is a path from the root object A.
+    static GameObject* Find(std::string_view nameOrPath);
+    // First active and enabled component of type T in creation order.
+    template <typename T>
+    static T* FindObjectOfType() {
+        const std::vector<Component*>* all = LiveComponents();
+        if (all == nullptr) return nullptr;
+        for (Component* c : *all) {
+            if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+            if (auto* found = dynamic_cast<T*>(c)) return found;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    static std::vector<T*> FindObjectsOfType() {
+        std::vector<T*> found;
+        const std::vector<Component*>* all = LiveComponents();
+        if (all == nullptr) return found;
+        for (Component* c : *all) {
+            if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+            if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+        }
+        return found;
+    }
+
+private:
+    friend class SceneLoader;
+    friend class Transform;
+
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        }
+        for (const Transform* child : transform_->children_) {
+            child->gameObject().CollectInChildren(found, includeInactive);
+        }
+    }
+
+    // awake = false leaves the component for the loader, which wakes it once the whole load succeeded.
+    Component& Attach(std::unique_ptr<Component> component, bool awake);
+    // Recomputes activeInHierarchy of this subtree and collects its components, parents first.
+    void UpdateHierarchyActivity(std::vector<Component*>& touched);
+    // The current world's registered components in creation order, or nullptr without a world.
+    static const std::vector<Component*>* LiveComponents();
+
+    World* world_;
+    std::string name_;
+    std::string layer_ = "Default";
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool dying_ = false;  // its subtree's OnDisable/OnDestroy ran or are running
+    bool dead_ = false;   // freed at the end of this frame's destroy phase
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;  // [0] is the Transform
+};
+
+}  // namespace platform

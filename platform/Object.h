@@ -1,0 +1,68 @@
+// Base of everything in the scene graph: a destroy flag, a creation number and a life token for weak references.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    // True as soon as Destroy was requested; the object itself lives on until the end of the frame.
+    bool destroyed() const { return destroyRequested_; }
+    // Unique, increasing in creation order.
+    std::uint64_t instanceId() const { return instanceId_; }
+
+protected:
+    Object();
+
+private:
+    friend class World;
+    template <typename T>
+    friend class Ref;
+
+    // Expires when the object is freed; Ref<T> watches it.
+    const std::shared_ptr<int>& lifeToken() const { return life_; }
+    void MarkDestroyRequested() { destroyRequested_ = true; }
+
+    std::shared_ptr<int> life_;
+    std::uint64_t instanceId_;
+    bool destroyRequested_ = false;
+};
+
+// A weak reference to a GameObject or Component: get() is nullptr once the object was actually destroyed.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* object) { Reset(object); }  // NOLINT: implicit on purpose, like a pointer
+    Ref(T& object) { Reset(&object); }  // NOLINT
+
+    T* get() const { return (ptr_ != nullptr && !life_.expired()) ? ptr_ : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+
+    void Reset(T* object = nullptr) {
+        ptr_ = object;
+        if (object != nullptr) {
+            const Object& base = *object;
+            life_ = base.lifeToken();
+        } else {
+            life_.reset();
+        }
+    }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<int> life_;
+};
+
+}  // namespace platform

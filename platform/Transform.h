@@ -1,0 +1,105 @@
+// Position, rotation and scale of a GameObject in its parent's space, and the hierarchy of children.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace platform {
+
+// An affine transform: world = c0 * p.x + c1 * p.y + c2 * p.z + t. The columns carry rotation and scale.
+struct Matrix3x4 {
+    Vector3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1}, t{0, 0, 0};
+
+    Vector3 MultiplyPoint(Vector3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }
+    Vector3 MultiplyVector(Vector3 v) const { return c0 * v.x + c1 * v.y + c2 * v.z; }
+    Matrix3x4 operator*(const Matrix3x4& o) const;
+    // Inverse of the affine map; a singular matrix (zero scale) gives the identity on that part.
+    Matrix3x4 Inverse() const;
+    static Matrix3x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
+};
+
+class Transform final : public Component {
+public:
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    // worldPositionStays keeps the world position, rotation and (as far as possible) scale;
+    // otherwise the local values are kept and the world placement follows the new parent.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform& root();
+    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    // Path of child names below this one ("a/b/c"); inactive children included. nullptr if none.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);  // clamped to the valid range
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    // Local placement (relative to the parent).
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 position);
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion rotation);
+    Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 scale);
+    void SetLocalPositionAndRotation(Vector3 position, Quaternion rotation);
+
+    // World placement.
+    Vector3 position() const { return WorldMatrix().t; }
+    void SetPosition(Vector3 position);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion rotation);
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    void SetPositionAndRotation(Vector3 position, Quaternion rotation);
+    // World scale as the product of the local scales (exact unless a rotated parent is scaled unevenly).
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::Forward(); }
+    Vector3 up() const { return rotation() * Vector3::Up(); }
+    Vector3 right() const { return rotation() * Vector3::Right(); }
+    // Turns so that forward points at worldPoint, up as close to worldUp as possible.
+    void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::Up());
+    void Translate(Vector3 delta, bool relativeToSelf = true);
+    void Rotate(Vector3 eulerDegrees, bool relativeToSelf = true);
+
+    Vector3 TransformPoint(Vector3 localPoint) const { return WorldMatrix().MultiplyPoint(localPoint); }
+    Vector3 InverseTransformPoint(Vector3 worldPoint) const;
+    Vector3 TransformDirection(Vector3 localDirection) const { return rotation() * localDirection; }
+    Vector3 InverseTransformDirection(Vector3 worldDirection) const;
+    Vector3 TransformVector(Vector3 localVector) const { return WorldMatrix().MultiplyVector(localVector); }
+    Vector3 InverseTransformVector(Vector3 worldVector) const;
+    const Matrix3x4& localToWorldMatrix() const { return WorldMatrix(); }
+    Matrix3x4 worldToLocalMatrix() const { return WorldMatrix().Inverse(); }
+
+private:
+    friend class GameObject;
+
+    const Matrix3x4& WorldMatrix() const {
+        if (dirty_) Recompute();
+        return world_;
+    }
+    void Recompute() const;
+    void MarkDirty();
+    void DetachFromParent();
+
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+
+    // World placement cache; valid while !dirty_. A dirty transform always has dirty descendants.
+    mutable Matrix3x4 world_{};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool dirty_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// The running game world: owns every GameObject, runs the frame loop and its phase hooks, keeps the time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/Math.h"
+#include "platform/Time.h"
+
+namespace platform {
+
+class Component;
+class ComponentRegistry;
+class GameObject;
+class Object;
+class Template;
+class Transform;
+
+// Where other systems plug into a frame. Step runs:
+//   time -> PollInput -> Timers -> Start -> Update -> Tweens -> LateUpdate -> LateFrame
+//   -> deferred destroys -> Render -> Audio
+enum class FramePhase { PollInput, Timers, Tweens, LateFrame, Render, Audio };
+inline constexpr int kFramePhaseCount = 6;
+
+using HookId = std::uint64_t;
+
+struct LoadResult {
+    bool ok = false;
+    std::string error;  // "<file>: <place>: <problem>" when !ok
+    explicit operator bool() const { return ok; }
+};
+
+class World {
+public:
+    // Becomes the current world; only one may exist at a time (a second one throws std::logic_error).
+    World();
+    // Destroys every object (OnDisable, OnDestroy) and stops being current.
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();  // only while HasCurrent()
+    static bool HasCurrent();
+
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+
+    // One frame of dt stepped seconds (the clock's in a window, fixed when headless).
+    void Step(float dt);
+    bool inStep() const { return inStep_; }
+
+    // Hooks run in the order added; one added or removed during its phase takes effect from the next frame.
+    HookId AddPhaseHook(FramePhase phase, std::function<void()> hook);
+    // A hook that runs once, at the next time its phase runs.
+    HookId RunOnce(FramePhase phase, std::function<void()> hook);
+    bool RemovePhaseHook(HookId id);
+
+    // A new copy of the template. worldPositionStays treats the template's placement as world placement;
+    // otherwise it is local to parent. nullptr (and an error log) if the template's data is bad.
+    GameObject* Instantiate(const Template& source, Transform* parent = nullptr, bool worldPositionStays = false);
+    GameObject* Instantiate(const Template& source, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+    // Adds a scene's objects: a resource path ("Scenes/Main") or parsed data named sourceName in errors.
+    LoadResult LoadScene(std::string_view resourcePath);
+    LoadResult LoadSceneJson(const nlohmann::ordered_json& scene, std::string_view sourceName);
+
+    // Deferred destruction, see GameObject::Destroy.
+    void Destroy(Object& object);
+    // First active object with that name, or at that path from a root object ("Bar/Seats/Seat1").
+    GameObject* Find(std::string_view nameOrPath) const;
+    // Object at a path from a root object; inactive ones too if asked. A leading '/' is allowed.
+    GameObject* FindByPath(std::string_view path, bool includeInactive) const;
+    std::vector<GameObject*> RootObjects() const;
+    std::size_t objectCount() const { return objects_.size(); }
+    // Live components (not Transforms) in creation order; stable during a frame.
+    const std::vector<Component*>& components() const { return components_; }
+
+    ComponentRegistry& registry() { return *registry_; }
+    const ComponentRegistry& registry() const { return *registry_; }
+
+    const TimeState& time() const { return time_; }
+    TimeState& time() { return time_; }
+
+private:
+    friend class GameObject;
+    friend class SceneLoader;
+
+    struct Hook {
+        HookId id;
+        std::function<void()> run;
+        bool once;
+        bool removed;
+    };
+
+    GameObject& NewObject(std::string name, Transform* parent);
+    // Enters a component into the update list (creation order) and the Start queue.
+    void Register(Component& component);
+    // Awake, then OnEnable if active; for components made by AddComponent or woken after a load.
+    void Wake(Component& component);
+    void RunPhase(FramePhase phase);
+    void RunStarts();
+    void ProcessDestroys();
+    void DestroyObjectNow(GameObject& root);
+    void DestroyComponentNow(Component& component);
+    void FreeDead();
+    // Removes objects that never woke (a failed load) at once, without hooks.
+    void Discard(GameObject& root);
+
+    std::unique_ptr<ComponentRegistry> registry_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::vector<Component*> components_;                 // registered, creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> startScratch_;
+    std::vector<Object*> destroyQueue_;
+    std::vector<Hook> hooks_[kFramePhaseCount];
+    HookId nextHookId_ = 1;
+    TimeState time_;
+    bool inStep_ = false;
+    bool tearingDown_ = false;
+    bool anyDead_ = false;
+};
+
+}  // namespace platform
