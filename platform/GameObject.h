@@ -150,6 +150,8 @@ private:
     Component& Attach(std::unique_ptr<Component> component, bool awake);
     // Recomputes activeInHierarchy of this subtree and collects its components, parents first.
     void UpdateHierarchyActivity(std::vector<Component*>& touched);
+    // The same, then OnEnable / OnDisable where the activity changed.
+    void ApplyHierarchyActivity();
     // The current world's registered components in creation order, or nullptr without a world.
     static const std::vector<Component*>* LiveComponents();
 

@@ -80,6 +80,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class World;
 
     const Matrix3x4& WorldMatrix() const {
         if (dirty_) Recompute();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,12 +117,13 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startScratch_;
     std::vector<Object*> destroyQueue_;
-    std::vector<Hook> hooks_[kFramePhaseCount];
+    std::deque<Hook> hooks_[kFramePhaseCount];  // a deque: adding never moves a running hook
     HookId nextHookId_ = 1;
     TimeState time_;
     bool inStep_ = false;
     bool tearingDown_ = false;
     bool anyDead_ = false;
+    bool hooksRemoved_[kFramePhaseCount] = {};
 };
 
 }  // namespace platform

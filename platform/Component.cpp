@@ -1,0 +1,46 @@
+// Component basics: owner access, enabling, and the activity bookkeeping behind OnEnable / OnDisable.
+#include "platform/Component.h"
+
+#include <typeinfo>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+
+namespace platform {
+
+Component::Component() = default;
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    RefreshActivation();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ != nullptr && gameObject_->activeInHierarchy();
+}
+
+void Component::BindFields(FieldBinder&) {}
+
+std::string_view Component::TypeName() const {
+    if (gameObject_ == nullptr) return {};
+    return gameObject_->world().registry().NameOf(typeid(*this));
+}
+
+void Component::RefreshActivation() {
+    if (!awoken_ || dying_) return;
+    const bool active = isActiveAndEnabled();
+    if (active == activeState_) return;
+    activeState_ = active;  // set first: the hook may toggle activity again
+    if (active) {
+        OnEnable();
+    } else {
+        OnDisable();
+    }
+}
+
+}  // namespace platform

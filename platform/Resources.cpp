@@ -1,0 +1,203 @@
+// Resources: path checks and resolution under the root, file reading, template cache, async loads.
+#include "platform/Resources.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/Log.h"
+#include "platform/SceneLoader.h"
+#include "platform/World.h"
+
+namespace platform {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::optional<std::filesystem::path> root;
+    std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::filesystem::path DefaultRoot() {
+    const char* env = std::getenv("NIGHTCAP_RES_DIR");
+    return (env != nullptr && *env != '\0') ? std::filesystem::path(env) : std::filesystem::path("res");
+}
+
+enum class PathCheck { Ok, Empty, Refused };
+
+PathCheck Check(std::string_view path) {
+    if (path.empty()) return PathCheck::Empty;
+    if (path.front() == '/' || path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos) {
+        return PathCheck::Refused;
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
+        if (path.substr(start, end - start) == "..") return PathCheck::Refused;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return PathCheck::Ok;
+}
+
+bool IsFile(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec);
+}
+
+// The file, or empty; logs a refused path (logRefusal) but never a missing one.
+std::filesystem::path Resolve(std::string_view path, bool logRefusal) {
+    switch (Check(path)) {
+        case PathCheck::Empty:
+            return {};
+        case PathCheck::Refused:
+            if (logRefusal) Log::Error("Resources: refused path \"" + std::string(path) + "\" (outside the root)");
+            return {};
+        case PathCheck::Ok:
+            break;
+    }
+    const std::filesystem::path base = Resources::root() / std::string(path);
+    static constexpr std::array<const char*, 4> kExtensions{".json", ".txt", ".bytes", ".wav"};
+    for (const char* ext : kExtensions) {
+        std::filesystem::path candidate = base;
+        candidate += ext;
+        if (IsFile(candidate)) return candidate;
+    }
+    if (IsFile(base)) return base;
+    return {};
+}
+
+void WarnMissing(std::string_view path) { Log::Warning("Resources: missing \"" + std::string(path) + "\""); }
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(text).str();
+}
+
+// Resolves and reads; one warning when missing. Sets file to the resolved file.
+std::optional<std::string> LoadFile(std::string_view path, std::filesystem::path& file) {
+    if (Check(path) == PathCheck::Empty) return std::nullopt;
+    file = Resolve(path, true);
+    if (file.empty()) {
+        if (Check(path) == PathCheck::Ok) WarnMissing(path);
+        return std::nullopt;
+    }
+    std::optional<std::string> text = ReadFile(file);
+    if (!text) Log::Error("Resources: cannot read " + file.generic_string());
+    return text;
+}
+
+}  // namespace
+
+void Resources::SetRoot(std::filesystem::path root) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.root = root.empty() ? DefaultRoot() : std::move(root);
+    s.templates.clear();
+}
+
+std::filesystem::path Resources::root() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.root) s.root = DefaultRoot();
+    return *s.root;
+}
+
+std::filesystem::path Resources::ResolveFile(std::string_view path) { return Resolve(path, true); }
+
+bool Resources::Exists(std::string_view path) { return !Resolve(path, true).empty(); }
+
+std::optional<std::string> Resources::LoadText(std::string_view path) {
+    std::filesystem::path file;
+    return LoadFile(path, file);
+}
+
+std::optional<nlohmann::ordered_json> Resources::LoadJson(std::string_view path) {
+    std::filesystem::path file;
+    std::optional<std::string> text = LoadFile(path, file);
+    if (!text) return std::nullopt;
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(*text, nullptr, false, true);
+    if (parsed.is_discarded()) {
+        Log::Error(file.generic_string() + ": not valid JSON");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
+    State& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.templates.find(path);
+        if (it != s.templates.end()) return it->second;
+    }
+    std::filesystem::path file;
+    std::optional<std::string> text = LoadFile(path, file);
+    if (!text) return nullptr;
+    std::string error;
+    std::shared_ptr<const Template> parsed = Template::Parse(file.generic_string(), *text, &error);
+    if (parsed == nullptr) {
+        Log::Error(error);
+        return nullptr;
+    }
+    std::lock_guard lock(s.mutex);
+    return s.templates.emplace(std::string(path), std::move(parsed)).first->second;
+}
+
+void Resources::ClearCache() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.templates.clear();
+}
+
+std::shared_ptr<ResourceRequest> Resources::LoadAsync(std::string_view path, ResourceKind kind, Completed completed) {
+    if (!World::HasCurrent()) {
+        Log::Error("Resources::LoadAsync: no running world for \"" + std::string(path) + "\"");
+        return nullptr;
+    }
+    auto request = std::make_shared<ResourceRequest>(std::string(path), kind);
+    World::Current().RunOnce(FramePhase::PollInput, [request, completed = std::move(completed)] {
+        auto asset = std::make_shared<Asset>();
+        asset->kind = request->kind_;
+        asset->path = request->path_;
+        bool ok = false;
+        switch (request->kind_) {
+            case ResourceKind::Text:
+                if (auto text = LoadText(request->path_)) {
+                    asset->text = std::move(*text);
+                    ok = true;
+                }
+                break;
+            case ResourceKind::Json:
+                if (auto json = LoadJson(request->path_)) {
+                    asset->json = std::move(*json);
+                    ok = true;
+                }
+                break;
+            case ResourceKind::Template:
+                asset->templ = LoadTemplate(request->path_);
+                ok = asset->templ != nullptr;
+                break;
+        }
+        if (ok) request->asset_ = std::move(asset);
+        request->done_ = true;
+        if (completed) completed(request->asset_);
+    });
+    return request;
+}
+
+}  // namespace platform

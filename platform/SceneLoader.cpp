@@ -1,0 +1,519 @@
+// Building object trees from scene and template JSON, with all-or-nothing loads and references by path.
+#include "platform/SceneLoader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <typeindex>
+
+#include "platform/Component.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Transform.h"
+
+namespace platform {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool ReadFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    out = static_cast<float>(j.get<double>());
+    return true;
+}
+
+bool ReadInt(const Json& j, int& out) {
+    if (j.is_number_integer()) {
+        const auto v = j.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                                     j.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
+                                               : j.get<std::int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (j.is_number_float()) {  // 3.0 written by a tool is still an integer
+        const double d = j.get<double>();
+        if (std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
+            return false;
+        }
+        out = static_cast<int>(d);
+        return true;
+    }
+    return false;
+}
+
+bool ReadString(const Json& j, std::string& out) {
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
+    return true;
+}
+
+bool ReadFloats(const Json& j, float* out, std::size_t count) {
+    if (!j.is_array() || j.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!ReadFloat(j[i], out[i])) return false;
+    }
+    return true;
+}
+
+bool ReadVector3(const Json& j, Vector3& out) {
+    float v[3];
+    if (!ReadFloats(j, v, 3)) return false;
+    out = {v[0], v[1], v[2]};
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ReadColor(const Json& j, Color& out) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        float channels[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+            const int hi = HexDigit(s[1 + i * 2]);
+            const int lo = HexDigit(s[2 + i * 2]);
+            if (hi < 0 || lo < 0) return false;
+            channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        out = {channels[0], channels[1], channels[2], channels[3]};
+        return true;
+    }
+    float v[4] = {1, 1, 1, 1};
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
+    if (!ReadFloats(j, v, j.size())) return false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+// A reference waiting for the whole tree to exist.
+struct PendingRef {
+    std::string where;  // place, component and field, for the error text
+    std::string path;
+    std::type_index wanted;
+    std::function<bool(GameObject*)> assign;
+};
+
+// Feeds one component's JSON into its BindFields; remembers the first problem and the keys it used.
+class JsonFieldReader final : public FieldBinder {
+public:
+    JsonFieldReader(const Json& data, std::string where, std::vector<PendingRef>& refs)
+        : data_(data), where_(std::move(where)), refs_(refs) {}
+
+    const std::string& error() const { return error_; }
+
+    // The first key BindFields did not ask for, or nullptr.
+    const std::string* UnusedKey() const {
+        for (const auto& [key, value] : data_.items()) {
+            if (key == "type" || key == "enabled") continue;
+            bool used = false;
+            for (const std::string& u : used_) used = used || u == key;
+            if (!used) return &key;
+        }
+        return nullptr;
+    }
+
+    void Field(std::string_view name, float& value) override { Read(name, value, "a number", ReadFloat); }
+    void Field(std::string_view name, int& value) override { Read(name, value, "an integer", ReadInt); }
+    void Field(std::string_view name, bool& value) override {
+        Read(name, value, "true or false", [](const Json& j, bool& out) {
+            if (!j.is_boolean()) return false;
+            out = j.get<bool>();
+            return true;
+        });
+    }
+    void Field(std::string_view name, std::string& value) override { Read(name, value, "a string", ReadString); }
+    void Field(std::string_view name, Vector2& value) override {
+        Read(name, value, "[x, y]", [](const Json& j, Vector2& out) {
+            float v[2];
+            if (!ReadFloats(j, v, 2)) return false;
+            out = {v[0], v[1]};
+            return true;
+        });
+    }
+    void Field(std::string_view name, Vector3& value) override { Read(name, value, "[x, y, z]", ReadVector3); }
+    void Field(std::string_view name, Quaternion& value) override {
+        Read(name, value, "[ex, ey, ez] in degrees", [](const Json& j, Quaternion& out) {
+            Vector3 euler;
+            if (!ReadVector3(j, euler)) return false;
+            out = Quaternion::Euler(euler);
+            return true;
+        });
+    }
+    void Field(std::string_view name, Color& value) override {
+        Read(name, value, "[r, g, b(, a)] or \"#RRGGBB(AA)\"", ReadColor);
+    }
+    void Field(std::string_view name, std::vector<int>& value) override {
+        Read(name, value, "an array of integers", ReadArray<int, ReadInt>);
+    }
+    void Field(std::string_view name, std::vector<float>& value) override {
+        Read(name, value, "an array of numbers", ReadArray<float, ReadFloat>);
+    }
+    void Field(std::string_view name, std::vector<std::string>& value) override {
+        Read(name, value, "an array of strings", ReadArray<std::string, ReadString>);
+    }
+    void Field(std::string_view name, std::vector<Vector3>& value) override {
+        Read(name, value, "an array of [x, y, z]", ReadArray<Vector3, ReadVector3>);
+    }
+
+protected:
+    void RefField(std::string_view name, std::type_index wanted, Assign assign) override {
+        const Json* j = Take(name);
+        if (j == nullptr) return;
+        if (j->is_null()) {
+            assign(nullptr);
+            return;
+        }
+        if (!j->is_string()) {
+            Fail(name, "expected a path string or null");
+            return;
+        }
+        refs_.push_back({FieldPlace(name), j->get<std::string>(), wanted, std::move(assign)});
+    }
+
+    void RefListField(std::string_view name, std::type_index wanted, Resize resize, AssignAt assign) override {
+        const Json* j = Take(name);
+        if (j == nullptr) return;
+        if (!j->is_array()) {
+            Fail(name, "expected an array of path strings");
+            return;
+        }
+        for (const Json& item : *j) {
+            if (!item.is_string() && !item.is_null()) {
+                Fail(name, "expected an array of path strings");
+                return;
+            }
+        }
+        resize(j->size());
+        for (std::size_t i = 0; i < j->size(); ++i) {
+            if ((*j)[i].is_null()) continue;
+            refs_.push_back({FieldPlace(name) + "[" + std::to_string(i) + "]", (*j)[i].get<std::string>(), wanted,
+                             [assign, i](GameObject* object) { return assign(i, object); }});
+        }
+    }
+
+private:
+    template <typename T, bool (*ReadOne)(const Json&, T&)>
+    static bool ReadArray(const Json& j, std::vector<T>& out) {
+        if (!j.is_array()) return false;
+        std::vector<T> values(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (!ReadOne(j[i], values[i])) return false;
+        }
+        out = std::move(values);
+        return true;
+    }
+
+    template <typename T, typename Reader>
+    void Read(std::string_view name, T& value, std::string_view expected, Reader read) {
+        const Json* j = Take(name);
+        if (j == nullptr) return;
+        T parsed = value;
+        if (!read(*j, parsed)) {
+            Fail(name, "expected " + std::string(expected));
+            return;
+        }
+        value = std::move(parsed);
+    }
+
+    // The value under that key, or nullptr if absent (or after a problem).
+    const Json* Take(std::string_view name) {
+        if (!error_.empty()) return nullptr;
+        const std::string key(name);
+        auto it = data_.find(key);
+        if (it == data_.end()) return nullptr;
+        used_.push_back(key);
+        return &*it;
+    }
+
+    std::string FieldPlace(std::string_view name) const { return where_ + ": field " + Quoted(name); }
+    void Fail(std::string_view name, const std::string& problem) { error_ = FieldPlace(name) + ": " + problem; }
+
+    const Json& data_;
+    std::string where_;
+    std::vector<PendingRef>& refs_;
+    std::vector<std::string> used_;
+    std::string error_;
+};
+
+}  // namespace
+
+// ---- Template ----
+
+Template::Template(std::string source, nlohmann::ordered_json data) : source_(std::move(source)), data_(std::move(data)) {
+    auto it = data_.find("name");
+    if (it != data_.end() && it->is_string()) name_ = it->get<std::string>();
+}
+
+std::shared_ptr<const Template> Template::Parse(std::string source, std::string_view text, std::string* error) {
+    Json data;
+    try {
+        data = Json::parse(text, nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        if (error != nullptr) *error = source + ": not valid JSON: " + e.what();
+        return nullptr;
+    }
+    if (!data.is_object() || !data.contains("name") || !data["name"].is_string()) {
+        if (error != nullptr) *error = source + ": a template is one object with a \"name\"";
+        return nullptr;
+    }
+    return std::make_shared<const Template>(std::move(source), std::move(data));
+}
+
+// ---- one load ----
+
+class SceneLoader::Builder {
+public:
+    Builder(World& world, std::string source) : world_(world), source_(std::move(source)) {}
+
+    const std::string& error() const { return error_; }
+    const std::vector<GameObject*>& roots() const { return roots_; }
+
+    // Builds one object (and its subtree) under parent; false on the first problem.
+    bool BuildObject(const Json& j, const std::string& place, Transform* parent) {
+        if (!j.is_object()) return Fail(place, "an object must be a JSON object");
+        auto nameIt = j.find("name");
+        if (nameIt == j.end()) return Fail(place, "missing \"name\"");
+        if (!nameIt->is_string()) return Fail(place, "\"name\" must be a string");
+        const std::string name = nameIt->get<std::string>();
+        const std::string here = place + " " + Quoted(name);
+
+        GameObject& object = NewObject(world_, name, parent);
+        if (parent == nullptr) roots_.push_back(&object);
+
+        const Json* components = nullptr;
+        const Json* children = nullptr;
+        for (const auto& [key, value] : j.items()) {
+            if (key == "name") continue;
+            if (key == "active") {
+                if (!value.is_boolean()) return Fail(here, "\"active\" must be true or false");
+                object.SetActive(value.get<bool>());
+            } else if (key == "layer" || key == "tag") {
+                if (!value.is_string()) return Fail(here, Quoted(key) + " must be a string");
+                if (key == "layer") {
+                    object.SetLayer(value.get<std::string>());
+                } else {
+                    object.SetTag(value.get<std::string>());
+                }
+            } else if (key == "position" || key == "rotation" || key == "scale") {
+                Vector3 v;
+                if (!ReadVector3(value, v)) return Fail(here, Quoted(key) + " must be [x, y, z]");
+                Transform& t = object.transform();
+                if (key == "position") {
+                    t.SetLocalPosition(v);
+                } else if (key == "rotation") {
+                    t.SetLocalRotation(Quaternion::Euler(v));
+                } else {
+                    t.SetLocalScale(v);
+                }
+            } else if (key == "components") {
+                if (!value.is_array()) return Fail(here, "\"components\" must be an array");
+                components = &value;
+            } else if (key == "children") {
+                if (!value.is_array()) return Fail(here, "\"children\" must be an array");
+                children = &value;
+            } else {
+                return Fail(here, "unknown key " + Quoted(key));
+            }
+        }
+        if (components != nullptr) {
+            for (std::size_t i = 0; i < components->size(); ++i) {
+                if (!BuildComponent((*components)[i], here, i, object)) return false;
+            }
+        }
+        if (children != nullptr) {
+            for (std::size_t i = 0; i < children->size(); ++i) {
+                const std::string childPlace = place + "/children[" + std::to_string(i) + "]";
+                if (!BuildObject((*children)[i], childPlace, &object.transform())) return false;
+            }
+        }
+        return true;
+    }
+
+    // Resolves every pending reference; scene paths start at a root, template paths at the template's root.
+    bool ResolveRefs(GameObject* templateRoot) {
+        for (PendingRef& ref : refs_) {
+            GameObject* target = templateRoot != nullptr ? FindInTemplate(*templateRoot, ref.path) : FindInScene(ref.path);
+            if (target == nullptr) return Fail(ref.where, "no object at " + Quoted(ref.path));
+            if (!ref.assign(target)) {
+                std::string wanted(world_.registry().NameOf(ref.wanted));
+                if (wanted.empty()) wanted = "the wanted component";
+                return Fail(ref.where, Quoted(ref.path) + " has no " + wanted);
+            }
+        }
+        return true;
+    }
+
+    void Rollback() {
+        for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) Discard(world_, **it);
+        roots_.clear();
+        created_.clear();
+    }
+
+    void Wake() { WakeAll(world_, created_); }
+
+    bool Fail(const std::string& place, const std::string& problem) {
+        if (error_.empty()) error_ = source_ + ": " + place + ": " + problem;
+        return false;
+    }
+
+private:
+    bool BuildComponent(const Json& j, const std::string& here, std::size_t index, GameObject& object) {
+        const std::string place = here + ": components[" + std::to_string(index) + "]";
+        if (!j.is_object()) return Fail(place, "a component must be a JSON object");
+        auto typeIt = j.find("type");
+        if (typeIt == j.end() || !typeIt->is_string()) return Fail(place, "missing \"type\"");
+        const std::string type = typeIt->get<std::string>();
+        std::unique_ptr<Component> made = world_.registry().Make(type);
+        if (made == nullptr) return Fail(here, "unknown component type " + Quoted(type));
+        Component& component = AttachAsleep(object, std::move(made));
+        created_.push_back(&component);
+
+        const std::string where = here + ": component " + Quoted(type);
+        if (auto enabled = j.find("enabled"); enabled != j.end()) {
+            if (!enabled->is_boolean()) return Fail(where, "\"enabled\" must be true or false");
+            component.SetEnabled(enabled->get<bool>());
+        }
+        JsonFieldReader reader(j, where, refs_);
+        component.BindFields(reader);
+        if (!reader.error().empty()) {
+            error_ = source_ + ": " + reader.error();
+            return false;
+        }
+        if (const std::string* unused = reader.UnusedKey()) return Fail(where, "unknown field " + Quoted(*unused));
+        return true;
+    }
+
+    GameObject* FindInScene(std::string_view path) const {
+        std::string_view p = path;
+        if (!p.empty() && p.front() == '/') p.remove_prefix(1);
+        const std::size_t slash = p.find('/');
+        const std::string_view rootName = p.substr(0, slash);
+        const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+        for (GameObject* root : roots_) {
+            if (root->name() != rootName) continue;
+            if (rest.empty()) return root;
+            if (Transform* t = root->transform().Find(rest)) return &t->gameObject();
+        }
+        return world_.FindByPath(path, true);  // an object of a scene loaded before
+    }
+
+    GameObject* FindInTemplate(GameObject& root, std::string_view path) const {
+        if (!path.empty() && path.front() == '/') return world_.FindByPath(path, true);
+        if (path.substr(0, 2) == "./") path.remove_prefix(2);
+        if (path.empty() || path == ".") return &root;
+        Transform* t = root.transform().Find(path);
+        return t != nullptr ? &t->gameObject() : nullptr;
+    }
+
+    World& world_;
+    std::string source_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> created_;  // creation order
+    std::vector<PendingRef> refs_;
+    std::string error_;
+};
+
+// ---- bridges into World / GameObject internals ----
+
+GameObject& SceneLoader::NewObject(World& world, std::string name, Transform* parent) {
+    return world.NewObject(std::move(name), parent);
+}
+
+Component& SceneLoader::AttachAsleep(GameObject& object, std::unique_ptr<Component> component) {
+    return object.Attach(std::move(component), false);
+}
+
+void SceneLoader::Discard(World& world, GameObject& root) { world.Discard(root); }
+
+void SceneLoader::WakeAll(World& world, const std::vector<Component*>& components) {
+    // Everything is registered first, so an Awake can find the rest of the load.
+    for (Component* c : components) world.Register(*c);
+    for (Component* c : components) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    for (Component* c : components) c->RefreshActivation();
+}
+
+// ---- loads ----
+
+LoadResult SceneLoader::LoadScene(const nlohmann::ordered_json& scene, std::string_view source) {
+    Builder builder(world_, std::string(source));
+    auto fail = [&](const std::string& error) {
+        builder.Rollback();
+        Log::Error(error);
+        return LoadResult{false, error};
+    };
+    if (!scene.is_object()) return fail(std::string(source) + ": a scene is an object with \"objects\"");
+    for (const auto& [key, value] : scene.items()) {
+        if (key != "objects") return fail(std::string(source) + ": unknown key " + Quoted(key));
+    }
+    auto objects = scene.find("objects");
+    if (objects == scene.end() || !objects->is_array()) {
+        return fail(std::string(source) + ": \"objects\" must be an array");
+    }
+    for (std::size_t i = 0; i < objects->size(); ++i) {
+        if (!builder.BuildObject((*objects)[i], "objects[" + std::to_string(i) + "]", nullptr)) {
+            return fail(builder.error());
+        }
+    }
+    if (!builder.ResolveRefs(nullptr)) return fail(builder.error());
+    builder.Wake();
+    return LoadResult{true, {}};
+}
+
+LoadResult SceneLoader::LoadSceneResource(std::string_view resourcePath) {
+    const std::filesystem::path file = Resources::ResolveFile(resourcePath);
+    if (file.empty()) {
+        const std::string error = std::string(resourcePath) + ": scene not found under " + Resources::root().generic_string();
+        Log::Error(error);
+        return LoadResult{false, error};
+    }
+    const std::optional<std::string> text = Resources::LoadText(resourcePath);
+    const std::string source = file.generic_string();
+    if (!text) return LoadResult{false, source + ": cannot read"};
+    Json scene;
+    try {
+        scene = Json::parse(*text, nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        const std::string error = source + ": not valid JSON: " + e.what();
+        Log::Error(error);
+        return LoadResult{false, error};
+    }
+    return LoadScene(scene, source);
+}
+
+GameObject* SceneLoader::Instantiate(const Template& source, const Placement& placement, std::string* error) {
+    Builder builder(world_, source.source());
+    auto fail = [&] {
+        builder.Rollback();
+        Log::Error(builder.error());
+        if (error != nullptr) *error = builder.error();
+        return nullptr;
+    };
+    if (!builder.BuildObject(source.data(), "root", nullptr)) return fail();
+    GameObject* root = builder.roots().front();
+    if (!builder.ResolveRefs(root)) return fail();
+    Transform& t = root->transform();
+    if (placement.hasPose) {
+        t.SetPositionAndRotation(placement.position, placement.rotation);
+        t.SetParent(placement.parent, true);
+    } else {
+        t.SetParent(placement.parent, placement.worldPositionStays);
+    }
+    builder.Wake();
+    return root;
+}
+
+}  // namespace platform

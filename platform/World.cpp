@@ -1,0 +1,357 @@
+// The world's frame loop, phase hooks, object ownership and deferred destruction.
+#include "platform/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Component.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SceneLoader.h"
+#include "platform/Transform.h"
+
+namespace platform {
+
+namespace {
+World* g_current = nullptr;
+
+void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+    out.push_back(&root);
+    const Transform& t = root.transform();
+    for (int i = 0; i < t.childCount(); ++i) CollectSubtree(t.GetChild(i)->gameObject(), out);
+}
+}  // namespace
+
+World::World() : registry_(std::make_unique<ComponentRegistry>()) {
+    if (g_current != nullptr) throw std::logic_error("World: another world is still current");
+    g_current = this;
+}
+
+World::~World() {
+    tearingDown_ = true;
+    destroyQueue_.clear();
+    // Hooks may create objects while the world goes down; a few rounds catch those.
+    for (int round = 0; round < 8 && !objects_.empty(); ++round) {
+        for (GameObject* root : RootObjects()) {
+            if (!root->dying_) DestroyObjectNow(*root);
+        }
+        ProcessDestroys();
+    }
+    // Whatever is still left goes without hooks.
+    components_.clear();
+    pendingStart_.clear();
+    objects_.clear();
+    g_current = nullptr;
+}
+
+World& World::Current() {
+    if (g_current == nullptr) throw std::logic_error("World::Current: no world");
+    return *g_current;
+}
+
+bool World::HasCurrent() { return g_current != nullptr; }
+
+GameObject& World::CreateGameObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent); }
+
+GameObject& World::NewObject(std::string name, Transform* parent) {
+    objects_.push_back(std::make_unique<GameObject>(GameObject::CreateKey{}, *this, std::move(name)));
+    GameObject& object = *objects_.back();
+    if (parent != nullptr) object.transform().SetParent(parent, false);
+    return object;
+}
+
+void World::Register(Component& component) {
+    if (component.registered_) return;
+    component.registered_ = true;
+    components_.push_back(&component);
+    pendingStart_.push_back(&component);
+}
+
+void World::Wake(Component& component) {
+    if (component.awoken_) return;
+    component.awoken_ = true;
+    component.Awake();
+    component.RefreshActivation();
+}
+
+// ---- frame ----
+
+void World::Step(float dt) {
+    if (inStep_) {
+        Log::Error("World::Step: called from inside a frame");
+        return;
+    }
+    struct InStep {
+        bool& flag;
+        explicit InStep(bool& f) : flag(f) { flag = true; }
+        ~InStep() { flag = false; }
+    } guard(inStep_);
+
+    time_.Advance(dt);
+    RunPhase(FramePhase::PollInput);
+    RunPhase(FramePhase::Timers);
+    RunStarts();
+    // Components added during Update land at the end and are not started yet, so they wait for next frame.
+    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && !c->dead_ && c->isActiveAndEnabled()) c->Update();
+    }
+    RunPhase(FramePhase::Tweens);
+    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && !c->dead_ && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+    RunPhase(FramePhase::LateFrame);
+    ProcessDestroys();
+    RunPhase(FramePhase::Render);
+    RunPhase(FramePhase::Audio);
+}
+
+void World::RunStarts() {
+    startScratch_.clear();
+    std::swap(startScratch_, pendingStart_);
+    for (Component* c : startScratch_) {
+        if (c->dying_ || c->dead_ || c->started_) continue;
+        if (c->awoken_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        } else {
+            pendingStart_.push_back(c);  // waits until it is first active and enabled
+        }
+    }
+    startScratch_.clear();
+}
+
+void World::RunPhase(FramePhase phase) {
+    const auto index = static_cast<std::size_t>(phase);
+    std::deque<Hook>& hooks = hooks_[index];
+    for (std::size_t i = 0, n = hooks.size(); i < n; ++i) {
+        Hook& hook = hooks[i];
+        if (hook.removed) continue;
+        if (hook.once) {
+            hook.removed = true;
+            hooksRemoved_[index] = true;
+        }
+        hook.run();
+    }
+    if (hooksRemoved_[index]) {
+        hooksRemoved_[index] = false;
+        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [](const Hook& h) { return h.removed; }), hooks.end());
+    }
+}
+
+HookId World::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
+    const HookId id = nextHookId_++;
+    hooks_[static_cast<std::size_t>(phase)].push_back(Hook{id, std::move(hook), false, false});
+    return id;
+}
+
+HookId World::RunOnce(FramePhase phase, std::function<void()> hook) {
+    const HookId id = nextHookId_++;
+    hooks_[static_cast<std::size_t>(phase)].push_back(Hook{id, std::move(hook), true, false});
+    return id;
+}
+
+bool World::RemovePhaseHook(HookId id) {
+    for (int p = 0; p < kFramePhaseCount; ++p) {
+        for (Hook& hook : hooks_[p]) {
+            if (hook.id != id || hook.removed) continue;
+            // Only marked here: the hook may be the one running right now.
+            hook.removed = true;
+            hooksRemoved_[p] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- destruction ----
+
+void World::Destroy(Object& object) {
+    if (object.destroyRequested_) return;
+    if (auto* component = dynamic_cast<Component*>(&object)) {
+        if (dynamic_cast<Transform*>(component) != nullptr) {
+            Log::Error("Destroy: a Transform goes with its GameObject (\"" + component->gameObject().name() + "\")");
+            return;
+        }
+        component->MarkDestroyRequested();
+    } else if (auto* root = dynamic_cast<GameObject*>(&object)) {
+        std::vector<GameObject*> subtree;
+        CollectSubtree(*root, subtree);
+        for (GameObject* g : subtree) {
+            g->MarkDestroyRequested();
+            for (auto& c : g->components_) c->MarkDestroyRequested();
+        }
+    } else {
+        return;
+    }
+    destroyQueue_.push_back(&object);
+}
+
+void World::ProcessDestroys() {
+    // Hooks below may request more destroys; they are handled in this same pass.
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* object = destroyQueue_[i];
+        if (auto* component = dynamic_cast<Component*>(object)) {
+            if (!component->dying_) DestroyComponentNow(*component);
+        } else if (auto* g = static_cast<GameObject*>(object); !g->dying_) {
+            DestroyObjectNow(*g);
+        }
+    }
+    destroyQueue_.clear();
+    FreeDead();
+}
+
+void World::DestroyObjectNow(GameObject& root) {
+    std::vector<GameObject*> subtree;
+    std::vector<Component*> batch;
+    // Repeat while hooks keep adding components or children to the dying subtree.
+    for (int round = 0; round < 16; ++round) {
+        subtree.clear();
+        batch.clear();
+        CollectSubtree(root, subtree);
+        for (GameObject* g : subtree) {
+            g->dying_ = true;
+            g->MarkDestroyRequested();
+            for (auto& c : g->components_) {
+                if (c->dying_) continue;
+                c->MarkDestroyRequested();
+                c->dying_ = true;
+                batch.push_back(c.get());
+            }
+        }
+        if (batch.empty()) break;
+        for (Component* c : batch) {
+            if (c->activeState_) {
+                c->activeState_ = false;
+                c->OnDisable();
+            }
+        }
+        for (Component* c : batch) {
+            if (c->awoken_) c->OnDestroy();
+        }
+    }
+    subtree.clear();
+    CollectSubtree(root, subtree);
+    for (GameObject* g : subtree) {
+        g->dead_ = true;
+        for (auto& c : g->components_) c->dead_ = true;
+    }
+    root.transform().DetachFromParent();
+    anyDead_ = true;
+}
+
+void World::DestroyComponentNow(Component& component) {
+    component.dying_ = true;
+    if (component.activeState_) {
+        component.activeState_ = false;
+        component.OnDisable();
+    }
+    if (component.awoken_) component.OnDestroy();
+    component.dead_ = true;
+    anyDead_ = true;
+}
+
+void World::FreeDead() {
+    if (!anyDead_) return;
+    anyDead_ = false;
+    // An object put under a dead one after its hooks ran goes with it rather than dangle.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& g : objects_) {
+            const Transform* parent = g->transform().parent();
+            if (!g->dead_ && parent != nullptr && parent->gameObject().dead_) {
+                g->dead_ = true;
+                changed = true;
+            }
+        }
+    }
+    auto gone = [](const Component* c) { return c->dead_ || c->gameObject().dead_; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
+    for (const auto& g : objects_) {
+        if (g->dead_) continue;
+        auto& owned = g->components_;
+        owned.erase(std::remove_if(owned.begin() + 1, owned.end(), [](const auto& c) { return c->dead_; }),
+                    owned.end());
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& g) { return g->dead_; }),
+                   objects_.end());
+}
+
+void World::Discard(GameObject& root) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(root, subtree);
+    root.transform().DetachFromParent();
+    std::sort(subtree.begin(), subtree.end());
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&subtree](const auto& g) {
+                                      return std::binary_search(subtree.begin(), subtree.end(), g.get());
+                                  }),
+                   objects_.end());
+}
+
+// ---- finding ----
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) return FindByPath(nameOrPath, false);
+    for (const auto& g : objects_) {
+        if (!g->dead_ && g->activeInHierarchy() && g->name() == nameOrPath) return g.get();
+    }
+    return nullptr;
+}
+
+GameObject* World::FindByPath(std::string_view path, bool includeInactive) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const std::size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (rootName.empty()) return nullptr;
+    for (const auto& g : objects_) {
+        if (g->dead_ || g->transform().parent() != nullptr || g->name() != rootName) continue;
+        GameObject* found = g.get();
+        if (!rest.empty()) {
+            Transform* t = g->transform().Find(rest);
+            found = t != nullptr ? &t->gameObject() : nullptr;
+        }
+        if (found != nullptr && (includeInactive || found->activeInHierarchy())) return found;
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (const auto& g : objects_) {
+        if (!g->dead_ && g->transform().parent() == nullptr) roots.push_back(g.get());
+    }
+    return roots;
+}
+
+// ---- loading ----
+
+GameObject* World::Instantiate(const Template& source, Transform* parent, bool worldPositionStays) {
+    SceneLoader::Placement placement;
+    placement.parent = parent;
+    placement.worldPositionStays = worldPositionStays;
+    std::string error;
+    return SceneLoader(*this).Instantiate(source, placement, &error);
+}
+
+GameObject* World::Instantiate(const Template& source, Vector3 position, Quaternion rotation, Transform* parent) {
+    SceneLoader::Placement placement;
+    placement.parent = parent;
+    placement.hasPose = true;
+    placement.position = position;
+    placement.rotation = rotation;
+    std::string error;
+    return SceneLoader(*this).Instantiate(source, placement, &error);
+}
+
+LoadResult World::LoadScene(std::string_view resourcePath) { return SceneLoader(*this).LoadSceneResource(resourcePath); }
+
+LoadResult World::LoadSceneJson(const nlohmann::ordered_json& scene, std::string_view sourceName) {
+    return SceneLoader(*this).LoadScene(scene, sourceName);
+}
+
+}  // namespace platform
