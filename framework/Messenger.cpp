@@ -1,0 +1,48 @@
+// The messenger's event table and its type-mismatch report.
+#include "framework/Messenger.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string ReadableName(std::type_index type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);  // allocated by the demangler with malloc
+    return name;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, Messenger::Entry>& Messenger::EventTable() {
+    static std::unordered_map<std::string, Entry> table;
+    return table;
+}
+
+Messenger::Entry& Messenger::OnListenerAdding(const std::string& eventType) { return EventTable()[eventType]; }
+
+void Messenger::OnListenerRemoved(const std::string& eventType) {
+    auto& table = EventTable();
+    auto it = table.find(eventType);
+    if (it != table.end() && !it->second.list) table.erase(it);
+}
+
+void Messenger::ThrowMismatch(const std::string& eventType, const char* action, std::type_index registered,
+                              std::type_index given) {
+    throw ListenerTypeMismatch("cannot " + std::string(action) + " a listener of type " + ReadableName(given) +
+                               " on event \"" + eventType + "\", which holds listeners of type " +
+                               ReadableName(registered));
+}
+
+void Messenger::ClearAllDelegate() { EventTable().clear(); }
+
+bool Messenger::HasEvent(const std::string& eventType) { return EventTable().contains(eventType); }
+
+std::size_t Messenger::ListenerCount(const std::string& eventType) {
+    auto& table = EventTable();
+    auto it = table.find(eventType);
+    return it == table.end() ? 0 : it->second.count;
+}
