@@ -17,31 +17,35 @@ std::string ReadableName(std::type_index type) {
 
 }  // namespace
 
-std::unordered_map<std::string, Messenger::Entry>& Messenger::EventTable() {
-    static std::unordered_map<std::string, Entry> table;
+Messenger::Table& Messenger::EventTable() {
+    static Table table;
     return table;
 }
 
-Messenger::Entry& Messenger::OnListenerAdding(const std::string& eventType) { return EventTable()[eventType]; }
+Messenger::Entry& Messenger::OnListenerAdding(std::string_view eventType) {
+    auto& table = EventTable();
+    auto it = table.find(eventType);
+    return it != table.end() ? it->second : table.emplace(std::string(eventType), Entry{}).first->second;
+}
 
-void Messenger::OnListenerRemoved(const std::string& eventType) {
+void Messenger::OnListenerRemoved(std::string_view eventType) {
     auto& table = EventTable();
     auto it = table.find(eventType);
     if (it != table.end() && !it->second.list) table.erase(it);
 }
 
-void Messenger::ThrowMismatch(const std::string& eventType, const char* action, std::type_index registered,
+void Messenger::ThrowMismatch(std::string_view eventType, const char* action, std::type_index registered,
                               std::type_index given) {
     throw ListenerTypeMismatch("cannot " + std::string(action) + " a listener of type " + ReadableName(given) +
-                               " on event \"" + eventType + "\", which holds listeners of type " +
+                               " on event \"" + std::string(eventType) + "\", which holds listeners of type " +
                                ReadableName(registered));
 }
 
 void Messenger::ClearAllDelegate() { EventTable().clear(); }
 
-bool Messenger::HasEvent(const std::string& eventType) { return EventTable().contains(eventType); }
+bool Messenger::HasEvent(std::string_view eventType) { return EventTable().contains(eventType); }
 
-std::size_t Messenger::ListenerCount(const std::string& eventType) {
+std::size_t Messenger::ListenerCount(std::string_view eventType) {
     auto& table = EventTable();
     auto it = table.find(eventType);
     return it == table.end() ? 0 : it->second.count;

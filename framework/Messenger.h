@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -118,21 +120,21 @@ public:
 class Messenger {
 public:
     template <class... Args>
-    static void AddListener(const std::string& eventType, const CallBackDelegate::Callback<Args...>& handler);
+    static void AddListener(std::string_view eventType, const CallBackDelegate::Callback<Args...>& handler);
 
     template <class... Args>
-    static void RemoveListener(const std::string& eventType, const CallBackDelegate::Callback<Args...>& handler);
+    static void RemoveListener(std::string_view eventType, const CallBackDelegate::Callback<Args...>& handler);
 
     // The argument types pick the listener type; listeners of another type are silently skipped.
     // Write `Broadcast<float>("X", 5)` when a literal would deduce the wrong type.
     template <class... Args>
-    static void Broadcast(const std::string& eventType, const Args&... args);
+    static void Broadcast(std::string_view eventType, const Args&... args);
 
     static void ClearAllDelegate();
 
     // Inspection, for tests and diagnostics.
-    static bool HasEvent(const std::string& eventType);
-    static std::size_t ListenerCount(const std::string& eventType);
+    static bool HasEvent(std::string_view eventType);
+    static std::size_t ListenerCount(std::string_view eventType);
 
 private:
     struct Entry {
@@ -147,10 +149,17 @@ private:
     template <class... Args>
     static std::type_index KeyOf() { return typeid(CallBackDelegate::Callback<Args...>); }
 
-    static std::unordered_map<std::string, Entry>& EventTable();
-    static Entry& OnListenerAdding(const std::string& eventType);
-    static void OnListenerRemoved(const std::string& eventType);
-    [[noreturn]] static void ThrowMismatch(const std::string& eventType, const char* action,
+    // Looked up by string_view, so a broadcast with a constant name allocates nothing.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using Table = std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
+
+    static Table& EventTable();
+    static Entry& OnListenerAdding(std::string_view eventType);
+    static void OnListenerRemoved(std::string_view eventType);
+    [[noreturn]] static void ThrowMismatch(std::string_view eventType, const char* action,
                                            std::type_index registered, std::type_index given);
 
     template <class... Args>
@@ -167,7 +176,7 @@ private:
 };
 
 template <class... Args>
-void Messenger::AddListener(const std::string& eventType, const CallBackDelegate::Callback<Args...>& handler) {
+void Messenger::AddListener(std::string_view eventType, const CallBackDelegate::Callback<Args...>& handler) {
     Entry& entry = OnListenerAdding(eventType);
     // Only a name that already holds listeners has a type to clash with, so the table stays as it was.
     if (entry.list && entry.type != KeyOf<Args...>()) ThrowMismatch(eventType, "add", entry.type, KeyOf<Args...>());
@@ -178,7 +187,7 @@ void Messenger::AddListener(const std::string& eventType, const CallBackDelegate
 }
 
 template <class... Args>
-void Messenger::RemoveListener(const std::string& eventType, const CallBackDelegate::Callback<Args...>& handler) {
+void Messenger::RemoveListener(std::string_view eventType, const CallBackDelegate::Callback<Args...>& handler) {
     auto& table = EventTable();
     auto it = table.find(eventType);
     if (it == table.end()) return;
@@ -198,7 +207,7 @@ void Messenger::RemoveListener(const std::string& eventType, const CallBackDeleg
 }
 
 template <class... Args>
-void Messenger::Broadcast(const std::string& eventType, const Args&... args) {
+void Messenger::Broadcast(std::string_view eventType, const Args&... args) {
     static_assert(!(std::is_array_v<Args> || ...), "broadcast text as std::string");
     auto& table = EventTable();
     auto it = table.find(eventType);

@@ -155,6 +155,10 @@ TEST_F(UtcTest, TimestampsAndLocalTimesAgree) {
     EXPECT_EQ(TimeUtils::GetTimestampMs(1970, 1, 1, 0, 0, 0), 0);
     EXPECT_EQ(TimeUtils::GetUnixDateTime(kJan31Noon + 34 * 60000 + 56789), LocalTime::Make(2024, 1, 31, 12, 34, 56, 789));
     EXPECT_EQ(TimeUtils::GetUnixDateTime(-1), LocalTime::Make(1969, 12, 31, 23, 59, 59, 999));
+    EXPECT_EQ(TimeUtils::GetTimestampMs(1, 1, 1, 0, 0, 0), -62135596800000);
+    EXPECT_EQ(TimeUtils::GetTimestampMs(LocalTime::Make(9999, 12, 31, 23, 59, 59, 999)), 253402300799999);
+    EXPECT_EQ(TimeUtils::GetUnixDateTime(-62135596800000), LocalTime::Make(1, 1, 1));
+    EXPECT_THROW(TimeUtils::GetUnixDateTime(-62135596800001), std::out_of_range);
     EXPECT_THROW(TimeUtils::GetTimestampMs(2023, 2, 29, 0, 0, 0), std::out_of_range);
     EXPECT_THROW(TimeUtils::GetUnixDateTime(std::numeric_limits<std::int64_t>::max()), std::out_of_range);
 }
