@@ -1,0 +1,50 @@
+// Building and tearing down the game world, with the frame phases of timers and tweens.
+#include "framework/GameWorld.h"
+
+#include "framework/Messenger.h"
+#include "framework/MyDebuger.h"
+#include "framework/Singleton.h"
+#include "framework/Timer.h"
+#include "platform/IntervalTimer.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+
+namespace Framework {
+
+GameWorld::GameWorld(GameWorldOptions options) {
+    platform::Random::Seed(options.seed);
+    if (options.virtualClock) {
+        auto service = std::make_unique<platform::VirtualTimerService>();
+        virtualTimers_ = service.get();
+        platform::TimerService::SetCurrent(std::move(service));
+    } else {
+        platform::TimerService::SetCurrent(std::make_unique<platform::ThreadTimerService>());
+    }
+    platform::TweenManager::Current().Reset();
+    world_ = std::make_unique<platform::World>();
+    if (virtualTimers_ != nullptr) {
+        world_->AddPhaseHook(platform::FramePhase::Timers,
+                             [clock = virtualTimers_] { clock->Advance(platform::Time::unscaledDeltaTime()); });
+    }
+    world_->AddPhaseHook(platform::FramePhase::Tweens,
+                         [] { platform::TweenManager::Current().Update(platform::Time::deltaTime()); });
+}
+
+GameWorld::~GameWorld() {
+    // Timers first, so no tick reaches a half-torn world; then the scene, then the static state.
+    Timer::ReleaseAll();
+    platform::TimerService::ResetCurrent();
+    virtualTimers_ = nullptr;
+    platform::TweenManager::Current().Reset();
+    world_.reset();
+    SingletonRegistry::DestroyAll();
+    Messenger::ClearAllDelegate();
+    MyDebuger::ResetForTests();
+    platform::Resources::ClearCache();
+    platform::KeyValueStore::ResetShared();
+}
+
+}  // namespace Framework

@@ -1,0 +1,52 @@
+// Scene components of which one is wanted (Main, Core): found in the scene or created on demand.
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Object.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+
+namespace Framework {
+
+class Core;
+
+// The simple class name of a type, without namespaces ("Framework::Core" -> "Core").
+std::string SimpleTypeName(const std::type_info& type);
+// The transform every scene singleton hangs under (Core's own).
+platform::Transform& CoreTransform();
+
+template <typename T>
+class MonoSingleton : public platform::Component {
+public:
+    // The first active T in the scene, or a new object carrying a T. The creation step never sets it:
+    // the first one found wins, and a second one in the scene is neither detected nor removed.
+    static T& instance() {
+        if (!s_Instance) {
+            T* found = platform::GameObject::FindObjectOfType<T>();
+            if (found == nullptr) {
+                platform::GameObject& object = platform::World::Current().CreateGameObject("");
+                found = &object.template AddComponent<T>();
+            }
+            s_Instance = found;
+        }
+        return *s_Instance.get();
+    }
+    static bool HasInstance() { return static_cast<bool>(s_Instance); }
+
+    // The creation step: take the class name and hang under Core (Core itself stays at the root).
+    void Awake() override {
+        gameObject().SetName(SimpleTypeName(typeid(T)));
+        if constexpr (!std::is_same_v<T, Core>) {
+            transform().SetParent(&CoreTransform(), false);
+        }
+    }
+
+private:
+    inline static platform::Ref<T> s_Instance;
+};
+
+}  // namespace Framework
