@@ -130,12 +130,12 @@ std::optional<nlohmann::ordered_json> Resources::LoadJson(std::string_view path)
     std::filesystem::path file;
     std::optional<std::string> text = LoadFile(path, file);
     if (!text) return std::nullopt;
-    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(*text, nullptr, false, true);
-    if (parsed.is_discarded()) {
-        Log::Error(file.generic_string() + ": not valid JSON");
+    try {
+        return nlohmann::ordered_json::parse(*text, nullptr, true, true);
+    } catch (const nlohmann::ordered_json::parse_error& e) {
+        Log::Error(file.generic_string() + ": not valid JSON: " + e.what());
         return std::nullopt;
     }
-    return parsed;
 }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
