@@ -1,0 +1,333 @@
+// The key-value store on SQLite: one table, prepared statements kept open, one transaction per batch.
+#include "platform/KeyValueStore.h"
+
+#include "platform/Application.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+// One prepared statement, reset after every use so it never holds a read lock between calls.
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+
+    void Bind(int index, std::string_view text) {
+        sqlite3_bind_text(statement_.get(), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    int Step() { return sqlite3_step(statement_.get()); }
+    std::string ColumnText(int index) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
+        const int size = sqlite3_column_bytes(statement_.get(), index);
+        return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    }
+    void Reset() {
+        sqlite3_reset(statement_.get());
+        sqlite3_clear_bindings(statement_.get());
+    }
+
+private:
+    std::unique_ptr<sqlite3_stmt, StatementDeleter> statement_;
+};
+
+bool IsCorruption(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::unique_ptr<KeyValueStore>& SharedSlot() {
+    static std::unique_ptr<KeyValueStore> shared;
+    return shared;
+}
+
+}  // namespace
+
+// The open connection and its statements. Statements are declared after the connection so they are finalized
+// before it closes.
+class KeyValueStore::Database {
+public:
+    struct Failure {
+        int code = SQLITE_OK;
+        std::string message;
+    };
+
+    // Opens (or creates) the file and makes sure the table and the statements are there.
+    static std::unique_ptr<Database> Open(const std::string& file, bool create, Failure& failure) {
+        auto database = std::make_unique<Database>();
+        sqlite3* raw = nullptr;
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        const int opened = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+        database->connection_.reset(raw);  // closed on every path, also when opening failed
+        if (opened != SQLITE_OK) return database->Fail(opened, failure);
+        sqlite3_extended_result_codes(raw, 1);
+        sqlite3_busy_timeout(raw, 2000);
+        const int made = sqlite3_exec(raw, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                                      nullptr, nullptr, nullptr);
+        if (made != SQLITE_OK) return database->Fail(made, failure);
+        if (!database->Prepare("SELECT value FROM kv WHERE key = ?1", database->select_, failure) ||
+            !database->Prepare("INSERT INTO kv(key, value) VALUES(?1, ?2) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                               database->upsert_, failure) ||
+            !database->Prepare("DELETE FROM kv WHERE key = ?1", database->erase_, failure) ||
+            !database->Prepare("DELETE FROM kv", database->eraseAll_, failure) ||
+            !database->Prepare("BEGIN IMMEDIATE", database->begin_, failure) ||
+            !database->Prepare("COMMIT", database->commit_, failure) ||
+            !database->Prepare("ROLLBACK", database->rollback_, failure)) {
+            return nullptr;
+        }
+        return database;
+    }
+
+    std::string ErrorText() const { return sqlite3_errmsg(connection_.get()); }
+
+    // SQLITE_ROW with the value in `value`, SQLITE_DONE when the key is absent, or an error code.
+    int Select(std::string_view key, std::string& value) {
+        select_.Bind(1, key);
+        const int rc = select_.Step();
+        if (rc == SQLITE_ROW) value = select_.ColumnText(0);
+        select_.Reset();
+        return rc;
+    }
+    int Upsert(std::string_view key, std::string_view value) {
+        upsert_.Bind(1, key);
+        upsert_.Bind(2, value);
+        return Run(upsert_);
+    }
+    int Erase(std::string_view key) {
+        erase_.Bind(1, key);
+        return Run(erase_);
+    }
+    int EraseAll() { return Run(eraseAll_); }
+    int Begin() { return Run(begin_); }
+    int Commit() { return Run(commit_); }
+    int Rollback() { return Run(rollback_); }
+    bool InTransaction() const { return sqlite3_get_autocommit(connection_.get()) == 0; }
+
+private:
+    struct ConnectionDeleter {
+        void operator()(sqlite3* connection) const { sqlite3_close(connection); }
+    };
+
+    std::unique_ptr<Database> Fail(int code, Failure& failure) {
+        failure.code = code;
+        failure.message = connection_ ? sqlite3_errmsg(connection_.get()) : sqlite3_errstr(code);
+        return nullptr;
+    }
+
+    bool Prepare(const char* sql, Statement& statement, Failure& failure) {
+        sqlite3_stmt* raw = nullptr;
+        const int rc = sqlite3_prepare_v3(connection_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        statement = Statement(raw);
+        if (rc != SQLITE_OK) {
+            Fail(rc, failure);
+            return false;
+        }
+        return true;
+    }
+
+    static int Run(Statement& statement) {
+        const int rc = statement.Step();
+        statement.Reset();
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    std::unique_ptr<sqlite3, ConnectionDeleter> connection_;
+    Statement select_, upsert_, erase_, eraseAll_, begin_, commit_, rollback_;
+};
+
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, std::string* error) {
+    std::string file = path;
+    if (fs::IsDirectory(path)) file = (std::filesystem::path(path) / kFileName).string();
+    auto store = std::make_unique<KeyValueStore>(Passkey{}, file);
+    if (!fs::Exists(file)) return store;
+
+    Database::Failure failure;
+    store->db_ = Database::Open(file, false, failure);
+    if (store->db_) return store;
+    if (IsCorruption(failure.code) && store->KeepCorruptFileAside(failure.message)) return store;
+
+    const std::string reason = "KeyValueStore: cannot open " + file + ": " + failure.message;
+    Log::Error(reason);
+    if (error) *error = reason;
+    return nullptr;
+}
+
+KeyValueStore& KeyValueStore::Shared() {
+    auto& shared = SharedSlot();
+    if (!shared) {
+        const std::string folder = Application::persistentDataPath();
+        const std::string file = (std::filesystem::path(folder) / kFileName).string();
+        shared = Open(file);
+        if (!shared) {
+            // Keep a store that refuses writes, so the game goes on without its stored entries.
+            shared = std::make_unique<KeyValueStore>(Passkey{}, file);
+            shared->unavailable_ = true;
+        }
+    }
+    return *shared;
+}
+
+void KeyValueStore::ResetShared() { SharedSlot().reset(); }
+
+KeyValueStore::KeyValueStore(Passkey, std::string filePath) : filePath_(std::move(filePath)) {}
+
+KeyValueStore::~KeyValueStore() {
+    // An unfinished batch is kept rather than lost.
+    if (db_ && transactionOpen_ && db_->Commit() != SQLITE_OK) {
+        ReportError("commit on close", "", db_->ErrorText());
+        db_->Rollback();
+    }
+}
+
+bool KeyValueStore::Connect(bool create) {
+    if (db_) return true;
+    if (unavailable_) return false;
+    const bool exists = fs::Exists(filePath_);
+    if (!exists && !create) return false;
+    if (!exists) {
+        const std::string folder = std::filesystem::path(filePath_).parent_path().string();
+        std::string error;
+        if (!folder.empty() && !fs::CreateDirectories(folder, &error)) {
+            ReportError("make the folder of the store", "", error);
+            return false;
+        }
+    }
+    Database::Failure failure;
+    db_ = Database::Open(filePath_, create, failure);
+    if (!db_ && IsCorruption(failure.code) && KeepCorruptFileAside(failure.message)) {
+        if (!create) return false;  // reads see an empty store; the next write begins the fresh file
+        db_ = Database::Open(filePath_, true, failure);
+    }
+    if (!db_) ReportError("open", "", failure.message);
+    return db_ != nullptr;
+}
+
+bool KeyValueStore::KeepCorruptFileAside(const std::string& reason) {
+    const std::string aside = filePath_ + ".corrupt";
+    std::string error;
+    if (!fs::Rename(filePath_, aside, &error)) {
+        ReportError("keep the unreadable store aside", "", reason + "; " + error);
+        return false;
+    }
+    // A journal beside the old file belongs to it; left in place it would be replayed into the fresh store.
+    const std::string journal = filePath_ + "-journal";
+    if (fs::Exists(journal)) fs::Rename(journal, aside + "-journal");
+    Log::Error("KeyValueStore: " + filePath_ + " is not a readable database (" + reason + "); kept as " + aside +
+               ", starting a fresh store");
+    return true;
+}
+
+void KeyValueStore::ReportError(std::string_view what, std::string_view key, std::string_view reason) const {
+    std::string message = "KeyValueStore: cannot ";
+    message += what;
+    if (!key.empty()) {
+        message += " '";
+        message += key;
+        message += "'";
+    }
+    message += " (";
+    message += filePath_;
+    message += "): ";
+    message += reason;
+    Log::Error(message);
+}
+
+bool KeyValueStore::PrepareWrite(std::string_view what, std::string_view key) {
+    if (unavailable_) {
+        ReportError(what, key, "the store could not be opened");
+        return false;
+    }
+    if (!Connect(true)) return false;
+    if (batchDepth_ > 0 && !transactionOpen_) {
+        if (db_->Begin() != SQLITE_OK) {
+            ReportError("begin a batch for", key, db_->ErrorText());
+            return false;
+        }
+        transactionOpen_ = true;
+    }
+    return true;
+}
+
+bool KeyValueStore::NoFileYet() const { return !db_ && !unavailable_ && !fs::Exists(filePath_); }
+
+bool KeyValueStore::HasKey(std::string_view key) {
+    if (!Connect(false)) return false;
+    std::string value;
+    const int rc = db_->Select(key, value);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) ReportError("read", key, db_->ErrorText());
+    return false;
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string_view fallback) {
+    if (!Connect(false)) return std::string(fallback);
+    std::string value;
+    const int rc = db_->Select(key, value);
+    if (rc == SQLITE_ROW) return value;
+    if (rc != SQLITE_DONE) ReportError("read", key, db_->ErrorText());
+    return std::string(fallback);
+}
+
+bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    if (!PrepareWrite("store", key)) return false;
+    if (db_->Upsert(key, value) != SQLITE_OK) {
+        ReportError("store", key, db_->ErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::DeleteKey(std::string_view key) {
+    if (NoFileYet()) return true;  // nothing stored, nothing to delete
+    if (!PrepareWrite("delete", key)) return false;
+    if (db_->Erase(key) != SQLITE_OK) {
+        ReportError("delete", key, db_->ErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::DeleteAll() {
+    if (NoFileYet()) return true;
+    if (!PrepareWrite("delete every entry", "")) return false;
+    if (db_->EraseAll() != SQLITE_OK) {
+        ReportError("delete every entry", "", db_->ErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::Save() {
+    if (!db_ || !transactionOpen_) return true;
+    transactionOpen_ = false;  // the next write in the batch begins a new transaction
+    if (db_->Commit() != SQLITE_OK) {
+        ReportError("save", "", db_->ErrorText());
+        if (db_->InTransaction()) db_->Rollback();
+        return false;
+    }
+    return true;
+}
+
+void KeyValueStore::BeginBatch() { ++batchDepth_; }
+
+bool KeyValueStore::CommitBatch() {
+    if (batchDepth_ == 0) {
+        Log::Warning("KeyValueStore: CommitBatch without BeginBatch");
+        return false;
+    }
+    if (--batchDepth_ > 0) return true;
+    return Save();
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// The persistent key-value store of strings: one SQLite table in the data folder, made on the first write.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+// Main thread only. Nothing here throws or crashes on a bad disk: failures are logged at error level and the
+// call returns false or the fallback. Keys and values are arbitrary text, always passed to SQLite as bound
+// parameters.
+class KeyValueStore {
+public:
+    static constexpr const char* kFileName = "prefs.db";
+
+    // `path` is either an existing folder (the store is then `path`/prefs.db) or the database file. No file or
+    // folder is created until the first write, so a run that stores nothing leaves nothing behind. A file that
+    // is not a database is renamed aside with a ".corrupt" suffix and a fresh store is begun. nullptr, with the
+    // reason logged and in `error`, only when an existing file cannot be opened at all.
+    static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string* error = nullptr);
+
+    // The store of the app, on Application::persistentDataPath()/prefs.db, opened on first use.
+    static KeyValueStore& Shared();
+    // Closes the app's store (world teardown, tests); the next Shared() opens it again.
+    static void ResetShared();
+
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    const std::string& path() const { return filePath_; }
+
+    bool HasKey(std::string_view key);
+    std::string GetString(std::string_view key, std::string_view fallback = "");
+    bool SetString(std::string_view key, std::string_view value);
+    // True when the key is gone afterwards, whether or not it was there.
+    bool DeleteKey(std::string_view key);
+    bool DeleteAll();
+    // Makes everything written so far durable. Outside a batch every write already is; inside one this commits
+    // the writes made so far and the batch goes on.
+    bool Save();
+
+    // Writes between BeginBatch and the matching CommitBatch form one transaction: one sync for a whole save,
+    // and after a crash either all of them or none. Batches nest; the outermost commit counts.
+    void BeginBatch();
+    bool CommitBatch();
+    bool inBatch() const { return batchDepth_ > 0; }
+
+    // A batch for one scope; commits when it ends unless Commit was called first.
+    class Batch {
+    public:
+        explicit Batch(KeyValueStore& store) : store_(&store) { store_->BeginBatch(); }
+        ~Batch() {
+            if (store_) store_->CommitBatch();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool Commit() {
+            KeyValueStore* store = std::exchange(store_, nullptr);
+            return store ? store->CommitBatch() : false;
+        }
+
+    private:
+        KeyValueStore* store_;
+    };
+
+private:
+    class Database;
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+public:
+    KeyValueStore(Passkey, std::string filePath);
+
+private:
+    // Opens the database if the file exists, or also creates it when `create`. False when there is none.
+    bool Connect(bool create);
+    // Connects for writing and opens the batch's transaction if one is pending.
+    bool PrepareWrite(std::string_view what, std::string_view key);
+    bool NoFileYet() const;
+    bool KeepCorruptFileAside(const std::string& reason);
+    void ReportError(std::string_view what, std::string_view key, std::string_view reason) const;
+
+    std::string filePath_;
+    std::unique_ptr<Database> db_;
+    bool unavailable_ = false;  // an existing file could not be opened; Shared() keeps such a store
+    int batchDepth_ = 0;
+    bool transactionOpen_ = false;
+};
+
+}  // namespace platform
