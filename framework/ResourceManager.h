@@ -1,0 +1,30 @@
+// Loading the game's packaged assets by resource path, synchronously or with a later main-thread completion.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Resources.h"
+
+namespace Framework {
+
+class ResourceManager {
+public:
+    // Text assets (tables, path tables): nullopt for an empty path or a missing asset.
+    static std::optional<std::string> LoadText(std::string_view path);
+    // Scene object templates: null for an empty path or a missing asset.
+    static std::shared_ptr<const platform::Template> LoadTemplate(std::string_view path);
+
+    // Strips every "Assets/Editor/" from the path; an empty result loads nothing and returns null. On completion
+    // (main thread, a later frame) logs "加载成功 {0}" with the asset's name, then calls completed.
+    static std::shared_ptr<platform::ResourceRequest> LoadAsync(std::string path, platform::ResourceKind kind,
+                                                                platform::Resources::Completed completed = {});
+
+    // Lets go of cached assets that nothing holds any more.
+    static void UnloadUnused();
+};
+
+}  // namespace Framework

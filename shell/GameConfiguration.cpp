@@ -1,0 +1,50 @@
+// Reading the configuration asset, leniently: what it lacks keeps its default.
+#include "shell/GameConfiguration.h"
+
+#include <cstdlib>
+
+#include "platform/FileSystem.h"
+#include "platform/Json.h"
+#include "platform/Resources.h"
+
+namespace {
+std::string g_overrideFile;
+}
+
+std::optional<GameConfiguration> GameConfiguration::FromJsonText(const std::string& text, std::string* error) {
+    auto parsed = platform::json::Parse(text, error);
+    if (!parsed || !parsed->is_object()) {
+        if (error && error->empty()) *error = "not a JSON object";
+        return std::nullopt;
+    }
+    GameConfiguration config;
+    using platform::json::Read;
+    Read(*parsed, "isClearData", config.isClearData);
+    Read(*parsed, "saveDataWay", config.saveDataWay);
+    Read(*parsed, "isEncrypt", config.isEncrypt);
+    Read(*parsed, "key", config.key);
+    Read(*parsed, "saveDataFileName", config.saveDataFileName);
+    Read(*parsed, "isFormalPackage", config.isFormalPackage);
+    Read(*parsed, "maxBundleVersion", config.maxBundleVersion);
+    Read(*parsed, "minBundleVersion", config.minBundleVersion);
+    Read(*parsed, "bundleVersionCode", config.bundleVersionCode);
+    return config;
+}
+
+std::optional<GameConfiguration> GameConfiguration::Load() {
+    std::optional<std::string> text;
+    if (!g_overrideFile.empty()) {
+        text = platform::fs::ReadFile(g_overrideFile);
+    } else {
+        text = platform::Resources::LoadText("GameConfiguration");
+    }
+    if (!text) return std::nullopt;
+    auto config = FromJsonText(*text);
+    if (!config) return std::nullopt;
+    // The pass text is a setting: the environment can replace the shipped one.
+    if (const char* key = std::getenv("NIGHTCAP_SAVE_KEY"); key != nullptr && *key != '\0') config->key = key;
+    return config;
+}
+
+void GameConfiguration::SetOverrideFile(std::string path) { g_overrideFile = std::move(path); }
+const std::string& GameConfiguration::overrideFile() { return g_overrideFile; }
