@@ -45,9 +45,13 @@ public:
     void Disable();
     bool enabled() const;
 
+private:
+    friend class TimerService;
     struct Passkey {
         explicit Passkey() = default;
     };
+
+public:
     IntervalTimer(Passkey, std::shared_ptr<detail::TimerScheduler> scheduler);
 
 private:

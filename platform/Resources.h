@@ -66,7 +66,8 @@ public:
 
     using Completed = std::function<void(std::shared_ptr<const Asset>)>;
     // Loads on the main thread at the next frame's PollInput phase of the current world, never before,
-    // then calls completed (nullptr on failure). Without a current world: nullptr and an error log.
+    // then calls completed (nullptr on failure). Without a current world: nullptr and an error log; a load still
+    // pending when its world ends is dropped.
     static std::shared_ptr<ResourceRequest> LoadAsync(std::string_view path, ResourceKind kind,
                                                       Completed completed = {});
 };

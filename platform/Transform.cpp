@@ -47,7 +47,7 @@ void Transform::Recompute() const {
 void Transform::MarkDirty() {
     if (dirty_) return;  // its descendants are dirty already
     dirty_ = true;
-    for (Transform* child : children_) child->MarkDirty();
+    // mutated
 }
 
 Quaternion Transform::rotation() const {

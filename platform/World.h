@@ -55,7 +55,8 @@ public:
     void Step(float dt);
     bool inStep() const { return inStep_; }
 
-    // Hooks run in the order added; one added or removed during its phase takes effect from the next frame.
+    // Hooks run in the order added. One added while its phase runs first runs next frame; a removed one
+    // never runs again (removing itself from inside is fine).
     HookId AddPhaseHook(FramePhase phase, std::function<void()> hook);
     // A hook that runs once, at the next time its phase runs.
     HookId RunOnce(FramePhase phase, std::function<void()> hook);

@@ -118,7 +118,7 @@ TEST_F(ResourcesTest, PathsOutsideTheRootAreRefused) {
 TEST_F(ResourcesTest, JsonAndTemplatesParseOrFailLoudly) {
     const std::optional<nlohmann::ordered_json> config = Resources::LoadJson("Config");
     ASSERT_TRUE(config.has_value());
-    EXPECT_EQ((*config)["key"], "QuillMop");
+    EXPECT_EQ((*config)["key"], "sesame");
 
     struct Case {
         const char* path;
@@ -221,7 +221,7 @@ TEST_F(ResourcesTest, AsyncRequestedDuringAFrameWaitsForTheNext) {
     world.Step(0.1f);
     EXPECT_TRUE(requester.request->isDone());
     ASSERT_NE(requester.request->asset(), nullptr);
-    EXPECT_NE(requester.request->asset()->text.find("QuillMop"), std::string::npos);
+    EXPECT_NE(requester.request->asset()->text.find("sesame"), std::string::npos);
 }
 
 TEST(ResourcesWithoutWorld, AsyncNeedsAWorld) {

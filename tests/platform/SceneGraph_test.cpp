@@ -234,6 +234,36 @@ TEST_F(SceneGraphTest, ComponentCanDestroyItselfAndLeaveItsObject) {
     EXPECT_EQ(GameObject::Find("Host"), &host);
 }
 
+// On its destruction: asks for another object's, and leaves a late child under itself.
+class Chain : public Component {
+public:
+    Lines* lines = nullptr;
+    GameObject* next = nullptr;
+    void OnDestroy() override {
+        lines->push_back(gameObject().name() + ":OnDestroy");
+        if (next != nullptr) GameObject::Destroy(*next);
+        gameObject().world().CreateGameObject("Late", &transform());
+    }
+};
+
+TEST_F(SceneGraphTest, DestroysRequestedWhileDestroyingFinishInTheSameFrame) {
+    GameObject& a = Make("A");
+    GameObject& b = Make("B");
+    Chain& chain = a.AddComponent<Chain>();
+    chain.lines = &lines;
+    chain.next = &b;
+    b.AddComponent<Probe>(lines, "B");
+    Take();
+
+    GameObject::Destroy(chain);  // the component and its object in one frame: one OnDestroy
+    GameObject::Destroy(a);
+    world.Step(0.1f);
+    const Lines got = Take();
+    EXPECT_EQ(std::vector<std::string>(got.end() - 3, got.end()), (Lines{"A:OnDestroy", "B:OnDisable", "B:OnDestroy"}));
+    EXPECT_EQ(std::count(got.begin(), got.end(), "A:OnDestroy"), 1);
+    EXPECT_EQ(world.objectCount(), 0u) << "the late child went with its parent";
+}
+
 TEST_F(SceneGraphTest, TransformCannotBeDestroyedAlone) {
     GameObject& host = Make("Host");
     GameObject::Destroy(host.transform());
