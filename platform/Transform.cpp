@@ -47,7 +47,7 @@ void Transform::Recompute() const {
 void Transform::MarkDirty() {
     if (dirty_) return;  // its descendants are dirty already
     dirty_ = true;
-    // mutated
+    for (Transform* child : children_) child->MarkDirty();
 }
 
 Quaternion Transform::rotation() const {
