@@ -1,0 +1,258 @@
+// Tweens: values eased from a start to an end over time, sequences of them, and their manager.
+//
+// Ownership: every tween lives in a TweenManager. Game code holds `Tween` / `Sequence` handles,
+// which are cheap to copy and safe to keep after the tween died: every operation on a dead or
+// empty handle does nothing, and its queries answer "inactive". A handle must not outlive its
+// manager (the process-wide one is never destroyed, so handles held at exit stay safe).
+//
+// Timing rules:
+// - A tween plays as soon as it is made; the manager advances it in each Update (the frame's
+//   tween phase). One made during an Update (say by a completion callback) is first advanced by
+//   the next Update.
+// - The start value is read from the getter when the tween starts, that is on the first Update
+//   that carries it past its delay. FromTo tweens take a given start instead.
+// - A frame that carries a tween past its end lands it exactly on the end value and runs
+//   OnComplete once. With loops the rest of the frame carries into the next loop, so a 1 s tween
+//   with 3 loops completes after exactly 3 s. Restart loops replay from the start value read the
+//   first time; Restart() replays that same motion too.
+// - A completed tween is killed unless SetAutoKill(false) was called.
+//
+// Everything runs on the main thread. Callbacks may make, kill, pause or restart any tweens,
+// their own included; a killed tween's memory is recycled only after the running Update ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Ease.h"
+#include "platform/Math.h"
+
+namespace platform {
+
+enum class LoopType {
+    Restart,  // every loop plays from the start value again
+    Yoyo,     // odd loops play backwards (tweens only; a sequence always restarts)
+};
+
+class TweenManager;
+namespace detail {
+struct TweenCore;
+}
+
+// A handle to a tween (or, through Sequence, a sequence). Setters return the handle so that
+// set-up reads as one chain: Tweens::To(...).SetEase(Ease::OutBack).OnComplete(...).
+class Tween {
+public:
+    Tween() = default;
+
+    Tween SetEase(Ease ease) const;
+    Tween SetDelay(float seconds) const;
+    // loops -1 (or any negative): forever. 0 counts as 1.
+    Tween SetLoops(int loops, LoopType type = LoopType::Restart) const;
+    // The key under which TweenManager finds, pauses and kills tweens (a transform, a widget).
+    Tween SetTarget(const void* target) const;
+    Tween SetAutoKill(bool autoKill) const;
+    Tween OnComplete(std::function<void()> callback) const;
+    // Runs after every step that changed the value (not while waiting out the delay).
+    Tween OnUpdate(std::function<void()> callback) const;
+
+    Tween Pause() const;
+    Tween Play() const;
+    // Back to the start, delay included: a started tween shows its start value again at once.
+    Tween Restart() const;
+    // Jumps to the end value and runs OnComplete (a forever-looping tween ends its current loop).
+    void Complete() const;
+    // complete = true: Complete() first, then kill.
+    void Kill(bool complete = false) const;
+
+    bool IsActive() const;    // alive (not killed)
+    bool IsPlaying() const;   // alive, not paused and not yet complete
+    bool IsComplete() const;  // reached its end (only observable with SetAutoKill(false))
+    float Elapsed() const;    // seconds played after the delay, all loops together
+    float Duration() const;   // one loop, delay excluded
+    float Delay() const;
+    int Loops() const;        // -1 for forever
+    int CompletedLoops() const;
+    const void* Target() const;
+
+    bool operator==(const Tween&) const = default;
+
+protected:
+    friend class TweenManager;
+    friend class Sequence;
+    Tween(TweenManager* manager, std::uint32_t slot, std::uint32_t generation)
+        : manager_(manager), slot_(slot), generation_(generation) {}
+    detail::TweenCore* Core() const;  // the live tween, or null
+
+    TweenManager* manager_ = nullptr;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+// A timeline of tweens, intervals and callbacks, played as one tween. A tween put into a
+// sequence is driven by it: its own Pause, Play, Restart, Complete and Kill are ignored, it is
+// killed with the sequence, and its delay and loops (forever counts as once) must be set before
+// it is added. A sequence is built before it first plays; additions after that are ignored.
+// Its own ease (default Linear) bends the time of the whole timeline.
+class Sequence : public Tween {
+public:
+    Sequence() = default;
+
+    // At the end of the timeline.
+    Sequence Append(Tween tween) const;
+    // At the start of the last tween added, running beside it.
+    Sequence Join(Tween tween) const;
+    // At an absolute time; the timeline grows if needed.
+    Sequence Insert(float atSeconds, Tween tween) const;
+    Sequence AppendInterval(float seconds) const;
+    Sequence AppendCallback(std::function<void()> callback) const;
+    Sequence InsertCallback(float atSeconds, std::function<void()> callback) const;
+
+    Sequence SetEase(Ease ease) const { Tween::SetEase(ease); return *this; }
+    Sequence SetDelay(float seconds) const { Tween::SetDelay(seconds); return *this; }
+    Sequence SetLoops(int loops, LoopType type = LoopType::Restart) const {
+        Tween::SetLoops(loops, type);
+        return *this;
+    }
+    Sequence SetTarget(const void* target) const { Tween::SetTarget(target); return *this; }
+    Sequence SetAutoKill(bool autoKill) const { Tween::SetAutoKill(autoKill); return *this; }
+    Sequence OnComplete(std::function<void()> callback) const {
+        Tween::OnComplete(std::move(callback));
+        return *this;
+    }
+    Sequence OnUpdate(std::function<void()> callback) const {
+        Tween::OnUpdate(std::move(callback));
+        return *this;
+    }
+    Sequence Pause() const { Tween::Pause(); return *this; }
+    Sequence Play() const { Tween::Play(); return *this; }
+    Sequence Restart() const { Tween::Restart(); return *this; }
+
+private:
+    friend class TweenManager;
+    Sequence(TweenManager* manager, std::uint32_t slot, std::uint32_t generation)
+        : Tween(manager, slot, generation) {}
+    // Adds an item; false (with a warning) when the sequence can no longer be changed.
+    bool AddItem(double at, Tween tween, std::function<void()> callback, bool advanceEnd) const;
+};
+
+// Owns and advances tweens. The game uses the process-wide one (Current(), or the Tweens::
+// functions); tests may make their own.
+class TweenManager {
+public:
+    TweenManager();
+    ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
+    static TweenManager& Current();
+
+    // Tweens from the getter's value (read at start) to `end`.
+    Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
+    Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end, float duration);
+    Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float duration);
+    // Rotations turn along the shortest arc (spherical interpolation; no overshoot).
+    Tween To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Quaternion end,
+             float duration);
+    Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration);
+    // Tweens from a given start value.
+    Tween FromTo(std::function<void(float)> setter, float from, float to, float duration);
+    Tween FromTo(std::function<void(Vector2)> setter, Vector2 from, Vector2 to, float duration);
+    Tween FromTo(std::function<void(Vector3)> setter, Vector3 from, Vector3 to, float duration);
+    Tween FromTo(std::function<void(Quaternion)> setter, Quaternion from, Quaternion to, float duration);
+    Tween FromTo(std::function<void(Color)> setter, Color from, Color to, float duration);
+    // Types `end` over the text read at start, character by character (see BlendText). The
+    // setter is called only when the shown text changes.
+    Tween ToText(std::function<std::string()> getter, std::function<void(const std::string&)> setter,
+                 std::string end, float duration, bool richText = true);
+    Sequence CreateSequence();
+
+    // Advances every live, unpaused tween by dt seconds (negative counts as 0). Not re-entrant.
+    void Update(float dt);
+
+    // Kills every tween without running callbacks; every handle goes dead. For world teardown.
+    void Reset();
+    // The counting operations below look at top-level tweens only (not those inside sequences);
+    // a null target matches nothing.
+    int KillAll(bool complete = false);
+    int Kill(const void* target, bool complete = false);
+    int Pause(const void* target);
+    int Play(const void* target);
+    void PauseAll();
+    void PlayAll();
+    std::vector<Tween> TweensByTarget(const void* target);
+    int ActiveCount() const;
+
+private:
+    friend class Tween;
+    friend class Sequence;
+
+    detail::TweenCore* Resolve(std::uint32_t slot, std::uint32_t generation) const;
+    Tween Adopt(std::uint32_t slot);
+    std::uint32_t Allocate();
+    template <typename Track>
+    Tween Make(Track track, float duration);
+
+    // Playback.
+    void Goto(detail::TweenCore& core, double position);
+    void GotoTweener(detail::TweenCore& core, double position);
+    void GotoSequence(detail::TweenCore& core, double position);
+    bool PlayTimeline(detail::TweenCore& core, double to, std::uint32_t epoch);
+    void Rewind(detail::TweenCore& core);
+    void Finish(detail::TweenCore& core, std::uint32_t epoch);
+    void CompleteCore(detail::TweenCore& core);
+    void KillCore(detail::TweenCore& core, bool complete);
+    void MarkKilled(detail::TweenCore& core);
+    double ItemLength(detail::TweenCore& core) const;
+    bool IsPlayingCore(const detail::TweenCore& core) const;
+
+    // Frees killed tweens once no callback and no Update is running.
+    void Sweep();
+    // Marks a stretch in which user code (callbacks, getters, setters) may run.
+    struct Busy;
+
+    std::vector<std::unique_ptr<detail::TweenCore>> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<std::uint32_t> live_;  // every tween in a slot, in creation order
+    std::vector<std::uint32_t> released_;
+    int busy_ = 0;                     // depth of Updates and callback-running operations
+    bool updating_ = false;
+    bool hasKilled_ = false;
+};
+
+// Shows `to` typed over `from`: the first round(progress x length) characters of `to`, then,
+// until `to` is complete, the rest of `from` beyond as many characters. Characters are UTF-8
+// code points; with richText, tags such as <color=#ff0000> take no room and are copied whole.
+std::string BlendText(std::string_view from, std::string_view to, float progress, bool richText);
+
+// The process-wide manager's factories and queries.
+namespace Tweens {
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
+Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end, float duration);
+Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float duration);
+Tween To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Quaternion end,
+         float duration);
+Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration);
+Tween FromTo(std::function<void(float)> setter, float from, float to, float duration);
+Tween FromTo(std::function<void(Vector2)> setter, Vector2 from, Vector2 to, float duration);
+Tween FromTo(std::function<void(Vector3)> setter, Vector3 from, Vector3 to, float duration);
+Tween FromTo(std::function<void(Quaternion)> setter, Quaternion from, Quaternion to, float duration);
+Tween FromTo(std::function<void(Color)> setter, Color from, Color to, float duration);
+Tween ToText(std::function<std::string()> getter, std::function<void(const std::string&)> setter, std::string end,
+             float duration, bool richText = true);
+Sequence CreateSequence();
+
+int Kill(const void* target, bool complete = false);
+int KillAll(bool complete = false);
+int Pause(const void* target);
+int Play(const void* target);
+void PauseAll();
+void PlayAll();
+std::vector<Tween> TweensByTarget(const void* target);
+}  // namespace Tweens
+
+}  // namespace platform
