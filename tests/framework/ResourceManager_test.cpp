@@ -1,7 +1,9 @@
 // ResourceManager's path rules: empty paths, the editor prefix, the completion log line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@ class ResourceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* fixtures = std::getenv("NIGHTCAP_FIXTURES");
-        ASSERT_NE(fixtures, nullptr);
-        platform::Resources::SetRoot(std::string(fixtures) + "/res");
+        const std::filesystem::path dir = (fixtures != nullptr && *fixtures != '\0')
+                                              ? std::filesystem::path(fixtures)
+                                              : std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+        platform::Resources::SetRoot(dir / "res");
         listener = platform::Log::AddListener([this](const std::string& line, const std::string&, platform::LogLevel) {
             lines.push_back(line);
         });
