@@ -97,6 +97,7 @@ void World::Step(float dt) {
         Component* c = components_[i];
         if (c->started_ && !c->dead_ && c->isActiveAndEnabled()) c->Update();
     }
+    RunPhase(FramePhase::Navigation);
     RunPhase(FramePhase::Tweens);
     for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];

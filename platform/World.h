@@ -24,10 +24,10 @@ class Template;
 class Transform;
 
 // Where other systems plug into a frame. Step runs:
-//   time -> PollInput -> Timers -> Start -> Update -> Tweens -> LateUpdate -> LateFrame
+//   time -> PollInput -> Timers -> Start -> Update -> Navigation -> Tweens -> LateUpdate -> LateFrame
 //   -> deferred destroys -> Render -> Audio
-enum class FramePhase { PollInput, Timers, Tweens, LateFrame, Render, Audio };
-inline constexpr int kFramePhaseCount = 6;
+enum class FramePhase { PollInput, Timers, Tweens, LateFrame, Render, Audio, Navigation };
+inline constexpr int kFramePhaseCount = 7;
 
 using HookId = std::uint64_t;
 
