@@ -1,0 +1,68 @@
+// The upgrade tables: for each kind of upgrade its levels, each with its value and the price of the next level.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "framework/Singleton.h"
+#include "platform/Json.h"
+
+enum class UpgradeType : std::int32_t {
+    PlayerCapacity = 0,
+    PlayerCollectSpeed = 1,
+    PlayerMoveSpeed = 2,
+    CashierCount = 10,
+    WaiterCount = 11,
+    WaiterCapacity = 12,
+    WaiterMoveSpeed = 13,
+};
+
+// In the order DataManager loads them.
+inline constexpr std::pair<UpgradeType, const char*> kUpgradeTypeNames[] = {
+    {UpgradeType::PlayerCapacity, "PlayerCapacity"}, {UpgradeType::PlayerCollectSpeed, "PlayerCollectSpeed"},
+    {UpgradeType::PlayerMoveSpeed, "PlayerMoveSpeed"}, {UpgradeType::WaiterCount, "WaiterCount"},
+    {UpgradeType::WaiterCapacity, "WaiterCapacity"},   {UpgradeType::WaiterMoveSpeed, "WaiterMoveSpeed"},
+    {UpgradeType::CashierCount, "CashierCount"},
+};
+
+// Member name; "" for a value outside the enumeration.
+const char* EnumName(UpgradeType type);
+
+struct UpgradeData {
+    std::int32_t level = 0;        // informational; lookups go by row position
+    float result = 0;              // the value of the upgrade at this level
+    std::int32_t upgradeGold = 0;  // price of the next level; -1: offered through an advertisement instead
+    bool isMax = false;            // the last level
+    bool operator==(const UpgradeData&) const = default;
+};
+
+// {"level":..,"result":..,"upgradeGold":..,"isMax":..}
+platform::Json ToJson(const UpgradeData& data);
+// Member names match regardless of case; missing members read as 0 / false, others are ignored.
+bool FromJson(const platform::Json& value, UpgradeData& out);
+
+class DataManager : public Framework::Singleton<DataManager> {
+public:
+    static constexpr const char* kPathFormat = "Res/Data/{0}";
+
+    // Loads the seven tables.
+    void OnInit() override;
+    // Loads the table of one type from its resource; false (with an error log) when it is missing, does not
+    // parse, or the type is already loaded.
+    bool LoadUpgradeData(UpgradeType upgradeType);
+    bool LoadUpgradeDataFromText(UpgradeType upgradeType, std::string_view jsonText);
+
+    // The row of a level. A type without a table logs and gives a zeroed row; a level past the table logs and
+    // gives the last row (a negative one the first).
+    UpgradeData GetUpgradeData(UpgradeType upgradeType, std::int32_t level) const;
+    // Row count - 1; -1 (with an error log) for a type without a table.
+    std::int32_t GetMaxLevel(UpgradeType upgradeType) const;
+
+    const std::map<UpgradeType, std::vector<UpgradeData>>& upgradeDataDic() const { return upgradeDataDic_; }
+
+private:
+    std::map<UpgradeType, std::vector<UpgradeData>> upgradeDataDic_;
+};

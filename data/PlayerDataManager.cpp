@@ -1,0 +1,229 @@
+// Start-up, loading and saving of the player's record, the currency rules and the sound switch.
+#include "data/PlayerDataManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <utility>
+
+#include "data/Extension.h"
+#include "data/LocalizationManager.h"
+#include "framework/EventDefine.h"
+#include "framework/Messenger.h"
+#include "framework/MyDebuger.h"
+#include "framework/SoundSystem.h"
+#include "guide/GuideManager.h"
+#include "platform/Application.h"
+#include "platform/FileSystem.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+
+void PlayerDataManager::OnInit() {
+    Singleton::OnInit();
+    Setup(GameConfiguration::Load());
+}
+
+void PlayerDataManager::Setup(std::optional<GameConfiguration> configuration) {
+    hasConfiguration = configuration.has_value();
+    if (!configuration) {
+        // Without the asset the game still runs: the defaults say where and how to save.
+        platform::Log::Error("gameConfiguration == null");
+        configuration.emplace();
+    }
+    gameConfiguration = std::move(*configuration);
+    dataFilePath = platform::Application::persistentDataPath() + "/" + gameConfiguration.saveDataFileName;
+    ClearData();
+    InitData();
+}
+
+void PlayerDataManager::ClearData() {
+    if (!gameConfiguration.isClearData) return;
+    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+        DeletePath(dataFilePath);
+    } else {
+        platform::KeyValueStore::Shared().DeleteAll();
+    }
+}
+
+void PlayerDataManager::DeletePath(const std::string& path) {
+    std::string error;
+    if (!platform::fs::Remove(path, &error) && !error.empty())
+        platform::Log::Error("Cannot delete " + path + ": " + error);
+}
+
+std::string PlayerDataManager::LoadSaveText() {
+    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+        if (!platform::fs::Exists(dataFilePath)) return {};
+        std::string error;
+        auto bytes = platform::fs::ReadFile(dataFilePath, &error);
+        if (!bytes) {
+            KeepCorruptSave({}, "cannot be read: " + error);
+            return {};
+        }
+        return std::move(*bytes);
+    }
+    auto& store = platform::KeyValueStore::Shared();
+    return store.HasKey(kPlayerDataKey) ? store.GetString(kPlayerDataKey) : std::string();
+}
+
+void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::string& reason) {
+    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+        const std::string aside = dataFilePath + kCorruptSuffix;
+        std::string error;
+        if (platform::fs::Rename(dataFilePath, aside, &error)) {
+            platform::Log::Error("Save file " + dataFilePath + " " + reason + "; kept as " + aside +
+                                 ", starting a fresh record");
+        } else {
+            platform::Log::Error("Save file " + dataFilePath + " " + reason + "; could not keep it as " + aside +
+                                 " (" + error + "), starting a fresh record");
+        }
+        return;
+    }
+    const std::string aside = std::string(kPlayerDataKey) + kCorruptSuffix;
+    auto& store = platform::KeyValueStore::Shared();
+    platform::KeyValueStore::Batch batch(store);
+    if (store.SetString(aside, text) && store.DeleteKey(kPlayerDataKey)) {
+        platform::Log::Error(std::string("Stored entry ") + kPlayerDataKey + " " + reason + "; kept as " + aside +
+                             ", starting a fresh record");
+    } else {
+        platform::Log::Error(std::string("Stored entry ") + kPlayerDataKey + " " + reason + "; could not keep it as " +
+                             aside + ", starting a fresh record");
+    }
+}
+
+void PlayerDataManager::InitData() {
+    std::string text = LoadSaveText();
+    PlayerData record;
+    if (text.empty()) {
+        MyDebuger::Log(kNoSaveLog);
+    } else {
+        MyDebuger::Log(kHasSaveLog);
+        std::string json = gameConfiguration.isEncrypt ? Extension::DecryptString(text, gameConfiguration.key) : text;
+        std::string error;
+        std::optional<PlayerData> loaded;
+        if (json.empty()) {
+            error = "cannot be deciphered";
+        } else {
+            loaded = PlayerDataFromJsonText(json, &error);
+            if (!loaded) error = "is not a record (" + error + ")";
+        }
+        if (loaded) {
+            record = std::move(*loaded);
+        } else {
+            KeepCorruptSave(text, error);
+        }
+    }
+    playerData_ = std::move(record);
+    playerData_.gameState = GameState::None;
+    ApplyDeviceLanguage();
+}
+
+std::string PlayerDataManager::SystemLanguageName(const std::string& deviceLanguage) {
+    std::string code;
+    for (char c : deviceLanguage) code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string primary = code.substr(0, code.find_first_of("_-.@"));
+    if (primary == "zh") {
+        const std::string region = code.size() > 3 ? code.substr(3, 2) : "";
+        if (region == "tw" || region == "hk" || region == "mo") return "ChineseTraditional";
+        if (region == "cn" || region == "sg") return "ChineseSimplified";
+        return "Chinese";
+    }
+    static constexpr std::pair<const char*, const char*> kNames[] = {
+        {"en", "English"},  {"de", "German"},    {"fr", "French"},     {"es", "Spanish"}, {"it", "Italian"},
+        {"ja", "Japanese"}, {"ko", "Korean"},    {"pt", "Portuguese"}, {"ru", "Russian"}, {"nl", "Dutch"},
+        {"sv", "Swedish"},  {"pl", "Polish"},    {"tr", "Turkish"},    {"ar", "Arabic"},  {"th", "Thai"},
+        {"vi", "Vietnamese"}, {"id", "Indonesian"}, {"uk", "Ukrainian"}, {"cs", "Czech"}, {"fi", "Finnish"},
+    };
+    for (const auto& [prefix, name] : kNames)
+        if (primary == prefix) return name;
+    return "Unknown";
+}
+
+void PlayerDataManager::ApplyDeviceLanguage() {
+    const std::string name = SystemLanguageName(platform::Application::deviceLanguage());
+    MyDebuger::LogFormat("systemLanguage = {0}", name);
+    LocalizationManager::CutLanguageType(name.find("Chinese") != std::string::npos ? LanguageType::Chinese
+                                                                                   : LanguageType::English);
+}
+
+bool PlayerDataManager::SaveData() {
+    // Until the tutorial has served its first wines every start is a fresh start.
+    if (GuideManager::instance().GetGuideState(GuideDefine::SendWine) != GuideState::Finish) return true;
+
+    std::string text = ToJsonText(playerData_);
+    if (gameConfiguration.isEncrypt) {
+        text = Extension::EncryptString(text, gameConfiguration.key);
+        if (text.empty()) {
+            platform::Log::Error("SaveData: the record could not be enciphered; nothing saved");
+            return false;
+        }
+    }
+
+    auto& store = platform::KeyValueStore::Shared();
+    platform::KeyValueStore::Batch batch(store);
+    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+        std::string error;
+        if (!platform::fs::AtomicWrite(dataFilePath, text, &error)) {
+            platform::Log::Error("SaveData: cannot write " + dataFilePath + ": " + error);
+            return false;
+        }
+    } else if (!store.SetString(kPlayerDataKey, text)) {
+        platform::Log::Error(std::string("SaveData: cannot store ") + kPlayerDataKey);
+        return false;
+    }
+    for (const auto& [order, saver] : partSavers_) saver();
+    const bool guideSaved = GuideManager::instance().SaveData();
+    return batch.Commit() && guideSaved;
+}
+
+std::int32_t PlayerDataManager::GetCurrency(CurrencyType currencyType) const {
+    const auto it = playerData_.currencyDic.find(currencyType);
+    return it != playerData_.currencyDic.end() ? it->second : 0;
+}
+
+bool PlayerDataManager::JudgeCurrencyIsEnough(CurrencyType currencyType, std::int32_t judgeCount) const {
+    return GetCurrency(currencyType) >= judgeCount;
+}
+
+bool PlayerDataManager::ChangeCurrency(CurrencyType currencyType, std::int32_t changeCount) {
+    const std::int64_t amount = static_cast<std::int64_t>(GetCurrency(currencyType)) + changeCount;
+    if (amount < 0) return false;
+    const auto gold = static_cast<std::int32_t>(std::min<std::int64_t>(amount, INT32_MAX));
+    playerData_.currencyDic[currencyType] = gold;
+    if (currencyType != CurrencyType::Gold) return true;
+
+    Messenger::Broadcast<int>(EventDefine::OWNED_GOLD_INFO, gold);
+    auto& guide = GuideManager::instance();
+    if (gold >= 40) guide.SetGuideState(GuideDefine::UnlockChair, GuideState::Underway);
+    if (IsUnlockFirstDesk())
+        guide.SetGuideState(GuideDefine::UpgradePlayer, gold >= 20 ? GuideState::Underway : GuideState::Ready);
+    if (guide.GetGuideState(GuideDefine::UpgradePlayer) == GuideState::Finish)
+        guide.SetGuideState(GuideDefine::UpgradeWorker, gold >= 250 ? GuideState::Underway : GuideState::Ready);
+    return true;
+}
+
+bool PlayerDataManager::ChangeCurrency(const CurrencyInfo& currencyInfo, std::int32_t soureType) {
+    const std::int64_t amount = static_cast<std::int64_t>(GetCurrency(currencyInfo.currencyType)) +
+                                static_cast<std::int64_t>(soureType) * currencyInfo.count;
+    if (amount < 0) return false;
+    const auto value = static_cast<std::int32_t>(std::min<std::int64_t>(amount, INT32_MAX));
+    playerData_.currencyDic[currencyInfo.currencyType] = value;
+    if (currencyInfo.currencyType == CurrencyType::Gold) {
+        Messenger::Broadcast<int>(EventDefine::OWNED_GOLD_INFO, value);
+        if (value >= 40) GuideManager::instance().SetGuideState(GuideDefine::UnlockChair, GuideState::Underway);
+    }
+    return true;
+}
+
+void PlayerDataManager::SetSoundToggle(bool ison) {
+    playerData_.isSound = ison;
+    if (ison) {
+        Framework::SoundSystem::instance().UnPauseAllSound();
+    } else {
+        Framework::SoundSystem::instance().PauseAllSound();
+    }
+}
+
+void PlayerDataManager::RegisterPartSaver(int order, std::function<void()> saver) {
+    if (saver) partSavers_.emplace(order, std::move(saver));
+}

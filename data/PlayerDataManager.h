@@ -1,0 +1,77 @@
+// The player's record and the bank of the game: loading and saving the record, currencies, the sound switch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "data/PlayerData.h"
+#include "framework/Singleton.h"
+#include "shell/GameConfiguration.h"
+
+// What the player data needs to know about the bar; the bar installs it when it is built.
+struct BarProgress {
+    // More than five wine seats unlocked. Empty until installed, which counts as false.
+    std::function<bool()> IsUnlockFirstDesk;
+};
+
+class PlayerDataManager : public Framework::Singleton<PlayerDataManager> {
+public:
+    static constexpr const char* kPlayerDataKey = "PlayerData";
+    static constexpr const char* kCorruptSuffix = ".corrupt";
+    static constexpr const char* kNoSaveLog = "无保存数据nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn";
+    static constexpr const char* kHasSaveLog = "有已保存数据yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy";
+
+    // Loads the configuration asset and then does Setup with it. A missing asset logs "gameConfiguration == null"
+    // and the defaults are used, so the game goes on.
+    void OnInit() override;
+    // Start-up with a given configuration (nullopt = missing): save path, ClearData, InitData.
+    void Setup(std::optional<GameConfiguration> configuration);
+
+    void ClearData();
+    // Loads the record, or makes a fresh one; a save that cannot be read, deciphered or parsed is kept aside
+    // (file: "<file>.corrupt"; store: "PlayerData.corrupt") with an error log. Then picks the language.
+    void InitData();
+    static void DeletePath(const std::string& path);
+
+    // Saves the record, the registered parts in order, then the guide, in one key-value transaction; nothing at
+    // all while the guide step SendWine is not Finish. False (with an error log) when the record could not be
+    // written; the parts and the guide are then not saved in this call.
+    bool SaveData();
+
+    const PlayerData& GetPlayerData() const { return playerData_; }
+    std::int32_t GetCurrency(CurrencyType currencyType) const;
+    bool JudgeCurrencyIsEnough(CurrencyType currencyType, std::int32_t judgeCount) const;
+    // Adds a signed amount; false, with nothing changed or broadcast, when the result would be below 0. Gold
+    // changes broadcast OWNED_GOLD_INFO and move the guide steps UnlockChair, UpgradePlayer and UpgradeWorker.
+    bool ChangeCurrency(CurrencyType currencyType, std::int32_t changeCount);
+    // Adds soureType x count; for gold only the UnlockChair rule runs.
+    bool ChangeCurrency(const CurrencyInfo& currencyInfo, std::int32_t soureType);
+    // Sets isSound and pauses or resumes all sounds.
+    void SetSoundToggle(bool ison);
+
+    // A part of the bar that saves its own key-value entry inside SaveData; lower orders save first, equal
+    // orders in registration order. Cleared with the manager.
+    void RegisterPartSaver(int order, std::function<void()> saver);
+
+    GameConfiguration gameConfiguration;  // the defaults until OnInit/Setup
+    bool hasConfiguration = false;        // the asset was found
+    std::string dataFilePath;             // persistent data folder + "/" + saveDataFileName
+    BarProgress barProgress;
+
+    // English platform name of a device language code: "zh" -> "Chinese", "zh_TW" -> "ChineseTraditional",
+    // "en" -> "English", ...; "Unknown" for codes it does not know.
+    static std::string SystemLanguageName(const std::string& deviceLanguage);
+
+private:
+    std::string LoadSaveText();
+    // Keeps the unusable save text aside and logs why.
+    void KeepCorruptSave(const std::string& text, const std::string& reason);
+    void ApplyDeviceLanguage();
+    bool IsUnlockFirstDesk() const { return barProgress.IsUnlockFirstDesk && barProgress.IsUnlockFirstDesk(); }
+
+    PlayerData playerData_;
+    std::multimap<int, std::function<void()>> partSavers_;
+};

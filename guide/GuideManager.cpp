@@ -1,0 +1,183 @@
+// The tutorial's step states: the stored record, the transitions and the resume rule.
+#include "guide/GuideManager.h"
+
+#include <algorithm>
+
+#include "platform/Json.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+
+const char* EnumName(GuideState state) {
+    switch (state) {
+        case GuideState::Ready: return "Ready";
+        case GuideState::Underway: return "Underway";
+        case GuideState::Finish: return "Finish";
+    }
+    return "";
+}
+
+namespace {
+
+bool IsStep(std::string_view key) {
+    return std::any_of(GuideDefine::kStepOrder.begin(), GuideDefine::kStepOrder.end(),
+                       [key](const char* step) { return key == step; });
+}
+
+GuideManager::GuideStates FreshStates() {
+    GuideManager::GuideStates states;
+    for (const char* step : GuideDefine::kStepOrder) states.emplace_back(step, GuideState::Ready);
+    return states;
+}
+
+}  // namespace
+
+GuideManager::GuideManager() : guideStates_(FreshStates()) {}
+
+void GuideManager::OnInit() {
+    Singleton::OnInit();
+    auto& store = platform::KeyValueStore::Shared();
+    if (!store.HasKey(tag)) {
+        guideStates_ = FreshStates();
+        return;
+    }
+    std::string problem;
+    if (!FromJsonText(store.GetString(tag), &problem))
+        platform::Log::Error(std::string("Stored guide record mended: ") + problem);
+}
+
+bool GuideManager::FromJsonText(std::string_view text, std::string* problem) {
+    std::string error;
+    const auto parsed = platform::json::Parse(text, &error);
+    if (!parsed || !parsed->is_object()) {
+        guideStates_ = FreshStates();
+        if (problem) *problem = "not a JSON object" + (error.empty() ? "" : " (" + error + ")") + "; every step Ready";
+        return false;
+    }
+    GuideStates states;
+    std::string issues;
+    for (const auto& [key, value] : parsed->items()) {
+        const bool duplicate = std::any_of(states.begin(), states.end(), [&](const auto& s) { return s.first == key; });
+        if (!IsStep(key) || duplicate) {
+            issues += " unknown key " + key + ";";
+            continue;
+        }
+        std::int32_t raw = -1;
+        if (!platform::json::FromJson(value, raw) || raw < 0 || raw > 2) {
+            issues += " bad state of " + key + ", Ready;";
+            raw = 0;
+        }
+        states.emplace_back(key, static_cast<GuideState>(raw));
+    }
+    for (const char* step : GuideDefine::kStepOrder) {
+        const bool present = std::any_of(states.begin(), states.end(), [&](const auto& s) { return s.first == step; });
+        if (!present) {
+            states.emplace_back(step, GuideState::Ready);
+            issues += std::string(" missing ") + step + ", Ready;";
+        }
+    }
+    guideStates_ = std::move(states);
+    if (issues.empty()) return true;
+    if (problem) *problem = issues.substr(1, issues.size() - 2);
+    return false;
+}
+
+std::string GuideManager::ToJsonText() const {
+    platform::Json object = platform::Json::object();
+    for (const auto& [key, state] : guideStates_) object[key] = static_cast<std::int32_t>(state);
+    return platform::json::Dump(object);
+}
+
+bool GuideManager::SaveData() { return platform::KeyValueStore::Shared().SetString(tag, ToJsonText()); }
+
+GuideState* GuideManager::Find(std::string_view key) {
+    for (auto& [step, state] : guideStates_)
+        if (step == key) return &state;
+    return nullptr;
+}
+
+GuideState GuideManager::GetGuideState(std::string_view key) const {
+    for (const auto& [step, state] : guideStates_)
+        if (step == key) return state;
+    platform::Log::Error("GetGuideState: no guide step " + std::string(key));
+    return GuideState::Ready;
+}
+
+void GuideManager::SetGuideState(std::string_view key, GuideState guideState) {
+    GuideState* current = Find(key);
+    if (current == nullptr) {
+        platform::Log::Error("SetGuideState: no guide step " + std::string(key));
+        return;
+    }
+    if (*current == GuideState::Finish || *current == guideState) return;
+    // Stored first: a failing operation does not undo the change.
+    *current = guideState;
+    switch (guideState) {
+        case GuideState::Ready:
+            if (key == GuideDefine::UpgradePlayer) UpgradePlayer_CutFinish();
+            else if (key == GuideDefine::UpgradeWorker) UpgradeWorker_CutFinish();
+            break;
+        case GuideState::Underway: RunUnderway(key); break;
+        case GuideState::Finish: RunFinish(key); break;
+    }
+}
+
+void GuideManager::StartGuide() {
+    if (GetGuideState(GuideDefine::DrinkWine) == GuideState::Ready) {
+        SetGuideState(GuideDefine::DrinkWine, GuideState::Underway);
+        return;
+    }
+    if (GetGuideState(GuideDefine::UpgradeWorker) == GuideState::Finish) return;
+    for (const auto& [key, state] : guideStates_) {
+        if (state != GuideState::Underway) continue;
+        // Only these steps have markers to show again; the earlier ones replay nothing.
+        if (key == GuideDefine::UnlockChair || key == GuideDefine::GotWine || key == GuideDefine::UpgradePlayer ||
+            key == GuideDefine::UpgradeWorker)
+            RunUnderway(key);
+        return;
+    }
+}
+
+void GuideManager::RunUnderway(std::string_view key) {
+    if (key == GuideDefine::DrinkWine) DrinkWine_CutUnderway();
+    else if (key == GuideDefine::CheckOut) CheckOut_CutUnderway();
+    else if (key == GuideDefine::OrderWine) OrderWine_CutUnderway();
+    else if (key == GuideDefine::SendWine) SendWine_CutUnderway();
+    else if (key == GuideDefine::UnlockChair) UnlockChair_CutUnderway();
+    else if (key == GuideDefine::GotWine) GotWine_CutUnderway();
+    else if (key == GuideDefine::UpgradePlayer) UpgradePlayer_CutUnderway();
+    else if (key == GuideDefine::UpgradeWorker) UpgradeWorker_CutUnderway();
+}
+
+void GuideManager::RunFinish(std::string_view key) {
+    if (key == GuideDefine::DrinkWine) DrinkWine_CutFinish();
+    else if (key == GuideDefine::CheckOut) CheckOut_CutFinish();
+    else if (key == GuideDefine::OrderWine) OrderWine_CutFinish();
+    else if (key == GuideDefine::SendWine) SendWine_CutFinish();
+    else if (key == GuideDefine::UnlockChair) UnlockChair_CutFinish();
+    else if (key == GuideDefine::GotWine) GotWine_CutFinish();
+    else if (key == GuideDefine::UpgradePlayer) UpgradePlayer_CutFinish();
+    else if (key == GuideDefine::UpgradeWorker) UpgradeWorker_CutFinish();
+}
+
+void GuideManager::Report(std::string_view operation) const {
+    if (stepObserver) stepObserver(operation);
+}
+
+// The markers, forced guests and camera moves of each step arrive with the guide steps; until then each
+// operation only reports that it ran.
+void GuideManager::DrinkWine_CutUnderway() { Report("DrinkWine_CutUnderway"); }
+void GuideManager::CheckOut_CutUnderway() { Report("CheckOut_CutUnderway"); }
+void GuideManager::OrderWine_CutUnderway() { Report("OrderWine_CutUnderway"); }
+void GuideManager::SendWine_CutUnderway() { Report("SendWine_CutUnderway"); }
+void GuideManager::UnlockChair_CutUnderway() { Report("UnlockChair_CutUnderway"); }
+void GuideManager::GotWine_CutUnderway() { Report("GotWine_CutUnderway"); }
+void GuideManager::UpgradePlayer_CutUnderway() { Report("UpgradePlayer_CutUnderway"); }
+void GuideManager::UpgradeWorker_CutUnderway() { Report("UpgradeWorker_CutUnderway"); }
+void GuideManager::DrinkWine_CutFinish() { Report("DrinkWine_CutFinish"); }
+void GuideManager::CheckOut_CutFinish() { Report("CheckOut_CutFinish"); }
+void GuideManager::OrderWine_CutFinish() { Report("OrderWine_CutFinish"); }
+void GuideManager::SendWine_CutFinish() { Report("SendWine_CutFinish"); }
+void GuideManager::UnlockChair_CutFinish() { Report("UnlockChair_CutFinish"); }
+void GuideManager::GotWine_CutFinish() { Report("GotWine_CutFinish"); }
+void GuideManager::UpgradePlayer_CutFinish() { Report("UpgradePlayer_CutFinish"); }
+void GuideManager::UpgradeWorker_CutFinish() { Report("UpgradeWorker_CutFinish"); }
