@@ -1,6 +1,7 @@
 // Building and tearing down the game world, with the frame phases of timers and tweens.
 #include "framework/GameWorld.h"
 
+#include "data/LocalizationManager.h"
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
 #include "framework/Singleton.h"
@@ -41,6 +42,7 @@ GameWorld::~GameWorld() {
     platform::TweenManager::Current().Reset();
     world_.reset();
     SingletonRegistry::DestroyAll();
+    LocalizationManager::Reset();
     Messenger::ClearAllDelegate();
     MyDebuger::ResetForTests();
     platform::Resources::ClearCache();
