@@ -1,6 +1,7 @@
 // ResourceManager: thin rules over the engine's resource loading.
 #include "framework/ResourceManager.h"
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 
 namespace Framework {
@@ -13,6 +14,16 @@ std::optional<std::string> ResourceManager::LoadText(std::string_view path) {
 std::shared_ptr<const platform::Template> ResourceManager::LoadTemplate(std::string_view path) {
     if (path.empty()) return nullptr;
     return platform::Resources::LoadTemplate(path);
+}
+
+std::shared_ptr<const platform::AudioClip> ResourceManager::LoadAudioClip(std::string_view path) {
+    if (path.empty()) return nullptr;
+    const auto file = platform::Resources::ResolveFile(path);
+    if (file.empty()) {
+        platform::Log::Warning("Resources: missing \"" + std::string(path) + "\"");
+        return nullptr;
+    }
+    return platform::AudioClip::LoadWav(file, file.stem().string());
 }
 
 std::shared_ptr<platform::ResourceRequest> ResourceManager::LoadAsync(std::string path, platform::ResourceKind kind,

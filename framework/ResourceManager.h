@@ -9,6 +9,10 @@
 
 #include "platform/Resources.h"
 
+namespace platform {
+class AudioClip;
+}
+
 namespace Framework {
 
 class ResourceManager {
@@ -17,6 +21,8 @@ public:
     static std::optional<std::string> LoadText(std::string_view path);
     // Scene object templates: null for an empty path or a missing asset.
     static std::shared_ptr<const platform::Template> LoadTemplate(std::string_view path);
+    // Audio clips from WAV files, named after the file: null for an empty path, a missing asset or a bad file.
+    static std::shared_ptr<const platform::AudioClip> LoadAudioClip(std::string_view path);
 
     // Strips every "Assets/Editor/" from the path; an empty result loads nothing and returns null. On completion
     // (main thread, a later frame) logs "加载成功 {0}" with the asset's name, then calls completed.
