@@ -6,6 +6,8 @@
 #include "framework/MyDebuger.h"
 #include "framework/Singleton.h"
 #include "framework/Timer.h"
+#include "platform/Audio.h"
+#include "platform/Input.h"
 #include "platform/IntervalTimer.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Random.h"
@@ -25,13 +27,17 @@ GameWorld::GameWorld(GameWorldOptions options) {
         platform::TimerService::SetCurrent(std::make_unique<platform::ThreadTimerService>());
     }
     platform::TweenManager::Current().Reset();
+    platform::Input::Reset();
     world_ = std::make_unique<platform::World>();
+    // First in the frame: last frame's input edges end before any backend feeds this frame's.
+    world_->AddPhaseHook(platform::FramePhase::PollInput, [] { platform::Input::BeginFrame(); });
     if (virtualTimers_ != nullptr) {
         world_->AddPhaseHook(platform::FramePhase::Timers,
                              [clock = virtualTimers_] { clock->Advance(platform::Time::unscaledDeltaTime()); });
     }
     world_->AddPhaseHook(platform::FramePhase::Tweens,
                          [] { platform::TweenManager::Current().Update(platform::Time::deltaTime()); });
+    platform::Audio::Install(*world_);
 }
 
 GameWorld::~GameWorld() {
@@ -47,6 +53,7 @@ GameWorld::~GameWorld() {
     MyDebuger::ResetForTests();
     platform::Resources::ClearCache();
     platform::KeyValueStore::ResetShared();
+    platform::Input::Reset();
 }
 
 }  // namespace Framework
