@@ -33,7 +33,7 @@ build() { # build <dir> [--target T] [cmake args...]
   local dir=$1; shift
   local target=()
   if [ "${1:-}" = "--target" ]; then target=(--target "$2"); shift 2; fi
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS" "${target[@]}"
 }
 
@@ -54,10 +54,12 @@ case "$cmd" in
     install_missing
     build build
     (cd build && ctest --output-on-failure -j "$JOBS")
-    build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF
+    # Sanitizer builds: light optimisation and line tables only, which compile much faster than -O2 -g.
+    build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1"
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --output-on-failure -j "$JOBS")
-    build build-tsan --target nightcap_threaded_tests -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF
+    build build-tsan --target nightcap_threaded_tests -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1"
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
       ctest --output-on-failure -j "$JOBS" -L threaded)
     ;;
