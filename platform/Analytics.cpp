@@ -1,0 +1,57 @@
+// The analytics sink: log line, optional JSON-lines file, event count.
+#include "platform/Analytics.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+namespace platform {
+namespace {
+
+struct AnalyticsState {
+    std::string file;
+    std::int64_t sent = 0;
+    bool reportedWriteFailure = false;
+};
+
+AnalyticsState& State() {
+    static AnalyticsState state;
+    return state;
+}
+
+}  // namespace
+
+void Analytics::SetFile(std::string path) {
+    State().file = std::move(path);
+    State().reportedWriteFailure = false;
+}
+
+const std::string& Analytics::file() { return State().file; }
+
+std::string Analytics::Line(double time, std::string_view name, const Json& fields) {
+    Json line = Json::object();
+    line["time"] = time;
+    line["name"] = std::string(name);
+    line["fields"] = fields.is_object() ? fields : Json::object();
+    return json::Dump(line);
+}
+
+void Analytics::Send(std::string_view name, const Json& fields) {
+    AnalyticsState& state = State();
+    ++state.sent;
+    const Json& shown = fields.is_object() ? fields : Json::object();
+    Log::Info("analytics event " + std::string(name) + " " + json::Dump(shown));
+    if (state.file.empty()) return;
+    std::string error;
+    if (!fs::AppendLine(state.file, Line(Time::unscaledTime(), name, shown), &error) && !state.reportedWriteFailure) {
+        // Once per file: a full disk must not flood the log.
+        state.reportedWriteFailure = true;
+        Log::Error("analytics: cannot append to " + state.file + ": " + error);
+    }
+}
+
+std::int64_t Analytics::sentCount() { return State().sent; }
+
+void Analytics::Reset() { State() = AnalyticsState{}; }
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+// The analytics sink: one log line per event, one JSON line per event in the file, time from the frame clock.
+#include "platform/Analytics.h"
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/LogCapture.h"
+#include "shell/ShellTestSupport.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+std::vector<platform::Json> Lines(const std::string& path) {
+    std::vector<platform::Json> lines;
+    std::istringstream in(shelltest::ReadFile(path));
+    for (std::string line; std::getline(in, line);) {
+        auto parsed = platform::json::Parse(line);
+        EXPECT_TRUE(parsed.has_value()) << line;
+        if (parsed) lines.push_back(*parsed);
+    }
+    return lines;
+}
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Analytics::Reset(); }
+    void TearDown() override { platform::Analytics::Reset(); }
+    shelltest::TempFolder dir;
+};
+
+TEST_F(AnalyticsTest, LogsEachEventAtInfoLevel) {
+    LogCapture log;
+    platform::Analytics::Send("WINE_SEAT", {{"Id", 5}});
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], (LogLine{platform::LogLevel::Info, R"(analytics event WINE_SEAT {"Id":5})"}));
+    EXPECT_EQ(platform::Analytics::sentCount(), 1);
+}
+
+TEST_F(AnalyticsTest, AppendsOneLinePerEventWithTheFrameTime) {
+    const std::string file = dir / "events.jsonl";
+    shelltest::WriteFile(file, "{\"time\":0,\"name\":\"earlier\",\"fields\":{}}\n");
+    platform::Analytics::SetFile(file);
+    test::TestWorld world;
+    world.StepFrames(30);
+    platform::Analytics::Send("Start_Game");
+    world.StepFrames(30);
+    platform::Analytics::Send("WaiterCount", {{"Level", 1}});
+    const auto lines = Lines(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["name"], "earlier");  // appended, never truncated
+    EXPECT_EQ(platform::json::Dump(lines[1]["fields"]), "{}");
+    EXPECT_EQ(lines[1]["name"], "Start_Game");
+    EXPECT_NEAR(lines[1]["time"].get<double>(), 0.5, 1e-4);
+    EXPECT_EQ(lines[2]["name"], "WaiterCount");
+    EXPECT_EQ(lines[2]["fields"]["Level"], 1);
+    EXPECT_NEAR(lines[2]["time"].get<double>(), 1.0, 1e-4);
+}
+
+TEST_F(AnalyticsTest, LineHasTimeNameFieldsInThatOrder) {
+    EXPECT_EQ(platform::Analytics::Line(1.5, "UnlockEvent", {{"Id", 3}}),
+              R"({"time":1.5,"name":"UnlockEvent","fields":{"Id":3}})");
+    // Fields that are not an object become an empty one.
+    EXPECT_EQ(platform::Analytics::Line(0, "x", platform::Json::array()), R"({"time":0.0,"name":"x","fields":{}})");
+}
+
+TEST_F(AnalyticsTest, NoFileUntilTheFirstEventAndNoneWithoutAPath) {
+    const std::string file = dir / "later.jsonl";
+    platform::Analytics::SetFile(file);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    platform::Analytics::SetFile("");
+    platform::Analytics::Send("nothing written");
+    EXPECT_EQ(shelltest::EntryCount(dir.path()), 0);
+}
+
+TEST_F(AnalyticsTest, AnUnwritableFileIsOneErrorNotOnePerEvent) {
+    platform::Analytics::SetFile(dir / "missing/folder/events.jsonl");
+    LogCapture log;
+    platform::Analytics::Send("a");
+    platform::Analytics::Send("b");
+    int errors = 0;
+    for (const auto& line : log.lines) errors += line.level == platform::LogLevel::Error;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(platform::Analytics::sentCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Test helpers for the game shell: a scratch folder, the shipped resources root, files in and out.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace shelltest {
+
+// A fresh folder under the system temp folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nightcap-shell-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ResDir() {
+    if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res").string();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Names in a folder (none when it does not exist).
+inline int EntryCount(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return 0;
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder, ec)) ++count;
+    return count;
+}
+
+}  // namespace shelltest
+
+#include "framework/GameWorld.h"
+#include "platform/Analytics.h"
+#include "platform/Application.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Resources.h"
+#include "shell/GameConfiguration.h"
+#include "shell/ShellComponents.h"
+#include "support/TestWorld.h"
+
+namespace shelltest {
+
+// The stored guide record of a player who has just finished the SendWine step: from here on saves happen.
+inline constexpr const char* kGuideAfterSendWine =
+    R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})";
+
+inline void StoreGuideRecord(const std::string& dataDir, const std::string& record) {
+    std::filesystem::create_directories(dataDir);
+    auto store = platform::KeyValueStore::Open(dataDir);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->SetString("Guide", record));
+}
+
+// Rows of the data folder's prefs.db; 0 when there is no store.
+inline int StoredRowCount(const std::string& dataDir) {
+    const auto file = std::filesystem::path(dataDir) / platform::KeyValueStore::kFileName;
+    if (!std::filesystem::exists(file)) return 0;
+    auto store = platform::KeyValueStore::Open(file.string());
+    if (store == nullptr) return -1;
+    int rows = 0;
+    for (const char* key : {"PlayerData", "Guide", "PLOT", "WINE_SEAT", "WINE", "PLAYER", "CASHIER", "WAITER",
+                            "DANCE_SEAT"}) {
+        rows += store->HasKey(key) ? 1 : 0;
+    }
+    return rows;
+}
+
+// The game's shipped scene in a clean world, with the data folder and analytics file in a scratch folder.
+class ShellSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir = folder / "data";
+        analyticsFile = folder / "events.jsonl";
+        std::filesystem::create_directories(dataDir);
+        platform::Resources::SetRoot(ResDir());
+        platform::Application::SetPersistentDataPath(dataDir);
+        platform::Application::SetDeviceLanguage("zh");
+        GameConfiguration::SetOverrideFile("");
+        platform::Analytics::Reset();
+        platform::Analytics::SetFile(analyticsFile);
+    }
+    void TearDown() override {
+        world.reset();
+        platform::Analytics::Reset();
+        platform::Resources::SetRoot({});
+    }
+    // Builds the world and loads the scene; Main wakes, its start waits for the first frame.
+    void LoadMainScene() {
+        world = std::make_unique<test::TestWorld>();
+        RegisterGameComponents(world->world().registry());
+        const auto loaded = world->world().LoadScene("Scenes/Main");
+        ASSERT_TRUE(loaded) << loaded.error;
+    }
+
+    TempFolder folder;
+    std::string dataDir;
+    std::string analyticsFile;
+    std::unique_ptr<test::TestWorld> world;
+};
+
+}  // namespace shelltest
