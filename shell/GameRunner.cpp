@@ -1,0 +1,141 @@
+// The headless run: settings into the platform, the world and scene, the frame loop, quit and report.
+#include "shell/GameRunner.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Analytics.h"
+#include "platform/Application.h"
+#include "platform/FileSystem.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "shell/GameConfiguration.h"
+#include "shell/Main.h"
+#include "shell/ShellComponents.h"
+
+GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
+    : options_(std::move(options)),
+      builtInResDir_(std::move(builtInResDir)),
+      dt_(static_cast<float>(1.0 / options_.fps)) {}
+
+GameRunner::~GameRunner() {
+    player_.reset();
+    game_.reset();
+    errors_.reset();
+    platform::Analytics::Reset();
+    platform::Input::Reset();
+    platform::Log::SetEchoLevel(platform::LogLevel::Info);
+}
+
+Main* GameRunner::FindMain() {
+    if (!platform::World::HasCurrent()) return nullptr;
+    return platform::GameObject::FindObjectOfType<Main>();
+}
+
+void GameRunner::ApplySettings() {
+    // Headless runs keep stderr for what needs attention.
+    platform::Log::SetEchoLevel(options_.verbose ? platform::LogLevel::Info : platform::LogLevel::Warning);
+    if (!options_.resDir.empty()) {
+        platform::Resources::SetRoot(options_.resDir);
+    } else if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); (env == nullptr || *env == '\0') && !builtInResDir_.empty()) {
+        platform::Resources::SetRoot(builtInResDir_);
+    } else {
+        platform::Resources::SetRoot({});
+    }
+    platform::Application::SetPersistentDataPath(options_.EffectiveDataDir());
+    platform::Application::SetDeviceLanguage(options_.language.empty() ? platform::Application::LanguageFromEnvironment()
+                                                                       : options_.language);
+    GameConfiguration::SetOverrideFile(options_.configFile);
+    platform::Analytics::Reset();
+    platform::Analytics::SetFile(options_.analyticsFile);
+    platform::Screen::SetSize(platform::Screen::kReferenceWidth, platform::Screen::kReferenceHeight);
+    platform::Input::Reset();
+}
+
+std::string GameRunner::Start() {
+    wallStart_ = std::chrono::steady_clock::now();
+    ApplySettings();
+    errors_ = std::make_unique<ErrorLogCollector>();
+    game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = options_.seed});
+    platform::World& world = game_->world();
+    RegisterGameComponents(world.registry());
+
+    AppEventHandlers handlers;
+    handlers.pause = [](bool paused) {
+        if (Main* main = FindMain()) main->OnApplicationPause(paused);
+    };
+    handlers.focus = [](bool focused) {
+        if (Main* main = FindMain()) main->OnApplicationFocus(focused);
+    };
+    handlers.quit = [this] { RequestQuit(); };
+    player_ = std::make_unique<InputScriptPlayer>(options_.script, std::move(handlers));
+    // After the world's own input hook, which begins the frame.
+    world.AddPhaseHook(platform::FramePhase::PollInput,
+                       [player = player_.get()] { player->Poll(platform::Time::unscaledTime()); });
+
+    if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
+    if (FindMain() == nullptr) return std::string("the scene ") + kScene + " has no Main";
+
+    const std::string data = options_.EffectiveDataDir();
+    if (std::string error; !platform::fs::CreateDirectories(data, &error)) {
+        return "cannot make the data folder '" + data + "': " + error;
+    }
+    return {};
+}
+
+void GameRunner::StepFrame() {
+    game_->Step(dt_);
+    ++frames_;
+}
+
+bool GameRunner::ShouldStop() const {
+    if (quitRequested_) return true;
+    if (options_.frames && frames_ >= *options_.frames) return true;
+    // Whole frames: the run stops at the first frame that reaches the time.
+    if (options_.seconds && static_cast<double>(frames_) * dt_ >= *options_.seconds - 1e-9) return true;
+    return false;
+}
+
+platform::Json GameRunner::Finish() {
+    if (!finished_) {
+        finished_ = true;
+        if (Main* main = FindMain()) main->OnApplicationQuit();
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    const double sim = game_->world().time().unscaledTime;
+    return RunReportJson(CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{}));
+}
+
+int GameRunner::Run(const std::atomic<bool>* interrupt) {
+    if (std::string error = Start(); !error.empty()) {
+        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+        return 2;
+    }
+    while (!ShouldStop()) {
+        if (interrupt != nullptr && interrupt->load()) break;
+        StepFrame();
+    }
+    const platform::Json report = Finish();
+    if (options_.reportFile.empty()) return 0;
+    if (std::string error = WriteRunReport(report, options_.reportFile); !error.empty()) {
+        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+std::string WriteRunReport(const platform::Json& report, const std::string& target) {
+    const std::string text = platform::json::Dump(report) + "\n";
+    if (target == "-") {
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+        return {};
+    }
+    std::string error;
+    if (!platform::fs::AtomicWrite(target, text, &error)) return "cannot write the report to '" + target + "': " + error;
+    return {};
+}

@@ -1,0 +1,67 @@
+// One run of the game from checked launch options: settings, world, scene, frame loop, quit and report.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/GameWorld.h"
+#include "platform/Json.h"
+#include "shell/InputScript.h"
+#include "shell/LaunchOptions.h"
+#include "shell/RunReport.h"
+
+class Main;
+
+class GameRunner {
+public:
+    static constexpr const char* kScene = "Scenes/Main";
+
+    // `options` must have passed Check. `builtInResDir` is the resources root when neither --res nor
+    // NIGHTCAP_RES_DIR names one.
+    explicit GameRunner(LaunchOptions options, std::string builtInResDir = {});
+    ~GameRunner();
+    GameRunner(const GameRunner&) = delete;
+    GameRunner& operator=(const GameRunner&) = delete;
+
+    // Applies the settings, builds the world and loads the scene; then makes the data folder. "" on success,
+    // else the one-line error (and nothing was written).
+    std::string Start();
+    // One frame of 1/fps seconds.
+    void StepFrame();
+    // A frame or time limit is reached, or a quit was asked for.
+    bool ShouldStop() const;
+    void RequestQuit() { quitRequested_ = true; }
+    // Quits the way the app quits (Main's quit handler saves) and returns the report.
+    platform::Json Finish();
+
+    // Start, frames until ShouldStop (or until *interrupt turns true), Finish, and the report written where
+    // asked. The process exit code: 0, 1 when the report could not be written, 2 when the run could not start.
+    int Run(const std::atomic<bool>* interrupt = nullptr);
+
+    Framework::GameWorld& game() { return *game_; }
+    std::int64_t frames() const { return frames_; }
+    float frameStep() const { return dt_; }
+    // Main of the loaded scene, or nullptr.
+    static Main* FindMain();
+
+private:
+    void ApplySettings();
+
+    LaunchOptions options_;
+    std::string builtInResDir_;
+    float dt_;
+    std::unique_ptr<ErrorLogCollector> errors_;
+    std::unique_ptr<Framework::GameWorld> game_;
+    std::unique_ptr<InputScriptPlayer> player_;
+    std::int64_t frames_ = 0;
+    bool quitRequested_ = false;
+    bool finished_ = false;
+    std::chrono::steady_clock::time_point wallStart_;
+};
+
+// Writes the report to stdout ("-") or atomically to a file; "" or the one-line error.
+std::string WriteRunReport(const platform::Json& report, const std::string& target);

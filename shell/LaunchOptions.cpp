@@ -1,0 +1,215 @@
+// Command-line parsing and the checks before a run starts; every error is a single line.
+#include "shell/LaunchOptions.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/Application.h"
+#include "platform/FileSystem.h"
+#include "shell/GameConfiguration.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: nightcap [options]\n"
+    "  --headless           no window, no sound device; fixed time step\n"
+    "  --frames N           stop after N frames, then quit the way the app quits (saving)\n"
+    "  --seconds S          stop after S simulated seconds, then quit the same way\n"
+    "  --fps F              headless time step 1/F (default 60)\n"
+    "  --data-dir DIR       the persistent data folder (default $XDG_DATA_HOME/nightcap,\n"
+    "                       else ~/.local/share/nightcap)\n"
+    "  --config FILE        use this configuration asset instead of the shipped one\n"
+    "  --seed N             seed of the shared random source (default 1)\n"
+    "  --script FILE        timed input events: '<t> <event> [args]' per line, '#' comments;\n"
+    "                       down X Y | move X Y | up | key NAME | pause | resume |\n"
+    "                       focus on | focus off | quit  (X, Y: 0..1 from the lower left)\n"
+    "  --report FILE|-      write a JSON summary of the run at exit ('-' for stdout)\n"
+    "  --language zh|en     stand in for the device language\n"
+    "  --res DIR            another resources root\n"
+    "  --analytics FILE     append one JSON line per analytics event\n"
+    "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
+    "  --help, --version    print this help / the version and exit\n"
+    "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
+    "Bad options or unreadable files: one line on stderr, exit code 2, nothing written.\n";
+
+bool ParseWhole(std::string_view text, std::int64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool ParseUnsigned(std::string_view text, std::uint64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool ParseReal(std::string_view text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// A file that would be created or appended: its folder exists and is writable, and it is not a folder.
+std::string CheckWritableFile(const std::string& option, const std::string& path) {
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    if (stdfs::is_directory(path, ec)) return option + " " + Quote(path) + " is a folder";
+    if (stdfs::exists(path, ec)) {
+        if (::access(path.c_str(), W_OK) != 0) return option + " " + Quote(path) + " is not writable";
+        return {};
+    }
+    stdfs::path parent = stdfs::path(path).parent_path();
+    if (parent.empty()) parent = ".";
+    if (!stdfs::is_directory(parent, ec)) return option + " " + Quote(path) + ": folder " + Quote(parent.string()) + " does not exist";
+    if (::access(parent.c_str(), W_OK | X_OK) != 0) return option + " " + Quote(path) + ": folder " + Quote(parent.string()) + " is not writable";
+    return {};
+}
+
+}  // namespace
+
+const char* LaunchUsage() { return kUsage; }
+
+bool FolderCanBeMade(const std::string& path, std::string* why) {
+    namespace stdfs = std::filesystem;
+    auto fail = [why](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    std::error_code ec;
+    stdfs::path at = stdfs::absolute(path, ec);
+    if (ec) return fail("not a usable path");
+    bool first = true;
+    while (true) {
+        const auto status = stdfs::status(at, ec);
+        if (stdfs::exists(status)) {
+            if (!stdfs::is_directory(status)) {
+                return fail(first ? "it is a file, not a folder" : Quote(at.string()) + " is a file, not a folder");
+            }
+            if (::access(at.c_str(), W_OK | X_OK) != 0) {
+                return fail(first ? "it is not writable" : "folder " + Quote(at.string()) + " is not writable");
+            }
+            return true;
+        }
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) return fail(ec.message());
+        if (!at.has_parent_path() || at.parent_path() == at) return fail("no existing folder above it");
+        at = at.parent_path();
+        first = false;
+    }
+}
+
+std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const char* const* argv) {
+    LaunchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        // The value of the option at i, or nullptr when the command line ends first.
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto missing = [&](const char* what) { return std::string(arg) + " needs " + what; };
+
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--frames") {
+            const char* v = value();
+            if (!v) return missing("a number of frames");
+            std::int64_t frames = 0;
+            if (!ParseWhole(v, frames) || frames < 0) return "--frames needs a whole number >= 0, not " + Quote(v);
+            options.frames = frames;
+        } else if (arg == "--seconds") {
+            const char* v = value();
+            if (!v) return missing("a number of seconds");
+            double seconds = 0;
+            if (!ParseReal(v, seconds) || seconds < 0) return "--seconds needs a number >= 0, not " + Quote(v);
+            options.seconds = seconds;
+        } else if (arg == "--fps") {
+            const char* v = value();
+            if (!v) return missing("a frame rate");
+            double fps = 0;
+            if (!ParseReal(v, fps) || fps <= 0 || fps > 10000) {
+                return "--fps needs a number above 0 and at most 10000, not " + Quote(v);
+            }
+            options.fps = fps;
+        } else if (arg == "--seed") {
+            const char* v = value();
+            if (!v) return missing("a whole number");
+            if (!ParseUnsigned(v, options.seed)) return "--seed needs a whole number >= 0, not " + Quote(v);
+        } else if (arg == "--data-dir" || arg == "--config" || arg == "--script" || arg == "--report" ||
+                   arg == "--res" || arg == "--analytics") {
+            const char* v = value();
+            if (!v) return missing(arg == "--data-dir" || arg == "--res" ? "a folder" : arg == "--report" ? "a file or '-'" : "a file");
+            if (*v == '\0') return std::string(arg) + " needs a non-empty path";
+            std::string& target = arg == "--data-dir" ? options.dataDir
+                                  : arg == "--config" ? options.configFile
+                                  : arg == "--script" ? options.scriptFile
+                                  : arg == "--report" ? options.reportFile
+                                  : arg == "--res"    ? options.resDir
+                                                      : options.analyticsFile;
+            target = v;
+        } else if (arg == "--language") {
+            const char* v = value();
+            if (!v) return missing("'zh' or 'en'");
+            const std::string_view language = v;
+            if (language != "zh" && language != "en") return "--language needs 'zh' or 'en', not " + Quote(v);
+            options.language = v;
+        } else if (arg == "--autoplay" || arg == "--screenshot") {
+            return std::string(arg) + " is not available in this version";
+        } else {
+            return "unknown option " + Quote(arg) + " (see --help)";
+        }
+    }
+    return options;
+}
+
+std::string LaunchOptions::EffectiveDataDir() const {
+    return dataDir.empty() ? platform::Application::DefaultPersistentDataPath() : dataDir;
+}
+
+std::string LaunchOptions::Check() {
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    if (!resDir.empty() && !stdfs::is_directory(resDir, ec)) return "--res " + Quote(resDir) + " is not a folder";
+
+    if (!configFile.empty()) {
+        std::string error;
+        const auto text = platform::fs::ReadFile(configFile, &error);
+        if (!text) return "--config " + Quote(configFile) + " cannot be read" + (error.empty() ? "" : ": " + error);
+        std::string problem;
+        if (!GameConfiguration::FromJsonText(*text, &problem)) {
+            return "--config " + Quote(configFile) + " is not a configuration: " + problem;
+        }
+    }
+
+    if (!scriptFile.empty()) {
+        std::string error;
+        const auto text = platform::fs::ReadFile(scriptFile, &error);
+        if (!text) return "--script " + Quote(scriptFile) + " cannot be read" + (error.empty() ? "" : ": " + error);
+        auto parsed = InputScript::Parse(*text);
+        if (auto* problem = std::get_if<std::string>(&parsed)) return "--script " + scriptFile + ": " + *problem;
+        script = std::move(std::get<InputScript>(parsed));
+    }
+
+    const std::string data = EffectiveDataDir();
+    if (std::string why; !FolderCanBeMade(data, &why)) {
+        return "the data folder " + Quote(data) + " cannot be made: " + why;
+    }
+
+    if (!reportFile.empty() && reportFile != "-") {
+        if (auto problem = CheckWritableFile("--report", reportFile); !problem.empty()) return problem;
+    }
+    if (!analyticsFile.empty()) {
+        if (auto problem = CheckWritableFile("--analytics", analyticsFile); !problem.empty()) return problem;
+    }
+    return {};
+}

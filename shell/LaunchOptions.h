@@ -1,0 +1,48 @@
+// The command line of the game: parsing, the checks that run before anything is written, and the help text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "shell/InputScript.h"
+
+struct LaunchOptions {
+    bool headless = false;
+    std::optional<std::int64_t> frames;  // stop after this many frames
+    std::optional<double> seconds;       // stop after this much simulated time
+    double fps = 60;                     // headless time step 1/fps
+    std::string dataDir;                 // empty: the platform default
+    std::string configFile;              // empty: the shipped asset
+    std::uint64_t seed = 1;
+    std::string scriptFile;
+    std::string reportFile;  // "-" is stdout, empty is no report
+    std::string language;    // "zh", "en" or empty (the device's)
+    std::string resDir;      // empty: the built-in resources root
+    std::string analyticsFile;
+    bool verbose = false;  // echo info-level log lines too
+    bool help = false;
+    bool version = false;
+
+    // Filled by Check: the parsed script (empty without --script).
+    InputScript script;
+
+    // Syntax only: options, values and numbers. "" on success, else the one-line error.
+    static std::variant<LaunchOptions, std::string> Parse(int argc, const char* const* argv);
+
+    // The files and folders the run needs, checked without writing anything: the script parses, the
+    // configuration file reads and is a JSON object, the resources root is a folder, the data folder exists or
+    // can be made, the report and analytics files could be written. Fills `script`. "" or the one-line error.
+    std::string Check();
+
+    // The data folder this run uses.
+    std::string EffectiveDataDir() const;
+};
+
+// The text of --help.
+const char* LaunchUsage();
+
+// Whether a folder could be made at `path`: the nearest existing ancestor is a writable folder. An existing
+// `path` must itself be a writable folder. `why` says what is wrong.
+bool FolderCanBeMade(const std::string& path, std::string* why);

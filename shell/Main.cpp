@@ -1,0 +1,86 @@
+// Main's creation, start-up order, frame step with the debug keys, and the save on pause and quit.
+#include "shell/Main.h"
+
+#include "data/DataManager.h"
+#include "data/LocalizationManager.h"
+#include "data/PlayerDataManager.h"
+#include "framework/EffectSystem.h"
+#include "framework/MyDebuger.h"
+#include "framework/SoundSystem.h"
+#include "platform/Application.h"
+#include "platform/Camera.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Transform.h"
+#include "shell/GameManager.h"
+#include "shell/SDkInitCtrl.h"
+
+void Main::BindFields(platform::FieldBinder& binder) {
+    binder.Field("cameraDis", cameraDis);
+    binder.Field("isLog", isLog);
+}
+
+void Main::Awake() {
+    platform::Application::SetTargetFrameRate(60);
+    // The engine's logger has only its echo to switch; listeners (the run report) keep hearing.
+    if (!isLog) platform::Log::SetEcho(false);
+    MyDebuger::SetUseDebuger(isLog);
+    MonoSingleton::Awake();
+    s_isDestroy = false;
+    platform::Transform* cameraNode = transform().Find(kUiCameraPath);
+    uiCamera = cameraNode != nullptr ? cameraNode->gameObject().GetComponent<platform::Camera>() : nullptr;
+    if (uiCamera == nullptr) platform::Log::Warning(std::string("Main: no camera at ") + kUiCameraPath);
+}
+
+void Main::Start() {
+    OnInit();
+    gameManager->StartGame();
+}
+
+void Main::OnInit() {
+    SDkInitCtrl::instance().OnInit();
+    playerDataManager = &PlayerDataManager::instance();
+    playerDataManager->OnInit();
+    DataManager::instance().OnInit();
+    gameManager = &GameManager::instance();
+    gameManager->OnInit();
+    // The panel manager joins here once the panels exist.
+    effectSystem = &Framework::EffectSystem::instance();
+    effectSystem->OnInit();
+    soundSystem = &Framework::SoundSystem::instance();
+    soundSystem->OnInit();
+}
+
+void Main::Update() {
+    if (gameManager != nullptr) gameManager->OnUpdate();
+    if (effectSystem != nullptr) effectSystem->OnUpdate();
+    if (soundSystem != nullptr) soundSystem->OnUpdate();
+    HandleDebugKeys();
+}
+
+void Main::HandleDebugKeys() {
+    using platform::Input;
+    using platform::Key;
+    // F2 after F1, so both in one frame end in English.
+    if (Input::GetKeyDown(Key::F1)) LocalizationManager::CutLanguageType(LanguageType::Chinese);
+    if (Input::GetKeyDown(Key::F2)) LocalizationManager::CutLanguageType(LanguageType::English);
+    // The tips panels of F3 and F4 arrive with the panels.
+    if (Input::GetKeyDown(Key::F3)) MyDebuger::Log("F3: the tips panel is not available yet");
+    if (Input::GetKeyDown(Key::F4)) MyDebuger::Log("F4: the tips panel is not available yet");
+}
+
+void Main::OnDestroy() { s_isDestroy = true; }
+
+void Main::OnApplicationPause(bool pause) {
+    if (!pause) return;
+    platform::Log::Info("游戏进入后台暂停，保存数据");
+    PlayerDataManager::instance().SaveData();
+}
+
+void Main::OnApplicationFocus(bool focus) { platform::Log::Info(focus ? "切换回游戏" : "切换到后台"); }
+
+void Main::OnApplicationQuit() {
+    platform::Log::Info("游戏退出，保存数据");
+    PlayerDataManager::instance().SaveData();
+}

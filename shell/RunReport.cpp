@@ -1,0 +1,72 @@
+// Collecting the run's facts from the managers and writing them as the report object.
+#include "shell/RunReport.h"
+
+#include "data/LocalizationManager.h"
+#include "data/PlayerDataManager.h"
+#include "guide/GuideManager.h"
+
+ErrorLogCollector::ErrorLogCollector() {
+    id_ = platform::Log::AddListener([this](const std::string& text, const std::string&, platform::LogLevel level) {
+        if (level != platform::LogLevel::Error) return;
+        std::lock_guard lock(mutex_);
+        lines_.push_back(text);
+    });
+}
+
+ErrorLogCollector::~ErrorLogCollector() { platform::Log::RemoveListener(id_); }
+
+std::vector<std::string> ErrorLogCollector::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeconds, std::vector<std::string> errorLogs) {
+    RunFacts facts;
+    facts.frames = frames;
+    facts.simSeconds = simSeconds;
+    facts.wallSeconds = wallSeconds;
+    if (PlayerDataManager::HasInstance()) facts.gold = PlayerDataManager::instance().GetCurrency(CurrencyType::Gold);
+    facts.language = EnumName(LocalizationManager::languageType());
+    // The guide answers before it has loaded (all Ready), so the report always names all eight steps.
+    for (const auto& [key, state] : GuideManager::instance().guideStates()) {
+        facts.guide.emplace_back(key, static_cast<int>(state));
+    }
+    const RunStats& stats = RunStats::instance();
+    facts.guestsArrived = stats.guestsArrived;
+    facts.guestsServed = stats.guestsServed;
+    facts.ordersCompleted = stats.ordersCompleted;
+    facts.goldCollected = stats.goldCollected;
+    facts.waitersHired = stats.waitersHired;
+    facts.cashiersHired = stats.cashiersHired;
+    facts.errorLogs = std::move(errorLogs);
+    return facts;
+}
+
+platform::Json RunReportJson(const RunFacts& facts) {
+    using platform::Json;
+    Json report = Json::object();
+    report["frames"] = facts.frames;
+    report["simSeconds"] = facts.simSeconds;
+    report["wallSeconds"] = facts.wallSeconds;
+    report["gold"] = facts.gold;
+    report["language"] = facts.language;
+    Json guide = Json::object();
+    for (const auto& [key, state] : facts.guide) guide[key] = state;
+    report["guide"] = std::move(guide);
+    Json unlocked = Json::object();
+    for (const auto& [tag, count] : facts.unlocked) unlocked[tag] = count;
+    report["unlocked"] = std::move(unlocked);
+    Json upgrades = Json::object();
+    for (const auto& [type, level] : facts.upgrades) upgrades[type] = level;
+    report["upgrades"] = std::move(upgrades);
+    report["guestsArrived"] = facts.guestsArrived;
+    report["guestsServed"] = facts.guestsServed;
+    report["ordersCompleted"] = facts.ordersCompleted;
+    report["goldCollected"] = facts.goldCollected;
+    report["waitersHired"] = facts.waitersHired;
+    report["cashiersHired"] = facts.cashiersHired;
+    Json errors = Json::array();
+    for (const auto& line : facts.errorLogs) errors.push_back(line);
+    report["errorLogs"] = std::move(errors);
+    return report;
+}

@@ -1,0 +1,64 @@
+// The JSON summary of a run: counters the game keeps while it plays, the error lines, and the report itself.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/Singleton.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+
+// What happened in the bar during the run; the bar's systems count here as things happen.
+class RunStats : public Framework::Singleton<RunStats> {
+public:
+    std::int64_t guestsArrived = 0;
+    std::int64_t guestsServed = 0;
+    std::int64_t ordersCompleted = 0;
+    std::int64_t goldCollected = 0;
+    std::int64_t waitersHired = 0;
+    std::int64_t cashiersHired = 0;
+};
+
+// Keeps every error-level log line while it lives (from any thread).
+class ErrorLogCollector {
+public:
+    ErrorLogCollector();
+    ~ErrorLogCollector();
+    ErrorLogCollector(const ErrorLogCollector&) = delete;
+    ErrorLogCollector& operator=(const ErrorLogCollector&) = delete;
+
+    std::vector<std::string> lines() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    platform::Log::ListenerId id_ = 0;
+};
+
+struct RunFacts {
+    std::int64_t frames = 0;
+    double simSeconds = 0;
+    double wallSeconds = 0;
+    std::int64_t gold = 0;
+    std::string language;                            // the current language's name
+    std::vector<std::pair<std::string, int>> guide;  // step key -> state, in record order
+    std::map<std::string, int> unlocked;             // part tag -> unlocked items
+    std::map<std::string, int> upgrades;             // upgrade type name -> level
+    std::int64_t guestsArrived = 0;
+    std::int64_t guestsServed = 0;
+    std::int64_t ordersCompleted = 0;
+    std::int64_t goldCollected = 0;
+    std::int64_t waitersHired = 0;
+    std::int64_t cashiersHired = 0;
+    std::vector<std::string> errorLogs;
+};
+
+// Reads the live game: gold, the guide's states and the run counters. Call before the world is torn down.
+RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeconds, std::vector<std::string> errorLogs);
+
+// The report object: frames, simSeconds, wallSeconds, gold, language, guide, unlocked, upgrades, the counters, errorLogs.
+platform::Json RunReportJson(const RunFacts& facts);

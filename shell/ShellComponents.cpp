@@ -1,0 +1,11 @@
+// The scene component types of the game; each subsystem adds its own line here.
+#include "shell/ShellComponents.h"
+
+#include "platform/Camera.h"
+#include "platform/ComponentRegistry.h"
+#include "shell/Main.h"
+
+void RegisterGameComponents(platform::ComponentRegistry& registry) {
+    registry.Register<Main>("Main");
+    registry.Register<platform::Camera>("Camera");
+}
