@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,19 @@
 #include "support/TestWorld.h"
 
 namespace {
+
+// The shipped resources, also when the test runs outside ctest's environment.
+std::filesystem::path ShippedRes() {
+    const char* dir = std::getenv("NIGHTCAP_RES_DIR");
+    if (dir != nullptr && *dir != '\0') return dir;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res";
+}
+
+// Points the resources at the shipped ones while alive.
+struct ShippedRoot {
+    ShippedRoot() { platform::Resources::SetRoot(ShippedRes()); }
+    ~ShippedRoot() { platform::Resources::SetRoot({}); }
+};
 
 using Framework::EffectObject;
 using Framework::EffectSystem;
@@ -276,6 +290,7 @@ TEST_F(EffectSystemTest, GetEffectHandsOutAHiddenObjectWithItsInfo) {
 
 TEST(EffectSystemShipped, InitWithoutMainWarnsAndReadsAnEmptyTable) {
     test::TestWorld world;
+    const ShippedRoot shipped;
     LogCapture log;
     EffectSystem::instance().OnInit();
     EXPECT_EQ(EffectSystem::instance().effectParent(), nullptr);

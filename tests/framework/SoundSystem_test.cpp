@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,19 @@
 #include "support/TestWorld.h"
 
 namespace {
+
+// The shipped resources, also when the test runs outside ctest's environment.
+std::filesystem::path ShippedRes() {
+    const char* dir = std::getenv("NIGHTCAP_RES_DIR");
+    if (dir != nullptr && *dir != '\0') return dir;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res";
+}
+
+// Points the resources at the shipped ones while alive.
+struct ShippedRoot {
+    ShippedRoot() { platform::Resources::SetRoot(ShippedRes()); }
+    ~ShippedRoot() { platform::Resources::SetRoot({}); }
+};
 
 using Framework::SoundObject;
 using Framework::SoundSystem;
@@ -306,6 +320,7 @@ TEST_F(SoundSystemTest, ClearStopsEverythingAndDestroysThePooledObjects) {
 
 TEST(SoundSystemWithoutMain, InitWarnsAndPutsSoundsAtTheRoot) {
     test::TestWorld world;
+    const ShippedRoot shipped;
     LogCapture log;
     SoundSystem::instance().OnInit();
     EXPECT_EQ(SoundSystem::instance().soundParent(), nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,19 @@
 #include "support/TestWorld.h"
 
 namespace {
+
+// The shipped resources, also when the test runs outside ctest's environment.
+std::filesystem::path ShippedRes() {
+    const char* dir = std::getenv("NIGHTCAP_RES_DIR");
+    if (dir != nullptr && *dir != '\0') return dir;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res";
+}
+
+// Points the resources at the shipped ones while alive.
+struct ShippedRoot {
+    ShippedRoot() { platform::Resources::SetRoot(ShippedRes()); }
+    ~ShippedRoot() { platform::Resources::SetRoot({}); }
+};
 
 using platform::AudioClip;
 using platform::AudioSource;
@@ -513,6 +527,7 @@ TEST(ParticleSystem, PlaysOnEnableLoopsUntilStoppedAndOneShotsEnd) {
 
 TEST(ShippedSounds, EveryPathRowLoadsASmallMonoClip) {
     test::TestWorld world;
+    const ShippedRoot shipped;
     auto text = Framework::ResourceManager::LoadText("SoundPath");
     ASSERT_TRUE(text.has_value());
     const auto paths = ParseAssetPathTable(*text, "SoundPath");
