@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "data/Extension.h"
@@ -17,6 +19,17 @@
 #include "platform/FileSystem.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+
+namespace {
+
+// Joins pieces of a log line (GCC 12 warns falsely on long chains of string +).
+std::string Concat(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (std::string_view piece : pieces) out.append(piece);
+    return out;
+}
+
+}  // namespace
 
 void PlayerDataManager::OnInit() {
     Singleton::OnInit();
@@ -68,26 +81,26 @@ std::string PlayerDataManager::LoadSaveText() {
 
 void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::string& reason) {
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
-        const std::string aside = dataFilePath + kCorruptSuffix;
+        const std::string aside = Concat({dataFilePath, kCorruptSuffix});
         std::string error;
         if (platform::fs::Rename(dataFilePath, aside, &error)) {
-            platform::Log::Error("Save file " + dataFilePath + " " + reason + "; kept as " + aside +
-                                 ", starting a fresh record");
+            platform::Log::Error(
+                Concat({"Save file ", dataFilePath, " ", reason, "; kept as ", aside, ", starting a fresh record"}));
         } else {
-            platform::Log::Error("Save file " + dataFilePath + " " + reason + "; could not keep it as " + aside +
-                                 " (" + error + "), starting a fresh record");
+            platform::Log::Error(Concat({"Save file ", dataFilePath, " ", reason, "; could not keep it as ", aside,
+                                         " (", error, "), starting a fresh record"}));
         }
         return;
     }
-    const std::string aside = std::string(kPlayerDataKey) + kCorruptSuffix;
+    const std::string aside = Concat({kPlayerDataKey, kCorruptSuffix});
     auto& store = platform::KeyValueStore::Shared();
     platform::KeyValueStore::Batch batch(store);
     if (store.SetString(aside, text) && store.DeleteKey(kPlayerDataKey)) {
-        platform::Log::Error(std::string("Stored entry ") + kPlayerDataKey + " " + reason + "; kept as " + aside +
-                             ", starting a fresh record");
+        platform::Log::Error(
+            Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; kept as ", aside, ", starting a fresh record"}));
     } else {
-        platform::Log::Error(std::string("Stored entry ") + kPlayerDataKey + " " + reason + "; could not keep it as " +
-                             aside + ", starting a fresh record");
+        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; could not keep it as ", aside,
+                                     ", starting a fresh record"}));
     }
 }
 
@@ -164,11 +177,11 @@ bool PlayerDataManager::SaveData() {
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
         std::string error;
         if (!platform::fs::AtomicWrite(dataFilePath, text, &error)) {
-            platform::Log::Error("SaveData: cannot write " + dataFilePath + ": " + error);
+            platform::Log::Error(Concat({"SaveData: cannot write ", dataFilePath, ": ", error}));
             return false;
         }
     } else if (!store.SetString(kPlayerDataKey, text)) {
-        platform::Log::Error(std::string("SaveData: cannot store ") + kPlayerDataKey);
+        platform::Log::Error(Concat({"SaveData: cannot store ", kPlayerDataKey}));
         return false;
     }
     for (const auto& [order, saver] : partSavers_) saver();

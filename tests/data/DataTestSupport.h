@@ -1,0 +1,90 @@
+// Test helpers for the data folder: a throwaway persistent data folder, a clean world, log capture, openssl runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/LogCapture.h"
+#include "platform/Application.h"
+#include "platform/FileSystem.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "support/TestWorld.h"
+
+namespace datatest {
+
+// A fresh persistent data folder for one test; the previous one comes back afterwards.
+class TempDataDir {
+public:
+    TempDataDir() : previous_(platform::Application::persistentDataPath()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nightcap-data-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        platform::Application::SetPersistentDataPath(path_);
+        platform::KeyValueStore::ResetShared();
+    }
+    ~TempDataDir() {
+        platform::KeyValueStore::ResetShared();
+        platform::Application::SetPersistentDataPath(previous_);
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDataDir(const TempDataDir&) = delete;
+    TempDataDir& operator=(const TempDataDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+// Error-level lines of a capture.
+inline std::vector<std::string> Errors(const LogCapture& capture) {
+    std::vector<std::string> errors;
+    for (const auto& line : capture.lines)
+        if (line.level == platform::LogLevel::Error) errors.push_back(line.text);
+    return errors;
+}
+
+inline bool AnyLineContains(const LogCapture& capture, std::string_view needle,
+                            std::optional<platform::LogLevel> level = std::nullopt) {
+    return std::any_of(capture.lines.begin(), capture.lines.end(), [&](const LogLine& line) {
+        return (!level || line.level == *level) && line.text.find(needle) != std::string::npos;
+    });
+}
+
+// Turns the echo of provoked errors off for the test's life.
+class QuietLog {
+public:
+    QuietLog() { platform::Log::SetEcho(false); }
+    ~QuietLog() { platform::Log::SetEcho(true); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+};
+
+inline bool HaveOpenssl() { return std::system("openssl version > /dev/null 2>&1") == 0; }
+
+// Runs a shell command and returns its standard output; nullopt when it fails.
+inline std::optional<std::string> RunCommand(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string out;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    if (status != 0) return std::nullopt;
+    return out;
+}
+
+}  // namespace datatest

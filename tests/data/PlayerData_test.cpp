@@ -1,0 +1,81 @@
+// Tests of the player record's stored JSON form.
+#include "data/PlayerData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kFreshRecord =
+    R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":0,"Diamond":0}})";
+
+TEST(PlayerData, FreshRecordIsExactlyTheStoredForm) { EXPECT_EQ(ToJsonText(PlayerData{}), kFreshRecord); }
+
+TEST(PlayerData, WritesChangedFieldsInFieldOrder) {
+    PlayerData data;
+    data.gameState = GameState::Play;
+    data.isSound = false;
+    data.defaultLanguage = LanguageType::English;
+    data.currencyDic[CurrencyType::Gold] = 1250;
+    data.currencyDic[CurrencyType::Diamond] = -3;
+    EXPECT_EQ(ToJsonText(data),
+              R"({"gameState":3,"isSound_BGM":true,"isSound_Effect":true,"isSound":false,"isVibrate":true,)"
+              R"("defaultLanguage":1,"currencyDic":{"Gold":1250,"Diamond":-3}})");
+}
+
+TEST(PlayerData, ReadsBackWhatItWrites) {
+    PlayerData data;
+    data.isSound_BGM = false;
+    data.isVibrate = false;
+    data.currencyDic[CurrencyType::Gold] = 77;
+    const auto back = PlayerDataFromJsonText(ToJsonText(data));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(ToJsonText(*back), ToJsonText(data));
+}
+
+struct PartialCase {
+    const char* name;
+    const char* text;
+    int gold;
+    int diamond;
+    bool isSound;
+};
+
+class PlayerDataPartial : public testing::TestWithParam<PartialCase> {};
+
+// What the text lacks keeps its initial value; currencies are merged into Gold 0, Diamond 0.
+TEST_P(PlayerDataPartial, MissingMembersKeepInitialValues) {
+    const auto& c = GetParam();
+    const auto data = PlayerDataFromJsonText(c.text);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->currencyDic.at(CurrencyType::Gold), c.gold);
+    EXPECT_EQ(data->currencyDic.at(CurrencyType::Diamond), c.diamond);
+    EXPECT_EQ(data->isSound, c.isSound);
+    EXPECT_TRUE(data->isVibrate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlayerDataPartial,
+    testing::Values(PartialCase{"Empty", "{}", 0, 0, true},
+                    PartialCase{"NoDiamond", R"({"currencyDic":{"Gold":500}})", 500, 0, true},
+                    PartialCase{"OnlyDiamond", R"({"isSound":false,"currencyDic":{"Diamond":9}})", 0, 9, false},
+                    PartialCase{"WrongTypesIgnored", R"({"isSound":"no","currencyDic":{"Gold":"lots"}})", 0, 0, true},
+                    PartialCase{"UnknownMembersIgnored", R"({"extra":1,"currencyDic":{"Gold":5,"Ruby":4}})", 5, 0,
+                                true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerData, RejectsTextsThatAreNotAnObject) {
+    for (const char* text : {"", "[]", "42", "{\"gameState\":", "not json"}) {
+        std::string error;
+        EXPECT_FALSE(PlayerDataFromJsonText(text, &error).has_value()) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(PlayerData, CurrencyNames) {
+    EXPECT_STREQ(EnumName(CurrencyType::Gold), "Gold");
+    EXPECT_STREQ(EnumName(CurrencyType::Diamond), "Diamond");
+    EXPECT_STREQ(EnumName(CurrencyType::Free), "Free");
+    EXPECT_STREQ(EnumName(static_cast<CurrencyType>(9)), "");
+}
+
+}  // namespace

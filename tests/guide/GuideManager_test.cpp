@@ -1,0 +1,224 @@
+// Tests of the guide states: the stored record, state changes and their operations, and where the guide resumes.
+#include "guide/GuideManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "data/DataTestSupport.h"
+#include "platform/Json.h"
+
+namespace {
+
+using datatest::AnyLineContains;
+using platform::KeyValueStore;
+
+constexpr GuideState R = GuideState::Ready;
+constexpr GuideState U = GuideState::Underway;
+constexpr GuideState F = GuideState::Finish;
+
+class GuideManagerTest : public testing::Test {
+protected:
+    GuideManagerTest() {
+        guide().stepObserver = [this](std::string_view op) { operations.emplace_back(op); };
+    }
+    GuideManager& guide() { return GuideManager::instance(); }
+    KeyValueStore& store() { return KeyValueStore::Shared(); }
+
+    datatest::TempDataDir dir_;
+    datatest::QuietLog quiet_;
+    test::TestWorld world_;
+    std::vector<std::string> operations;
+};
+
+TEST_F(GuideManagerTest, FirstStartHasEveryStepReadyInRecordOrder) {
+    guide().OnInit();
+    EXPECT_EQ(guide().ToJsonText(),
+              R"({"DrinkWine":0,"OrderWine":0,"SendWine":0,"CheckOut":0,"UnlockChair":0,"GotWine":0,)"
+              R"("UpgradePlayer":0,"UpgradeWorker":0})");
+    EXPECT_FALSE(store().HasKey(GuideManager::tag));
+}
+
+TEST_F(GuideManagerTest, SavedRecordIsExactAndLoadsBack) {
+    guide().OnInit();
+    for (const char* step : {GuideDefine::DrinkWine, GuideDefine::CheckOut, GuideDefine::OrderWine,
+                             GuideDefine::SendWine})
+        guide().SetGuideState(step, F);
+    ASSERT_TRUE(guide().SaveData());
+    const std::string expected =
+        R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":0,"GotWine":0,)"
+        R"("UpgradePlayer":0,"UpgradeWorker":0})";
+    EXPECT_EQ(store().GetString("Guide"), expected);
+
+    guide().SetGuideState(GuideDefine::UnlockChair, U);  // not saved
+    guide().OnInit();
+    EXPECT_EQ(guide().GetGuideState(GuideDefine::UnlockChair), R);
+    EXPECT_EQ(guide().ToJsonText(), expected);
+}
+
+TEST_F(GuideManagerTest, StoredOrderIsKept) {
+    ASSERT_TRUE(store().SetString(GuideManager::tag, R"({"UpgradeWorker":1,"DrinkWine":2,"OrderWine":2,"SendWine":2,)"
+                                                     R"("CheckOut":2,"UnlockChair":2,"GotWine":1,"UpgradePlayer":2})"));
+    LogCapture log;
+    guide().OnInit();
+    EXPECT_TRUE(datatest::Errors(log).empty());
+    EXPECT_EQ(guide().guideStates().front().first, "UpgradeWorker");
+    // So the first Underway step in that order is the one restored.
+    guide().StartGuide();
+    EXPECT_EQ(operations, std::vector<std::string>{"UpgradeWorker_CutUnderway"});
+}
+
+struct MendCase {
+    const char* name;
+    const char* stored;
+    const char* loaded;
+};
+
+class GuideManagerMend : public GuideManagerTest, public testing::WithParamInterface<MendCase> {};
+
+TEST_P(GuideManagerMend, FillsMissingStepsLogsAndGoesOn) {
+    ASSERT_TRUE(store().SetString(GuideManager::tag, GetParam().stored));
+    LogCapture log;
+    guide().OnInit();
+    EXPECT_EQ(guide().ToJsonText(), GetParam().loaded);
+    EXPECT_EQ(datatest::Errors(log).size(), 1u);
+    EXPECT_EQ(guide().guideStates().size(), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, GuideManagerMend,
+    testing::Values(
+        MendCase{"NotJson", "{\"DrinkWine\":2,",
+                 R"({"DrinkWine":0,"OrderWine":0,"SendWine":0,"CheckOut":0,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
+        MendCase{"NotAnObject", "[2,2,2]",
+                 R"({"DrinkWine":0,"OrderWine":0,"SendWine":0,"CheckOut":0,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
+        MendCase{"MissingSteps", R"({"DrinkWine":2,"SendWine":2,"OrderWine":2})",
+                 R"({"DrinkWine":2,"SendWine":2,"OrderWine":2,"CheckOut":0,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
+        MendCase{"UnknownKeyAndBadValue",
+                 R"({"DrinkWine":2,"Dance":1,"OrderWine":7,"SendWine":"x","CheckOut":2,"UnlockChair":1,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})",
+                 R"({"DrinkWine":2,"OrderWine":0,"SendWine":0,"CheckOut":2,"UnlockChair":1,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- SetGuideState.
+
+TEST_F(GuideManagerTest, EachStateRunsItsOperationOnce) {
+    guide().SetGuideState(GuideDefine::CheckOut, U);
+    guide().SetGuideState(GuideDefine::CheckOut, U);
+    guide().SetGuideState(GuideDefine::CheckOut, F);
+    guide().SetGuideState(GuideDefine::CheckOut, R);
+    guide().SetGuideState(GuideDefine::CheckOut, U);
+    EXPECT_EQ(operations, (std::vector<std::string>{"CheckOut_CutUnderway", "CheckOut_CutFinish"}));
+    EXPECT_EQ(guide().GetGuideState(GuideDefine::CheckOut), F);
+}
+
+TEST_F(GuideManagerTest, EveryStepHasItsOwnOperations) {
+    for (const char* step : GuideDefine::kStepOrder) {
+        operations.clear();
+        guide().SetGuideState(step, U);
+        guide().SetGuideState(step, F);
+        EXPECT_EQ(operations, (std::vector<std::string>{std::string(step) + "_CutUnderway",
+                                                        std::string(step) + "_CutFinish"}));
+    }
+}
+
+TEST_F(GuideManagerTest, StepsCanFinishWithoutBeingShown) {
+    guide().SetGuideState(GuideDefine::UpgradePlayer, F);
+    EXPECT_EQ(operations, std::vector<std::string>{"UpgradePlayer_CutFinish"});
+}
+
+struct BackToReadyCase {
+    const char* step;
+    std::vector<std::string> operations;
+};
+
+class GuideManagerBackToReady : public GuideManagerTest, public testing::WithParamInterface<BackToReadyCase> {};
+
+// Only the two upgrade steps have an arrow to take away when they fall back to Ready.
+TEST_P(GuideManagerBackToReady, TakesTheArrowAwayOnlyForUpgradeSteps) {
+    guide().SetGuideState(GetParam().step, U);
+    guide().SetGuideState(GetParam().step, R);
+    EXPECT_EQ(guide().GetGuideState(GetParam().step), R);
+    EXPECT_EQ(operations, GetParam().operations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, GuideManagerBackToReady,
+    testing::Values(BackToReadyCase{"UpgradePlayer", {"UpgradePlayer_CutUnderway", "UpgradePlayer_CutFinish"}},
+                    BackToReadyCase{"UpgradeWorker", {"UpgradeWorker_CutUnderway", "UpgradeWorker_CutFinish"}},
+                    BackToReadyCase{"UnlockChair", {"UnlockChair_CutUnderway"}},
+                    BackToReadyCase{"GotWine", {"GotWine_CutUnderway"}}),
+    [](const auto& info) { return std::string(info.param.step); });
+
+TEST_F(GuideManagerTest, UnknownStepsAreReportedAndIgnored) {
+    LogCapture log;
+    EXPECT_EQ(guide().GetGuideState("Dance"), R);
+    guide().SetGuideState("Dance", U);
+    EXPECT_EQ(datatest::Errors(log).size(), 2u);
+    EXPECT_TRUE(operations.empty());
+    EXPECT_EQ(guide().guideStates().size(), 8u);
+}
+
+// ---- StartGuide.
+
+struct StartCase {
+    const char* name;
+    std::map<std::string, GuideState> states;  // the others Ready
+    std::vector<std::string> operations;
+    std::map<std::string, GuideState> after;   // states to check afterwards
+};
+
+class GuideManagerStart : public GuideManagerTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(GuideManagerStart, DecidesWhatToShow) {
+    const auto& c = GetParam();
+    platform::Json record = platform::Json::object();
+    for (const char* step : GuideDefine::kStepOrder) {
+        const auto it = c.states.find(step);
+        record[step] = static_cast<int>(it == c.states.end() ? R : it->second);
+    }
+    ASSERT_TRUE(store().SetString(GuideManager::tag, platform::json::Dump(record)));
+    guide().OnInit();
+    guide().StartGuide();
+    EXPECT_EQ(operations, c.operations);
+    for (const auto& [step, state] : c.after) EXPECT_EQ(guide().GetGuideState(step), state) << step;
+    // Resuming never writes the record.
+    EXPECT_EQ(store().GetString(GuideManager::tag), platform::json::Dump(record));
+}
+
+const std::map<std::string, GuideState> kTutorialStart = {
+    {"DrinkWine", F}, {"OrderWine", F}, {"SendWine", F}, {"CheckOut", F}};
+
+std::map<std::string, GuideState> With(std::map<std::string, GuideState> base,
+                                       std::map<std::string, GuideState> more) {
+    for (auto& [k, v] : more) base[k] = v;
+    return base;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, GuideManagerStart,
+    testing::Values(
+        StartCase{"FirstStart", {}, {"DrinkWine_CutUnderway"}, {{"DrinkWine", U}, {"CheckOut", R}}},
+        StartCase{"DrinkWineReadyWinsOverUnderwaySteps", {{"UnlockChair", U}}, {"DrinkWine_CutUnderway"},
+                  {{"DrinkWine", U}}},
+        StartCase{"TutorialComplete", With(kTutorialStart, {{"UnlockChair", F}, {"GotWine", U}, {"UpgradeWorker", F}}),
+                  {}, {{"GotWine", U}}},
+        StartCase{"UnlockChairUnderway", With(kTutorialStart, {{"UnlockChair", U}}), {"UnlockChair_CutUnderway"},
+                  {{"UnlockChair", U}}},
+        StartCase{"OnlyTheFirstUnderwayStep", With(kTutorialStart, {{"UnlockChair", F}, {"GotWine", U},
+                                                                     {"UpgradePlayer", U}}),
+                  {"GotWine_CutUnderway"}, {{"UpgradePlayer", U}}},
+        StartCase{"UpgradeWorkerUnderway", With(kTutorialStart, {{"UnlockChair", F}, {"GotWine", F},
+                                                                  {"UpgradePlayer", F}, {"UpgradeWorker", U}}),
+                  {"UpgradeWorker_CutUnderway"}, {}},
+        StartCase{"EarlyStepUnderwayShowsNothing", {{"DrinkWine", F}, {"CheckOut", U}}, {}, {{"CheckOut", U}}},
+        StartCase{"NothingUnderway", With(kTutorialStart, {{"UnlockChair", F}}), {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GuideDefine, StepNamesAndStates) {
+    EXPECT_STREQ(GuideDefine::DrinkWine, "DrinkWine");
+    EXPECT_STREQ(GuideDefine::UpgradeWorker, "UpgradeWorker");
+    EXPECT_STREQ(EnumName(GuideState::Underway), "Underway");
+    EXPECT_EQ(static_cast<int>(GuideState::Finish), 2);
+}
+
+}  // namespace
