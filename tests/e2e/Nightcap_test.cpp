@@ -1,6 +1,12 @@
 // The nightcap executable end to end: a headless run and its report, help, the bad inputs, what a run stores.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -163,6 +169,35 @@ TEST_F(NightcapRun, AnalyticsFileGetsOneLinePerEvent) {
     EXPECT_NE(std::find(names.begin(), names.end(), "Start_Game"), names.end()) << text;
     EXPECT_EQ(text.find("zz9secret9zz"), std::string::npos);
     EXPECT_EQ(run.err.find("zz9secret9zz"), std::string::npos);
+}
+
+TEST_F(NightcapRun, AnInterruptQuitsTheWayTheAppQuitsAndSaves) {
+    shelltest::StoreGuideRecord(data, shelltest::kGuideAfterSendWine);
+    const std::string events = folder / "events.jsonl";
+    const std::string binary = e2e::NightcapBinary();
+    const std::string report = folder / "report.json";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(binary.c_str(), binary.c_str(), "--headless", "--data-dir", data.c_str(), "--analytics", events.c_str(),
+                "--report", report.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // No frame limit: the run goes on until told. Its first frame has sent the start events once the file exists.
+    for (int i = 0; i < 2000 && !std::filesystem::exists(events); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const bool started = std::filesystem::exists(events);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(data + "/PlayerData.txt"));
+    const auto written = platform::json::Parse(shelltest::ReadFile(report));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_GT((*written)["frames"].get<std::int64_t>(), 0);
 }
 
 TEST_F(NightcapRun, WithoutHeadlessItSaysSoAndRunsHeadless) {
