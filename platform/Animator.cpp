@@ -1,0 +1,287 @@
+// Animator parameters and the transition table that picks the current state.
+#include "platform/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+
+namespace platform {
+
+namespace {
+
+bool ParseType(const std::string& text, AnimatorParameterType& type) {
+    if (text == "Float") type = AnimatorParameterType::Float;
+    else if (text == "Int") type = AnimatorParameterType::Int;
+    else if (text == "Bool") type = AnimatorParameterType::Bool;
+    else if (text == "Trigger") type = AnimatorParameterType::Trigger;
+    else return false;
+    return true;
+}
+
+bool ParseMode(const std::string& text, AnimatorController::Mode& mode) {
+    using Mode = AnimatorController::Mode;
+    if (text == "If") mode = Mode::If;
+    else if (text == "IfNot") mode = Mode::IfNot;
+    else if (text == "Greater") mode = Mode::Greater;
+    else if (text == "Less") mode = Mode::Less;
+    else if (text == "Equals") mode = Mode::Equals;
+    else if (text == "NotEqual") mode = Mode::NotEqual;
+    else return false;
+    return true;
+}
+
+const std::string kNoState;
+
+}  // namespace
+
+bool AnimatorController::FromJson(const nlohmann::ordered_json& json, std::string& error) {
+    *this = {};
+    if (!json.is_object()) {
+        error = "the controller is not an object";
+        return false;
+    }
+    try {
+        for (const auto& p : json.value("parameters", nlohmann::ordered_json::array())) {
+            Parameter parameter;
+            parameter.name = p.at("name").get<std::string>();
+            if (!ParseType(p.value("type", std::string("Trigger")), parameter.type)) {
+                error = "parameter \"" + parameter.name + "\": unknown type";
+                return false;
+            }
+            parameter.defaultValue = p.value("default", 0.0f);
+            parameters.push_back(std::move(parameter));
+        }
+        for (const auto& s : json.value("states", nlohmann::ordered_json::array())) states.push_back(s.get<std::string>());
+        auto stateIndex = [this](const std::string& name) {
+            auto it = std::find(states.begin(), states.end(), name);
+            return it == states.end() ? -1 : static_cast<int>(it - states.begin());
+        };
+        if (json.contains("entry")) {
+            entry = stateIndex(json["entry"].get<std::string>());
+            if (entry < 0) {
+                error = "entry state \"" + json["entry"].get<std::string>() + "\" is not among the states";
+                return false;
+            }
+        }
+        for (const auto& t : json.value("transitions", nlohmann::ordered_json::array())) {
+            Transition transition;
+            const std::string from = t.value("from", std::string("Any"));
+            const std::string to = t.at("to").get<std::string>();
+            transition.from = from == "Any" ? -1 : stateIndex(from);
+            transition.to = stateIndex(to);
+            if ((from != "Any" && transition.from < 0) || transition.to < 0) {
+                error = "transition " + from + " -> " + to + ": unknown state";
+                return false;
+            }
+            for (const auto& c : t.value("conditions", nlohmann::ordered_json::array())) {
+                Condition condition;
+                const std::string name = c.at("parameter").get<std::string>();
+                const bool declared = std::any_of(parameters.begin(), parameters.end(),
+                                                  [&name](const Parameter& p) { return p.name == name; });
+                if (!declared) {
+                    error = "transition " + from + " -> " + to + ": undeclared parameter \"" + name + "\"";
+                    return false;
+                }
+                condition.parameterHash = Animator::StringToHash(name);
+                if (!ParseMode(c.value("mode", std::string("If")), condition.mode)) {
+                    error = "transition " + from + " -> " + to + ": unknown mode";
+                    return false;
+                }
+                condition.threshold = c.value("threshold", 0.0f);
+                transition.conditions.push_back(condition);
+            }
+            transitions.push_back(std::move(transition));
+        }
+    } catch (const nlohmann::ordered_json::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+int Animator::StringToHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : name) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return static_cast<int>(hash);
+}
+
+void Animator::SetController(AnimatorController controller) {
+    controller_ = std::move(controller);
+    values_.clear();
+    warned_.clear();
+    for (const auto& p : controller_.parameters) {
+        Value value;
+        value.hash = StringToHash(p.name);
+        value.type = p.type;
+        value.number = p.type == AnimatorParameterType::Int ? std::round(p.defaultValue) : p.defaultValue;
+        value.flag = p.type == AnimatorParameterType::Bool && p.defaultValue != 0;
+        values_.push_back(value);
+    }
+    stateHashes_.clear();
+    for (const auto& s : controller_.states) stateHashes_.push_back(StringToHash(s));
+    Enter(controller_.states.empty() ? -1 : controller_.entry);
+}
+
+Animator::Value* Animator::Find(int hash) {
+    for (Value& v : values_) {
+        if (v.hash == hash) return &v;
+    }
+    return nullptr;
+}
+
+const Animator::Value* Animator::Find(int hash) const {
+    for (const Value& v : values_) {
+        if (v.hash == hash) return &v;
+    }
+    return nullptr;
+}
+
+Animator::Value* Animator::FindOrAdd(int hash, AnimatorParameterType type) {
+    if (Value* v = Find(hash)) return v;
+    if (controller_.parameters.empty()) {
+        values_.push_back(Value{hash, type, 0, false});
+        return &values_.back();
+    }
+    Missing(hash);
+    return nullptr;
+}
+
+void Animator::Missing(int hash) const {
+    if (std::find(warned_.begin(), warned_.end(), hash) != warned_.end()) return;
+    warned_.push_back(hash);
+    Log::Warning("Animator: no parameter with hash " + std::to_string(hash));
+}
+
+void Animator::SetTrigger(int hash) {
+    if (Value* v = FindOrAdd(hash, AnimatorParameterType::Trigger)) {
+        v->flag = true;
+        v->order = ++triggerClock_;
+    }
+}
+
+void Animator::ResetTrigger(int hash) {
+    if (Value* v = FindOrAdd(hash, AnimatorParameterType::Trigger)) v->flag = false;
+}
+
+void Animator::SetFloat(int hash, float value) {
+    if (Value* v = FindOrAdd(hash, AnimatorParameterType::Float)) v->number = value;
+}
+
+void Animator::SetInteger(int hash, int value) {
+    if (Value* v = FindOrAdd(hash, AnimatorParameterType::Int)) v->number = static_cast<float>(value);
+}
+
+void Animator::SetBool(int hash, bool value) {
+    if (Value* v = FindOrAdd(hash, AnimatorParameterType::Bool)) v->flag = value;
+}
+
+float Animator::GetFloat(int hash) const {
+    const Value* v = Find(hash);
+    if (v == nullptr) Missing(hash);
+    return v != nullptr ? v->number : 0.0f;
+}
+
+int Animator::GetInteger(int hash) const {
+    const Value* v = Find(hash);
+    if (v == nullptr) Missing(hash);
+    return v != nullptr ? static_cast<int>(v->number) : 0;
+}
+
+bool Animator::GetBool(int hash) const {
+    const Value* v = Find(hash);
+    if (v == nullptr) Missing(hash);
+    return v != nullptr && v->flag;
+}
+
+const std::string& Animator::stateName() const {
+    return state_ >= 0 ? controller_.states[static_cast<std::size_t>(state_)] : kNoState;
+}
+
+bool Animator::Holds(const AnimatorController::Condition& condition) const {
+    using Mode = AnimatorController::Mode;
+    const Value* v = Find(condition.parameterHash);
+    if (v == nullptr) return false;
+    const bool numeric = v->type == AnimatorParameterType::Float || v->type == AnimatorParameterType::Int;
+    const float number = numeric ? v->number : (v->flag ? 1.0f : 0.0f);
+    switch (condition.mode) {
+        case Mode::If: return number != 0;
+        case Mode::IfNot: return number == 0;
+        case Mode::Greater: return number > condition.threshold;
+        case Mode::Less: return number < condition.threshold;
+        case Mode::Equals: return number == condition.threshold;
+        case Mode::NotEqual: return number != condition.threshold;
+    }
+    return false;
+}
+
+void Animator::Enter(int state) {
+    state_ = state;
+    stateHash_ = state >= 0 ? stateHashes_[static_cast<std::size_t>(state)] : 0;
+    stateTime_ = 0;
+}
+
+void Animator::Evaluate(float dt) {
+    stateTime_ += dt;
+    for (std::size_t step = 0; step < controller_.states.size(); ++step) {
+        const AnimatorController::Transition* chosen = nullptr;
+        std::uint64_t chosenOrder = 0;
+        for (const auto& transition : controller_.transitions) {
+            if (transition.from >= 0 ? transition.from != state_ : transition.to == state_) continue;
+            std::uint64_t order = 0;  // the latest of its triggers; 0 without any
+            bool all = true;
+            for (const auto& c : transition.conditions) {
+                if (!Holds(c)) {
+                    all = false;
+                    break;
+                }
+                const Value* v = Find(c.parameterHash);
+                if (v->type == AnimatorParameterType::Trigger) order = std::max(order, v->order);
+            }
+            if (!all) continue;
+            if (chosen == nullptr || order < chosenOrder) {
+                chosen = &transition;
+                chosenOrder = order;
+            }
+            if (order == 0) break;  // nothing ranks before a transition without triggers
+        }
+        if (chosen == nullptr) break;
+        for (const auto& c : chosen->conditions) {
+            Value* v = Find(c.parameterHash);
+            if (v->type == AnimatorParameterType::Trigger) v->flag = false;
+        }
+        Enter(chosen->to);
+    }
+    for (Value& v : values_) {
+        if (v.type == AnimatorParameterType::Trigger) v.flag = false;
+    }
+}
+
+void Animator::BindFields(FieldBinder& binder) { binder.Field("controller", controllerPath); }
+
+void Animator::Awake() {
+    if (controllerPath.empty()) return;
+    auto json = Resources::LoadJson(controllerPath);
+    AnimatorController controller;
+    std::string error;
+    if (!json) {
+        Log::Error("Animator: cannot load controller \"" + controllerPath + "\"");
+    } else if (!controller.FromJson(*json, error)) {
+        Log::Error("Animator: controller \"" + controllerPath + "\": " + error);
+    } else {
+        SetController(std::move(controller));
+    }
+}
+
+void Animator::LateUpdate() { Evaluate(Time::deltaTime()); }
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+// Animation parameters (triggers, floats, bools, ints, by name or hash) and a small state machine over them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/Component.h"
+
+namespace platform {
+
+enum class AnimatorParameterType { Float, Int, Bool, Trigger };
+
+// The state machine a character's animator runs. Its JSON form:
+//   {
+//     "parameters":  [{"name": "IsWalk", "type": "Trigger"}, {"name": "DanceBlend", "type": "Float", "default": 0}],
+//     "states":      ["Idle", "Walk", "Sit"],        // the first is the entry state unless "entry" names one
+//     "entry":       "Idle",
+//     "transitions": [{"from": "Any", "to": "Walk", "conditions": [{"parameter": "IsWalk"}]},
+//                     {"from": "Walk", "to": "Idle", "conditions": [{"parameter": "Speed", "mode": "Less", "threshold": 0.1}]}]
+//   }
+// Types: "Float", "Int", "Bool", "Trigger". Condition modes: "If" (bool true or trigger set; the default), "IfNot",
+// "Greater", "Less", "Equals", "NotEqual" (numbers against "threshold"). "from": "Any" leaves any other state.
+// An evaluation (once a frame) takes transitions until none holds, at most one per state: a transition without
+// triggers first, in table order; then the one whose triggers were set earliest, so a run of triggers set in one
+// frame ends in the state of the last. A transition consumes its triggers; triggers that led nowhere are dropped
+// at the end of the evaluation. An "Any" transition never re-enters the current state.
+struct AnimatorController {
+    enum class Mode { If, IfNot, Greater, Less, Equals, NotEqual };
+    struct Parameter {
+        std::string name;
+        AnimatorParameterType type = AnimatorParameterType::Trigger;
+        float defaultValue = 0;
+    };
+    struct Condition {
+        int parameterHash = 0;
+        Mode mode = Mode::If;
+        float threshold = 0;
+    };
+    struct Transition {
+        int from = -1;  // state index, -1 = any state
+        int to = 0;
+        std::vector<Condition> conditions;
+    };
+
+    std::vector<Parameter> parameters;
+    std::vector<std::string> states;
+    int entry = 0;
+    std::vector<Transition> transitions;
+
+    // Parses the form above; on a problem returns false with a message in error and leaves *this unspecified.
+    bool FromJson(const nlohmann::ordered_json& json, std::string& error);
+};
+
+class Animator final : public Component {
+public:
+    // A stable 32-bit hash of a parameter or state name (FNV-1a).
+    static int StringToHash(std::string_view name);
+
+    // Replaces the machine and every parameter with the controller's; enters its entry state.
+    void SetController(AnimatorController controller);
+    const AnimatorController& controller() const { return controller_; }
+
+    // A controller that declares parameters rejects other names: the call logs a warning once per name and does
+    // nothing (reads give 0 / false). Without declared parameters any name is taken, typed by its first setter.
+    void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
+    void SetTrigger(int hash);
+    void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
+    void ResetTrigger(int hash);
+    void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
+    void SetFloat(int hash, float value);
+    void SetInteger(std::string_view name, int value) { SetInteger(StringToHash(name), value); }
+    void SetInteger(int hash, int value);
+    void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+    void SetBool(int hash, bool value);
+    float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+    float GetFloat(int hash) const;
+    int GetInteger(std::string_view name) const { return GetInteger(StringToHash(name)); }
+    int GetInteger(int hash) const;
+    bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+    bool GetBool(int hash) const;
+    // Whether a trigger is set and not yet consumed.
+    bool IsTriggerSet(std::string_view name) const { return GetBool(StringToHash(name)); }
+    bool HasParameter(int hash) const { return Find(hash) != nullptr; }
+
+    // The current state, for the procedural animation: name, hash and seconds spent in it.
+    const std::string& stateName() const;
+    int stateHash() const { return stateHash_; }
+    float stateTime() const { return stateTime_; }
+    bool IsInState(std::string_view name) const { return stateHash_ == StringToHash(name); }
+
+    // Runs the transitions as above and advances the state time by dt; LateUpdate calls it with the frame's time.
+    void Evaluate(float dt);
+
+    // Scene setting "controller": resource path of the controller's JSON, loaded on Awake.
+    std::string controllerPath;
+    void BindFields(FieldBinder& binder) override;
+    void Awake() override;
+    void LateUpdate() override;
+
+private:
+    struct Value {
+        int hash = 0;
+        AnimatorParameterType type = AnimatorParameterType::Trigger;
+        float number = 0;  // floats and ints
+        bool flag = false;  // bools and triggers
+        std::uint64_t order = 0;  // when a trigger was set
+    };
+    Value* Find(int hash);
+    Value* FindOrAdd(int hash, AnimatorParameterType type);
+    const Value* Find(int hash) const;
+    void Missing(int hash) const;
+    bool Holds(const AnimatorController::Condition& condition) const;
+    void Enter(int state);
+
+    AnimatorController controller_;
+    std::vector<int> stateHashes_;
+    std::vector<Value> values_;
+    int state_ = -1;
+    int stateHash_ = 0;
+    float stateTime_ = 0;
+    std::uint64_t triggerClock_ = 0;
+    mutable std::vector<int> warned_;
+};
+
+}  // namespace platform

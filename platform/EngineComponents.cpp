@@ -1,0 +1,25 @@
+// The engine's component types by scene name.
+#include "platform/EngineComponents.h"
+
+#include "platform/Animator.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/NavMeshObstacle.h"
+#include "platform/NavMeshSurface.h"
+#include "platform/Physics.h"
+#include "platform/TextLabel.h"
+
+namespace platform {
+
+void RegisterEngineComponents(ComponentRegistry& registry) {
+    registry.Register<NavMeshAgent>("NavMeshAgent");
+    registry.Register<NavMeshObstacle>("NavMeshObstacle");
+    registry.Register<NavWalkable>("NavWalkable");
+    registry.Register<NavStatic>("NavStatic");
+    registry.Register<SphereCollider>("SphereCollider");
+    registry.Register<BoxCollider>("BoxCollider");
+    registry.Register<Animator>("Animator");
+    registry.Register<TextLabel>("TextLabel");
+}
+
+}  // namespace platform

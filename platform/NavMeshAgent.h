@@ -1,0 +1,81 @@
+// A character that walks the navmesh: DetourCrowd steers it and it writes its position back to its transform.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace platform {
+
+class NavigationSystem;
+
+enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 2 };
+
+// Obstacle avoidance between walkers: None costs least; Low is the default and plenty for a bar.
+enum class ObstacleAvoidanceType { None = 0, Low = 1, Medium = 2, High = 3 };
+
+// Only a walking agent is in the crowd: one that has arrived, is stopped or is disabled costs nothing per frame.
+// Settings are plain fields; a change reaches the crowd in the next navigation phase.
+class NavMeshAgent final : public Component {
+public:
+    float speed = 3.5f;
+    float acceleration = 8.0f;
+    float angularSpeed = 360.0f;  // degrees per second the agent turns to face where it walks
+    float stoppingDistance = 0.0f;
+    float radius = 0.3f;
+    float height = 1.8f;
+    // Kept for the game (lower = more important); the crowd's avoidance treats every neighbour alike.
+    int avoidancePriority = 50;
+    ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::Low;
+    bool updateRotation = true;
+
+    ~NavMeshAgent() override;
+
+    // Walks to the navmesh point nearest to target. False (and nothing changes) when the agent is not active and
+    // enabled or no navmesh lies near target. A target that cannot be reached gives a partial path to the
+    // reachable point closest to it.
+    bool SetDestination(Vector3 target);
+    Vector3 destination() const { return destination_; }
+    bool hasDestination() const { return hasDestination_; }
+    // Stopped agents keep their destination and stand where they are until resumed.
+    bool isStopped() const { return stopped_; }
+    void SetIsStopped(bool stopped);
+    void Stop() { SetIsStopped(true); }
+    void Resume() { SetIsStopped(false); }
+    // Forgets the destination; the agent stands.
+    void ResetPath();
+    // Moves the agent (and its transform) to the navmesh point nearest to position; false if there is none.
+    bool Warp(Vector3 position);
+
+    // Distance left along the path to its end (0 without a destination).
+    float remainingDistance() const;
+    // A destination was set and its path is not computed yet (it is, at the next navigation phase).
+    bool pathPending() const;
+    NavMeshPathStatus pathStatus() const { return pathStatus_; }
+    Vector3 velocity() const { return velocity_; }
+    // In the crowd right now (walking towards a destination).
+    bool isWalking() const { return crowdIndex_ >= 0; }
+
+    void BindFields(FieldBinder& binder) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavigationSystem;
+
+    NavigationSystem* system_ = nullptr;  // set while enabled
+    int crowdIndex_ = -1;
+    Vector3 destination_{};
+    Vector3 pathEnd_{};   // the point the current path ends at (the destination unless partial)
+    Vector3 lastWritten_{};
+    Vector3 velocity_{};
+    NavMeshPathStatus pathStatus_ = NavMeshPathStatus::PathInvalid;
+    bool hasDestination_ = false;
+    bool stopped_ = false;
+    bool arrived_ = false;
+    bool needsPath_ = false;  // a destination waits for the navmesh or a crowd slot
+    // What the crowd was last given, to notice changed settings.
+    float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
+    int appliedAvoidance_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+// Scene settings of the navmesh's floor and static obstacle markers.
+#include "platform/NavMeshSurface.h"
+
+#include "platform/ComponentRegistry.h"
+
+namespace platform {
+
+void NavWalkable::BindFields(FieldBinder& binder) {
+    binder.Field("center", center);
+    binder.Field("size", size);
+}
+
+void NavStatic::BindFields(FieldBinder& binder) {
+    binder.Field("center", center);
+    binder.Field("size", size);
+}
+
+}  // namespace platform

@@ -1,0 +1,903 @@
+// Recast build of a tiled navmesh through DetourTileCache, Detour queries, and the DetourCrowd of walking agents.
+#include "platform/Navigation.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/NavMeshObstacle.h"
+#include "platform/NavMeshSurface.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;  // Detour's default filter rejects polys without flags
+constexpr int kMaxLayersPerTile = 4;
+constexpr int kQueryNodes = 2048;
+constexpr int kMaxPathPolys = 256;
+constexpr float kArriveEpsilon = 0.02f;
+// Extents when a destination or query point is snapped onto the navmesh.
+constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
+
+// Tiles are kept as they are: the layers are small and copying them is cheaper than any codec.
+struct PlainCompressor final : dtTileCacheCompressor {
+    int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                      const int maxCompressedSize, int* compressedSize) override {
+        if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        std::memcpy(compressed, buffer, static_cast<std::size_t>(bufferSize));
+        *compressedSize = bufferSize;
+        return DT_SUCCESS;
+    }
+    dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                        const int maxBufferSize, int* bufferSize) override {
+        if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
+        *bufferSize = compressedSize;
+        return DT_SUCCESS;
+    }
+};
+
+// Every walkable poly gets the walk flag; carved cells are null area and make no polys.
+struct FlagsProcess final : dtTileCacheMeshProcess {
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override {
+        for (int i = 0; i < params->polyCount; ++i) {
+            if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = 0;
+            polyFlags[i] = kWalkFlag;
+        }
+    }
+};
+
+struct Deleter {
+    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+    void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+    void operator()(rcHeightfieldLayerSet* p) const { rcFreeHeightfieldLayerSet(p); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, Deleter>;
+
+// Triangles of a box given by its world corners, in Recast's float layout.
+struct TriangleSoup {
+    std::vector<float> vertices;  // 9 floats per triangle
+    std::vector<unsigned char> areas;
+
+    void AddBox(const Matrix3x4& m, Vector3 center, Vector3 size, unsigned char area, bool topOnly) {
+        const Vector3 h = size * 0.5f;
+        Vector3 c[8];
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 local{center.x + ((i & 1) ? h.x : -h.x), center.y + ((i & 2) ? h.y : -h.y),
+                                center.z + ((i & 4) ? h.z : -h.z)};
+            c[i] = m.MultiplyPoint(local);
+        }
+        // Faces wound counter-clockwise seen from outside in a y-up space, so Recast sees the top as walkable.
+        static constexpr int kFaces[6][4] = {{2, 6, 7, 3}, {0, 1, 5, 4}, {0, 2, 3, 1},
+                                             {4, 5, 7, 6}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (int f = 0; f < (topOnly ? 1 : 6); ++f) {
+            const int* q = kFaces[f];
+            AddTriangle(c[q[0]], c[q[1]], c[q[2]], area);
+            AddTriangle(c[q[0]], c[q[2]], c[q[3]], area);
+        }
+    }
+    void AddTriangle(Vector3 a, Vector3 b, Vector3 c, unsigned char area) {
+        for (Vector3 v : {a, b, c}) {
+            vertices.push_back(v.x);
+            vertices.push_back(v.y);
+            vertices.push_back(v.z);
+        }
+        areas.push_back(area);
+    }
+    int count() const { return static_cast<int>(areas.size()); }
+};
+
+Vector3 ToVector(const float* v) { return {v[0], v[1], v[2]}; }
+
+float YawRadians(Quaternion rotation) {
+    const Vector3 f = rotation * Vector3::Forward();
+    return std::atan2(f.x, f.z);
+}
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+}  // namespace
+
+float NavMeshPath::Length() const {
+    float length = 0;
+    for (std::size_t i = 1; i < corners.size(); ++i) length += Vector3::Distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+struct NavigationSystem::Impl {
+    World* world = nullptr;
+    NavMeshBuildSettings built{};
+    PlainCompressor compressor;
+    FlagsProcess meshProcess;
+    dtTileCacheAlloc allocator;
+    Owned<dtTileCache> tileCache;
+    Owned<dtNavMesh> navMesh;
+    Owned<dtNavMeshQuery> query;
+    Owned<dtCrowd> crowd;
+    dtQueryFilter filter;
+    std::vector<NavMeshAgent*> agents;  // enabled ones, in the order they were enabled
+    std::vector<NavMeshObstacle*> obstacles;
+    std::vector<NavMeshAgent*> byCrowdIndex;
+    int walking = 0;
+    bool buildFailed = false;
+    bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
+
+    bool Nearest(Vector3 p, const float* extents, dtPolyRef& ref, float* out) const {
+        if (!query) return false;
+        const float pos[3] = {p.x, p.y, p.z};
+        ref = 0;
+        const dtStatus status = query->findNearestPoly(pos, extents, &filter, &ref, out);
+        return dtStatusSucceed(status) && ref != 0;
+    }
+};
+
+// ---- the per-world instance ----
+
+namespace {
+struct Slot {
+    World* world = nullptr;
+    std::weak_ptr<NavigationSystem> system;
+};
+Slot g_slot;
+}  // namespace
+
+NavigationSystem& NavigationSystem::Of(World& world) {
+    if (auto existing = g_slot.system.lock(); existing && g_slot.world == &world) return *existing;
+    // The world's navigation phase hook owns the system, so it goes when the world's hooks go, after its objects.
+    auto system = std::make_shared<NavigationSystem>(world);
+    world.AddPhaseHook(FramePhase::Navigation, [system] { system->Update(Time::deltaTime()); });
+    g_slot.world = &world;
+    g_slot.system = system;
+    return *system;
+}
+
+NavigationSystem::NavigationSystem(World& world) : impl_(std::make_unique<Impl>()) {
+    impl_->world = &world;
+    impl_->filter.setIncludeFlags(kWalkFlag);
+    impl_->filter.setExcludeFlags(0);
+}
+
+NavigationSystem::~NavigationSystem() {
+    for (NavMeshAgent* agent : impl_->agents) {
+        agent->system_ = nullptr;
+        agent->crowdIndex_ = -1;
+    }
+    for (NavMeshObstacle* obstacle : impl_->obstacles) {
+        obstacle->system_ = nullptr;
+        obstacle->carved_ = false;
+        obstacle->ref_ = 0;
+    }
+}
+
+bool NavigationSystem::built() const { return impl_->navMesh != nullptr; }
+
+bool NavigationSystem::EnsureBuilt() {
+    if (built()) return true;
+    if (impl_->buildFailed) return false;
+    return Build();
+}
+
+bool NavigationSystem::Build() {
+    Impl& d = *impl_;
+    // Walkers leave the old crowd and obstacles the old tile cache; both come back below.
+    for (NavMeshAgent* agent : d.agents) {
+        agent->crowdIndex_ = -1;
+        if (agent->hasDestination_ && !agent->arrived_) agent->needsPath_ = true;
+    }
+    for (NavMeshObstacle* obstacle : d.obstacles) {
+        obstacle->carved_ = false;
+        obstacle->ref_ = 0;
+    }
+    d.crowd.reset();
+    d.query.reset();
+    d.navMesh.reset();
+    d.tileCache.reset();
+    d.byCrowdIndex.clear();
+    d.walking = 0;
+    d.buildFailed = true;
+    const NavMeshBuildSettings s = settings;
+    d.built = s;
+
+    struct Footprint {
+        float verts[12];
+        float hmin, hmax;
+    };
+    std::vector<Footprint> footprints;
+    TriangleSoup soup;
+    float bmin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float bmax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    bool anyFloor = false;
+    for (Component* c : d.world->components()) {
+        if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+        const Matrix3x4& m = c->transform().localToWorldMatrix();
+        const std::size_t before = soup.vertices.size();
+        if (auto* floor = dynamic_cast<NavWalkable*>(c)) {
+            soup.AddBox(m, floor->center, floor->size, RC_WALKABLE_AREA, true);
+            anyFloor = true;
+        } else if (auto* solid = dynamic_cast<NavStatic*>(c)) {
+            soup.AddBox(m, solid->center, solid->size, RC_NULL_AREA, false);
+            // Faces alone leave the inside of a wide box hollow; its whole footprint is cut out below.
+            Footprint f;
+            const std::size_t first = soup.vertices.size() - 36 * 3;
+            f.hmin = FLT_MAX;
+            f.hmax = -FLT_MAX;
+            for (std::size_t i = first + 1; i < soup.vertices.size(); i += 3) {
+                f.hmin = std::min(f.hmin, soup.vertices[i]);
+                f.hmax = std::max(f.hmax, soup.vertices[i]);
+            }
+            f.hmin -= s.agentClimb;
+            const Vector3 h = solid->size * 0.5f;
+            const float corners[4][2] = {{-h.x, -h.z}, {h.x, -h.z}, {h.x, h.z}, {-h.x, h.z}};
+            for (int k = 0; k < 4; ++k) {
+                const Vector3 w = m.MultiplyPoint(solid->center + Vector3{corners[k][0], 0, corners[k][1]});
+                f.verts[k * 3] = w.x;
+                f.verts[k * 3 + 1] = w.y;
+                f.verts[k * 3 + 2] = w.z;
+            }
+            footprints.push_back(f);
+        } else {
+            continue;
+        }
+        for (std::size_t i = before; i < soup.vertices.size(); i += 3) {
+            for (int k = 0; k < 3; ++k) {
+                bmin[k] = std::min(bmin[k], soup.vertices[i + k]);
+                bmax[k] = std::max(bmax[k], soup.vertices[i + k]);
+            }
+        }
+    }
+    if (!anyFloor) {
+        Log::Error("Navigation: the scene has no walkable floor");
+        return false;
+    }
+    bmax[1] += s.agentHeight;  // room above the highest floor
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.maxSlopeDegrees;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 0;
+    cfg.mergeRegionArea = 0;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.tileSize = s.tileCells;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    cfg.detailSampleDist = s.cellSize * 6;
+    cfg.detailSampleMaxError = s.cellHeight;
+
+    int gridW = 0, gridH = 0;
+    rcCalcGridSize(bmin, bmax, cfg.cs, &gridW, &gridH);
+    const int tilesX = (gridW + cfg.tileSize - 1) / cfg.tileSize;
+    const int tilesZ = (gridH + cfg.tileSize - 1) / cfg.tileSize;
+    const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+
+    dtTileCacheParams tcp{};
+    dtVcopy(tcp.orig, bmin);
+    tcp.cs = cfg.cs;
+    tcp.ch = cfg.ch;
+    tcp.width = cfg.tileSize;
+    tcp.height = cfg.tileSize;
+    tcp.walkableHeight = s.agentHeight;
+    tcp.walkableRadius = s.agentRadius;
+    tcp.walkableClimb = s.agentClimb;
+    tcp.maxSimplificationError = cfg.maxSimplificationError;
+    tcp.maxTiles = tilesX * tilesZ * kMaxLayersPerTile;
+    tcp.maxObstacles = s.maxObstacles;
+    d.tileCache.reset(dtAllocTileCache());
+    if (!d.tileCache || dtStatusFailed(d.tileCache->init(&tcp, &d.allocator, &d.compressor, &d.meshProcess))) {
+        Log::Error("Navigation: tile cache set-up failed");
+        d.tileCache.reset();
+        return false;
+    }
+
+    int tileBits = 1;
+    while ((1 << tileBits) < tcp.maxTiles) ++tileBits;
+    tileBits = std::min(tileBits, 14);
+    dtNavMeshParams nmp{};
+    dtVcopy(nmp.orig, bmin);
+    nmp.tileWidth = tileWorld;
+    nmp.tileHeight = tileWorld;
+    nmp.maxTiles = 1 << tileBits;
+    nmp.maxPolys = 1 << (22 - tileBits);
+    d.navMesh.reset(dtAllocNavMesh());
+    if (!d.navMesh || dtStatusFailed(d.navMesh->init(&nmp))) {
+        Log::Error("Navigation: navmesh set-up failed");
+        d.navMesh.reset();
+        d.tileCache.reset();
+        return false;
+    }
+
+    rcContext ctx(false);
+    const int triangleCount = soup.count();
+    bool ok = true;
+    for (int tz = 0; tz < tilesZ && ok; ++tz) {
+        for (int tx = 0; tx < tilesX && ok; ++tx) {
+            rcConfig tcfg = cfg;
+            tcfg.bmin[0] = bmin[0] + static_cast<float>(tx) * tileWorld;
+            tcfg.bmin[1] = bmin[1];
+            tcfg.bmin[2] = bmin[2] + static_cast<float>(tz) * tileWorld;
+            tcfg.bmax[0] = tcfg.bmin[0] + tileWorld;
+            tcfg.bmax[1] = bmax[1];
+            tcfg.bmax[2] = tcfg.bmin[2] + tileWorld;
+            const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+            tcfg.bmin[0] -= border;
+            tcfg.bmin[2] -= border;
+            tcfg.bmax[0] += border;
+            tcfg.bmax[2] += border;
+
+            Owned<rcHeightfield> solid(rcAllocHeightfield());
+            Owned<rcCompactHeightfield> compact(rcAllocCompactHeightfield());
+            Owned<rcHeightfieldLayerSet> layers(rcAllocHeightfieldLayerSet());
+            ok = solid && compact && layers &&
+                 rcCreateHeightfield(&ctx, *solid, tcfg.width, tcfg.height, tcfg.bmin, tcfg.bmax, tcfg.cs, tcfg.ch) &&
+                 rcRasterizeTriangles(&ctx, soup.vertices.data(), soup.areas.data(), triangleCount, *solid,
+                                      tcfg.walkableClimb);
+            if (!ok) break;
+            rcFilterLowHangingWalkableObstacles(&ctx, tcfg.walkableClimb, *solid);
+            rcFilterLedgeSpans(&ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid);
+            rcFilterWalkableLowHeightSpans(&ctx, tcfg.walkableHeight, *solid);
+            ok = rcBuildCompactHeightfield(&ctx, tcfg.walkableHeight, tcfg.walkableClimb, *solid, *compact);
+            if (!ok) break;
+            for (const Footprint& f : footprints) {
+                rcMarkConvexPolyArea(&ctx, f.verts, 4, f.hmin, f.hmax, RC_NULL_AREA, *compact);
+            }
+            ok = rcErodeWalkableArea(&ctx, tcfg.walkableRadius, *compact) &&
+                 rcBuildHeightfieldLayers(&ctx, *compact, tcfg.borderSize, tcfg.walkableHeight, *layers);
+            if (!ok) break;
+            for (int i = 0; i < std::min(layers->nlayers, kMaxLayersPerTile) && ok; ++i) {
+                const rcHeightfieldLayer& layer = layers->layers[i];
+                dtTileCacheLayerHeader header{};
+                header.magic = DT_TILECACHE_MAGIC;
+                header.version = DT_TILECACHE_VERSION;
+                header.tx = tx;
+                header.ty = tz;
+                header.tlayer = i;
+                dtVcopy(header.bmin, layer.bmin);
+                dtVcopy(header.bmax, layer.bmax);
+                header.width = static_cast<unsigned char>(layer.width);
+                header.height = static_cast<unsigned char>(layer.height);
+                header.minx = static_cast<unsigned char>(layer.minx);
+                header.maxx = static_cast<unsigned char>(layer.maxx);
+                header.miny = static_cast<unsigned char>(layer.miny);
+                header.maxy = static_cast<unsigned char>(layer.maxy);
+                header.hmin = static_cast<unsigned short>(layer.hmin);
+                header.hmax = static_cast<unsigned short>(layer.hmax);
+                unsigned char* data = nullptr;
+                int dataSize = 0;
+                ok = dtStatusSucceed(dtBuildTileCacheLayer(&d.compressor, &header, layer.heights, layer.areas,
+                                                           layer.cons, &data, &dataSize)) &&
+                     dtStatusSucceed(d.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
+                if (!ok && data != nullptr) dtFree(data);
+            }
+        }
+    }
+    for (int tz = 0; tz < tilesZ && ok; ++tz) {
+        for (int tx = 0; tx < tilesX && ok; ++tx) {
+            ok = dtStatusSucceed(d.tileCache->buildNavMeshTilesAt(tx, tz, d.navMesh.get()));
+        }
+    }
+    d.query.reset(dtAllocNavMeshQuery());
+    d.crowd.reset(dtAllocCrowd());
+    ok = ok && d.query && dtStatusSucceed(d.query->init(d.navMesh.get(), kQueryNodes)) && d.crowd &&
+         d.crowd->init(s.maxWalkingAgents, std::max(s.agentRadius, 1.0f), d.navMesh.get());
+    if (!ok) {
+        Log::Error("Navigation: building the navmesh failed");
+        d.crowd.reset();
+        d.query.reset();
+        d.navMesh.reset();
+        d.tileCache.reset();
+        return false;
+    }
+    dtQueryFilter* crowdFilter = d.crowd->getEditableFilter(0);
+    crowdFilter->setIncludeFlags(kWalkFlag);
+    crowdFilter->setExcludeFlags(0);
+    // Avoidance qualities by ObstacleAvoidanceType; None turns avoidance off per agent instead.
+    const unsigned char grids[4][3] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 2, 3}};
+    for (int q = 0; q < 4; ++q) {
+        dtObstacleAvoidanceParams p = *d.crowd->getObstacleAvoidanceParams(0);
+        p.velBias = 0.4f;
+        p.adaptiveDivs = grids[q][0];
+        p.adaptiveRings = grids[q][1];
+        p.adaptiveDepth = grids[q][2];
+        d.crowd->setObstacleAvoidanceParams(q, &p);
+    }
+    d.byCrowdIndex.assign(static_cast<std::size_t>(s.maxWalkingAgents), nullptr);
+    d.buildFailed = false;
+    // Obstacles that were carving carve again in the next update; walkers rejoin there too.
+    return true;
+}
+
+// ---- queries ----
+
+bool NavigationSystem::SamplePosition(Vector3 source, float maxDistance, NavMeshHit& hit) {
+    hit = {};
+    if (!EnsureBuilt() || maxDistance < 0) return false;
+    const float extents[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (!impl_->Nearest(source, extents, ref, nearest)) return false;
+    const Vector3 p = ToVector(nearest);
+    const float distance = Vector3::Distance(p, source);
+    if (distance > maxDistance) return false;
+    hit = {p, distance, true};
+    return true;
+}
+
+bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) {
+    path.status = NavMeshPathStatus::PathInvalid;
+    path.corners.clear();
+    if (!EnsureBuilt()) return false;
+    Impl& d = *impl_;
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    if (!d.Nearest(from, kSnapExtents, startRef, start) || !d.Nearest(to, kSnapExtents, endRef, end)) return false;
+    dtPolyRef polys[kMaxPathPolys];
+    int polyCount = 0;
+    const dtStatus status = d.query->findPath(startRef, endRef, start, end, &d.filter, polys, &polyCount, kMaxPathPolys);
+    if (dtStatusFailed(status) || polyCount == 0) return false;
+    float endPoint[3];
+    dtVcopy(endPoint, end);
+    const bool complete = polys[polyCount - 1] == endRef;
+    if (!complete) d.query->closestPointOnPoly(polys[polyCount - 1], end, endPoint, nullptr);
+    float corners[kMaxPathPolys * 3];
+    int cornerCount = 0;
+    d.query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
+    for (int i = 0; i < cornerCount; ++i) path.corners.push_back(ToVector(&corners[i * 3]));
+    path.status = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+    return true;
+}
+
+bool NavigationSystem::Raycast(Vector3 from, Vector3 to, NavMeshHit& hit) {
+    hit = {};
+    if (!EnsureBuilt()) return false;
+    Impl& d = *impl_;
+    dtPolyRef startRef = 0;
+    float start[3];
+    if (!d.Nearest(from, kSnapExtents, startRef, start)) {
+        hit = {from, 0, true};
+        return true;
+    }
+    const float end[3] = {to.x, to.y, to.z};
+    float t = 0;
+    float normal[3];
+    dtPolyRef polys[kMaxPathPolys];
+    int polyCount = 0;
+    d.query->raycast(startRef, start, end, &d.filter, &t, normal, polys, &polyCount, kMaxPathPolys);
+    if (t >= 1.0f) {
+        hit.position = to;
+        hit.distance = Vector3::Distance(ToVector(start), to);
+        return false;
+    }
+    const Vector3 s = ToVector(start);
+    hit.position = s + (to - s) * t;
+    if (polyCount > 0) {
+        float h = hit.position.y;
+        const float p[3] = {hit.position.x, hit.position.y, hit.position.z};
+        if (dtStatusSucceed(d.query->getPolyHeight(polys[polyCount - 1], p, &h))) hit.position.y = h;
+    }
+    hit.distance = Vector3::Distance(s, hit.position);
+    hit.hit = true;
+    return true;
+}
+
+Vector3 NavigationSystem::MoveAlongSurface(Vector3 from, Vector3 to) {
+    if (!EnsureBuilt()) return to;
+    Impl& d = *impl_;
+    dtPolyRef startRef = 0;
+    float start[3];
+    const float extents[3] = {d.built.agentRadius * 2, d.built.agentClimb + d.built.agentHeight * 0.5f,
+                              d.built.agentRadius * 2};
+    if (!d.Nearest(from, extents, startRef, start)) return from;
+    const float end[3] = {to.x, to.y, to.z};
+    float result[3];
+    constexpr int kMaxVisited = 16;
+    dtPolyRef visited[kMaxVisited];
+    int visitedCount = 0;
+    if (dtStatusFailed(d.query->moveAlongSurface(startRef, start, end, &d.filter, result, visited, &visitedCount,
+                                                 kMaxVisited)) ||
+        visitedCount == 0) {
+        return from;
+    }
+    float h = result[1];
+    if (dtStatusSucceed(d.query->getPolyHeight(visited[visitedCount - 1], result, &h))) result[1] = h;
+    return ToVector(result);
+}
+
+// ---- agents ----
+
+void NavigationSystem::AddAgent(NavMeshAgent& agent) {
+    agent.system_ = this;
+    agent.crowdIndex_ = -1;
+    impl_->agents.push_back(&agent);
+}
+
+void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
+    AgentPark(agent);
+    auto& list = impl_->agents;
+    list.erase(std::remove(list.begin(), list.end(), &agent), list.end());
+    agent.system_ = nullptr;
+}
+
+void NavigationSystem::AgentPark(NavMeshAgent& agent) {
+    Impl& d = *impl_;
+    if (agent.crowdIndex_ >= 0 && d.crowd) {
+        d.crowd->removeAgent(agent.crowdIndex_);
+        d.byCrowdIndex[static_cast<std::size_t>(agent.crowdIndex_)] = nullptr;
+        --d.walking;
+    }
+    agent.crowdIndex_ = -1;
+    agent.velocity_ = {};
+}
+
+bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
+    Impl& d = *impl_;
+    if (agent.crowdIndex_ >= 0) return true;
+    if (!d.crowd) return false;
+    dtCrowdAgentParams p{};
+    p.radius = agent.radius;
+    p.height = agent.height;
+    p.maxAcceleration = agent.acceleration;
+    p.maxSpeed = agent.speed;
+    p.collisionQueryRange = agent.radius * 8.0f;
+    p.pathOptimizationRange = agent.radius * 30.0f;
+    p.separationWeight = 1.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    const int avoidance = static_cast<int>(agent.obstacleAvoidanceType);
+    if (agent.obstacleAvoidanceType != ObstacleAvoidanceType::None) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance, 0, 3));
+    p.queryFilterType = 0;
+    p.userData = &agent;
+    const float pos[3] = {position.x, position.y, position.z};
+    const int index = d.crowd->addAgent(pos, &p);
+    if (index < 0) return false;
+    const dtCrowdAgent* a = d.crowd->getAgent(index);
+    if (a->state == DT_CROWDAGENT_STATE_INVALID) {  // not on the navmesh
+        d.crowd->removeAgent(index);
+        return false;
+    }
+    agent.crowdIndex_ = index;
+    d.byCrowdIndex[static_cast<std::size_t>(index)] = &agent;
+    ++d.walking;
+    agent.appliedSpeed_ = agent.speed;
+    agent.appliedAcceleration_ = agent.acceleration;
+    agent.appliedRadius_ = agent.radius;
+    agent.appliedHeight_ = agent.height;
+    agent.appliedAvoidance_ = avoidance;
+    agent.lastWritten_ = agent.transform().position();
+    return true;
+}
+
+bool NavigationSystem::AgentSetDestination(NavMeshAgent& agent, Vector3 target) {
+    if (!EnsureBuilt()) return false;
+    Impl& d = *impl_;
+    dtPolyRef targetRef = 0;
+    float snapped[3];
+    if (!d.Nearest(target, kSnapExtents, targetRef, snapped)) return false;
+    agent.destination_ = ToVector(snapped);
+    agent.pathEnd_ = agent.destination_;
+    agent.hasDestination_ = true;
+    agent.arrived_ = false;
+    agent.pathStatus_ = NavMeshPathStatus::PathComplete;
+    if (agent.stopped_) return true;
+    if (!AgentJoin(agent, agent.transform().position())) {
+        agent.needsPath_ = true;  // tried again each phase
+        return true;
+    }
+    agent.needsPath_ = false;
+    d.crowd->requestMoveTarget(agent.crowdIndex_, targetRef, snapped);
+    return true;
+}
+
+bool NavigationSystem::AgentWarp(NavMeshAgent& agent, Vector3 position) {
+    if (!EnsureBuilt()) return false;
+    Impl& d = *impl_;
+    dtPolyRef ref = 0;
+    float snapped[3];
+    if (!d.Nearest(position, kSnapExtents, ref, snapped)) return false;
+    const bool walking = agent.crowdIndex_ >= 0;
+    AgentPark(agent);
+    const Vector3 p = ToVector(snapped);
+    agent.transform().SetPosition(p);
+    agent.lastWritten_ = p;
+    if (walking && agent.hasDestination_) AgentSetDestination(agent, agent.destination_);
+    return true;
+}
+
+float NavigationSystem::AgentRemaining(const NavMeshAgent& agent) const {
+    if (!agent.hasDestination_) return 0;
+    const Vector3 here = agent.transform().position();
+    const Impl& d = *impl_;
+    if (agent.crowdIndex_ < 0 || !d.crowd) return Vector3::Distance(here, agent.pathEnd_);
+    const dtCrowdAgent* a = const_cast<dtCrowd&>(*d.crowd).getAgent(agent.crowdIndex_);
+    if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0) {
+        return Vector3::Distance(here, agent.pathEnd_);
+    }
+    float length = 0;
+    Vector3 previous = ToVector(a->npos);
+    for (int i = 0; i < a->ncorners; ++i) {
+        const Vector3 corner = ToVector(&a->cornerVerts[i * 3]);
+        length += Vector3::Distance(previous, corner);
+        previous = corner;
+    }
+    if ((a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) == 0) {
+        length += Vector3::Distance(previous, agent.pathEnd_);
+    }
+    return length;
+}
+
+bool NavigationSystem::AgentPathPending(const NavMeshAgent& agent) const {
+    if (!agent.hasDestination_ || agent.stopped_ || agent.arrived_) return false;
+    if (agent.needsPath_) return true;
+    if (agent.crowdIndex_ < 0 || !impl_->crowd) return false;
+    const dtCrowdAgent* a = const_cast<dtCrowd&>(*impl_->crowd).getAgent(agent.crowdIndex_);
+    return a->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+// ---- obstacles ----
+
+void NavigationSystem::AddObstacle(NavMeshObstacle& obstacle) {
+    obstacle.system_ = this;
+    obstacle.carved_ = false;
+    obstacle.ref_ = 0;
+    obstacle.placed_ = false;
+    obstacle.moving_ = false;
+    obstacle.stillTime_ = 0;
+    impl_->obstacles.push_back(&obstacle);
+}
+
+void NavigationSystem::RemoveObstacle(NavMeshObstacle& obstacle) {
+    Impl& d = *impl_;
+    if (obstacle.carved_ && d.tileCache) {
+        d.tileCache->removeObstacle(obstacle.ref_);
+        d.cacheDirty = true;
+    }
+    obstacle.carved_ = false;
+    obstacle.ref_ = 0;
+    auto& list = d.obstacles;
+    list.erase(std::remove(list.begin(), list.end(), &obstacle), list.end());
+    obstacle.system_ = nullptr;
+}
+
+namespace {
+
+bool Carve(dtTileCache& cache, const NavMeshObstacle& o, const NavMeshBuildSettings& s, dtObstacleRef& ref) {
+    const Transform& t = o.transform();
+    const Vector3 scale = t.lossyScale();
+    const Vector3 c = t.TransformPoint(o.center);
+    // Walkers keep their radius off the obstacle, as they do from walls. Obstacles stand on the floor: reach a
+    // little below it so the floor's cells are always inside.
+    const float below = s.agentClimb + s.cellHeight * 2;
+    dtStatus status;
+    if (o.shape == NavMeshObstacleShape::Box) {
+        const Vector3 h = Vector3::Scale(o.size, scale) * 0.5f;
+        const float halfY = std::fabs(h.y) + below * 0.5f;
+        const float center[3] = {c.x, c.y - below * 0.5f, c.z};
+        const float half[3] = {std::fabs(h.x) + s.agentRadius, halfY, std::fabs(h.z) + s.agentRadius};
+        status = cache.addBoxObstacle(center, half, YawRadians(t.rotation()), &ref);
+    } else {
+        const float r = o.radius * MaxAbs(scale.x, scale.z) + s.agentRadius;
+        const float h = std::fabs(o.height * scale.y);
+        const float base[3] = {c.x, c.y - h * 0.5f - below, c.z};
+        status = cache.addObstacle(base, r, h + below, &ref);
+    }
+    return dtStatusSucceed(status);
+}
+
+}  // namespace
+
+// ---- the frame ----
+
+int NavigationSystem::walkingAgentCount() const { return impl_->walking; }
+
+int NavigationSystem::carvedObstacleCount() const {
+    int count = 0;
+    for (const NavMeshObstacle* o : impl_->obstacles) count += o->carved_ ? 1 : 0;
+    return count;
+}
+
+void NavigationSystem::Update(float dt) {
+    Impl& d = *impl_;
+    if (d.agents.empty() && d.obstacles.empty() && !built()) return;
+    if (!EnsureBuilt()) return;
+
+    // Carving: lift holes of moving obstacles, cut holes of still ones; the tile cache rebuilds touched tiles.
+    bool changed = d.cacheDirty;
+    d.cacheDirty = false;
+    for (int round = 0; round < 8; ++round) {
+        bool waiting = false;
+        for (NavMeshObstacle* o : d.obstacles) {
+            const bool wanted = o->carving;
+            const Transform& t = o->transform();
+            const Vector3 p = t.position();
+            const Vector3 sc = t.lossyScale();
+            const Quaternion r = t.rotation();
+            const bool moved = o->placed_ && (Vector3::Distance(p, o->carvedPosition_) > o->carvingMoveThreshold ||
+                                              Vector3::Distance(sc, o->carvedScale_) > 1e-3f ||
+                                              Quaternion::Angle(r, o->carvedRotation_) > 1.0f);
+            if (round == 0) {
+                if (!o->placed_ || moved) {
+                    o->carvedPosition_ = p;
+                    o->carvedScale_ = sc;
+                    o->carvedRotation_ = r;
+                    if (o->placed_) {
+                        o->stillTime_ = 0;
+                        o->moving_ = true;
+                    }
+                    o->placed_ = true;
+                    if (o->carved_) {
+                        d.tileCache->removeObstacle(o->ref_);
+                        o->carved_ = false;
+                        o->ref_ = 0;
+                        changed = true;
+                    }
+                } else {
+                    o->stillTime_ += dt;
+                }
+            }
+            if (o->carved_ && !wanted) {
+                d.tileCache->removeObstacle(o->ref_);
+                o->carved_ = false;
+                o->ref_ = 0;
+                changed = true;
+            }
+            if (o->moving_ && o->stillTime_ >= o->carvingTimeToStationary) o->moving_ = false;
+            // One that has not moved since it was enabled counts as still.
+            const bool still = !o->carveOnlyStationary || !o->moving_;
+            if (!o->carved_ && wanted && still) {
+                dtObstacleRef ref = 0;
+                if (Carve(*d.tileCache, *o, d.built, ref)) {
+                    o->ref_ = ref;
+                    o->carved_ = true;
+                    changed = true;
+                } else {
+                    waiting = true;  // the request queue is full; the update below drains it
+                }
+            }
+        }
+        if (!changed && !waiting) break;
+        bool upToDate = false;
+        for (int i = 0; i < 64 && !upToDate; ++i) d.tileCache->update(0, d.navMesh.get(), &upToDate);
+        if (!waiting) break;
+    }
+
+    // Agents: settings changes, moved transforms, waiting destinations.
+    for (NavMeshAgent* agent : d.agents) {
+        if (agent->needsPath_ && agent->hasDestination_ && !agent->stopped_) {
+            agent->needsPath_ = false;
+            AgentSetDestination(*agent, agent->destination_);
+        }
+        if (agent->crowdIndex_ < 0) continue;
+        const Vector3 here = agent->transform().position();
+        if (Vector3::Distance(here, agent->lastWritten_) > 1e-4f) {  // moved by game code: walk on from there
+            AgentPark(*agent);
+            AgentSetDestination(*agent, agent->destination_);
+            if (agent->crowdIndex_ < 0) continue;
+        }
+        const int avoidance = static_cast<int>(agent->obstacleAvoidanceType);
+        if (agent->speed != agent->appliedSpeed_ || agent->acceleration != agent->appliedAcceleration_ ||
+            agent->radius != agent->appliedRadius_ || agent->height != agent->appliedHeight_ ||
+            avoidance != agent->appliedAvoidance_) {
+            dtCrowdAgentParams p = d.crowd->getAgent(agent->crowdIndex_)->params;
+            p.maxSpeed = agent->speed;
+            p.maxAcceleration = agent->acceleration;
+            p.radius = agent->radius;
+            p.height = agent->height;
+            p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance, 0, 3));
+            if (agent->obstacleAvoidanceType == ObstacleAvoidanceType::None) {
+                p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+            } else {
+                p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            }
+            d.crowd->updateAgentParameters(agent->crowdIndex_, &p);
+            agent->appliedSpeed_ = agent->speed;
+            agent->appliedAcceleration_ = agent->acceleration;
+            agent->appliedRadius_ = agent->radius;
+            agent->appliedHeight_ = agent->height;
+            agent->appliedAvoidance_ = avoidance;
+        }
+    }
+    if (d.walking == 0 || dt <= 0) return;
+
+    d.crowd->update(dt, nullptr);
+
+    // Write back; arrivals leave the crowd.
+    for (std::size_t i = 0; i < d.byCrowdIndex.size(); ++i) {
+        NavMeshAgent* agent = d.byCrowdIndex[i];
+        if (agent == nullptr) continue;
+        const dtCrowdAgent* a = d.crowd->getAgent(static_cast<int>(i));
+        const Vector3 p = ToVector(a->npos);
+        Transform& t = agent->transform();
+        t.SetPosition(p);
+        agent->lastWritten_ = p;
+        agent->velocity_ = ToVector(a->vel);
+        if (a->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            agent->pathStatus_ = NavMeshPathStatus::PathInvalid;
+            agent->arrived_ = true;
+            AgentPark(*agent);
+            continue;
+        }
+        if (a->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        if (a->partial) {
+            agent->pathStatus_ = NavMeshPathStatus::PathPartial;
+            if (a->ncorners > 0) agent->pathEnd_ = ToVector(&a->cornerVerts[(a->ncorners - 1) * 3]);
+        }
+        if (agent->updateRotation) {
+            const Vector3 flat{agent->velocity_.x, 0, agent->velocity_.z};
+            if (Vector3::Dot(flat, flat) > 0.01f) {
+                const Quaternion want = Quaternion::LookRotation(flat);
+                const Quaternion now = t.rotation();
+                const float angle = Quaternion::Angle(now, want);
+                const float step = agent->angularSpeed * dt;
+                t.SetRotation(angle <= step ? want : Quaternion::Slerp(now, want, step / angle));
+            }
+        }
+        // The corridor drops corners closer than a centimetre, so no corners at all means the end is reached.
+        const bool endKnown =
+            a->ncorners == 0 || (a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
+        // Arrived when within stopping distance, or when the next step would carry it past that. A partial path
+        // ends on the navmesh's edge, often in a corner, which avoidance keeps the agent off: near it, or stalled
+        // before it, is as far as it gets.
+        const float speed = agent->velocity_.Magnitude();
+        const float step = speed * dt;
+        const float close = a->partial ? std::max(agent->stoppingDistance, agent->radius * 2 + kArriveEpsilon)
+                                       : std::max(agent->stoppingDistance, kArriveEpsilon);
+        const float remaining = AgentRemaining(*agent);
+        const bool stalled = a->partial && remaining < agent->radius * 4 && speed < 0.05f;
+        if (endKnown && (remaining <= close + step || stalled)) {
+            agent->arrived_ = true;
+            AgentPark(*agent);
+        }
+    }
+}
+
+// ---- the current world's facade ----
+
+bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance) {
+    return NavigationSystem::Of(World::Current()).SamplePosition(source, maxDistance, hit);
+}
+
+bool NavMesh::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) {
+    return NavigationSystem::Of(World::Current()).CalculatePath(from, to, path);
+}
+
+bool NavMesh::Raycast(Vector3 from, Vector3 to, NavMeshHit& hit) {
+    return NavigationSystem::Of(World::Current()).Raycast(from, to, hit);
+}
+
+Vector3 NavMesh::MoveAlongSurface(Vector3 from, Vector3 to) {
+    return NavigationSystem::Of(World::Current()).MoveAlongSurface(from, to);
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// The world's navmesh (built from NavWalkable floors and NavStatic boxes), its queries, the crowd and the carving.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace platform {
+
+class NavMeshAgent;
+class NavMeshObstacle;
+class World;
+enum class NavMeshPathStatus;
+
+struct NavMeshBuildSettings {
+    float agentRadius = 0.3f;   // the floor is shrunk by this much from every wall and obstacle
+    float agentHeight = 1.8f;
+    float agentClimb = 0.3f;
+    float maxSlopeDegrees = 45.0f;
+    float cellSize = 0.1f;
+    float cellHeight = 0.05f;
+    int tileCells = 48;       // tile edge in cells; carving rebuilds the touched tiles only
+    int maxObstacles = 512;   // carving obstacles at once
+    int maxWalkingAgents = 256;
+};
+
+struct NavMeshHit {
+    Vector3 position{};
+    float distance = 0;
+    bool hit = false;
+};
+
+struct NavMeshPath {
+    NavMeshPathStatus status{};
+    std::vector<Vector3> corners;
+    float Length() const;
+};
+
+// One per world, made on first use and gone with the world. The navmesh is built by Build() (after a scene
+// loaded) or on first need: the first navigation phase or query.
+class NavigationSystem {
+public:
+    static NavigationSystem& Of(World& world);
+
+    explicit NavigationSystem(World& world);
+    ~NavigationSystem();
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    NavMeshBuildSettings settings;  // read by Build
+
+    // (Re)builds from the world's active floors and statics; walkers and carving obstacles carry over.
+    // False, with an error log, when there is no floor or Recast fails.
+    bool Build();
+    bool built() const;
+
+    // The navmesh point nearest to source within maxDistance.
+    bool SamplePosition(Vector3 source, float maxDistance, NavMeshHit& hit);
+    // Path between the navmesh points nearest to from and to; false when either has none (status PathInvalid).
+    bool CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path);
+    // Walks a straight line along the surface; true and the blocking point when something is in the way.
+    bool Raycast(Vector3 from, Vector3 to, NavMeshHit& hit);
+    // Where a step from `from` towards `to` ends when it slides along walls and obstacles instead of passing them.
+    // Without a navmesh the step is not constrained; from a point off the navmesh it does not move.
+    Vector3 MoveAlongSurface(Vector3 from, Vector3 to);
+
+    // One navigation phase: carving changes, then the crowd, then positions written back.
+    void Update(float dt);
+    int walkingAgentCount() const;
+    int carvedObstacleCount() const;
+
+private:
+    friend class NavMeshAgent;
+    friend class NavMeshObstacle;
+    struct Impl;
+
+    bool EnsureBuilt();
+    void AddAgent(NavMeshAgent& agent);
+    void RemoveAgent(NavMeshAgent& agent);
+    bool AgentSetDestination(NavMeshAgent& agent, Vector3 target);
+    void AgentPark(NavMeshAgent& agent);
+    bool AgentJoin(NavMeshAgent& agent, Vector3 position);
+    bool AgentWarp(NavMeshAgent& agent, Vector3 position);
+    float AgentRemaining(const NavMeshAgent& agent) const;
+    bool AgentPathPending(const NavMeshAgent& agent) const;
+    void AddObstacle(NavMeshObstacle& obstacle);
+    void RemoveObstacle(NavMeshObstacle& obstacle);
+
+    std::unique_ptr<Impl> impl_;
+};
+
+// The current world's navigation, for game code that asks the engine without holding a world.
+class NavMesh {
+public:
+    static bool Build(World& world) { return NavigationSystem::Of(world).Build(); }
+    static bool SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance);
+    static bool CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path);
+    static bool Raycast(Vector3 from, Vector3 to, NavMeshHit& hit);
+    static Vector3 MoveAlongSurface(Vector3 from, Vector3 to);
+};
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+// Collider bookkeeping in creation order, layer bits and the exact sphere tests.
+#include "platform/Physics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
+
+namespace platform {
+
+namespace {
+
+struct LayerTable {
+    std::array<std::string, LayerMask::kMaxLayers> names;
+    int count = 0;
+    LayerTable() { names[count++] = "Default"; }
+};
+
+LayerTable& Layers() {
+    static LayerTable table;
+    return table;
+}
+
+// Creation order: every collider gets the next index, and the list stays sorted by it.
+std::vector<Collider*>& Registry() {
+    static std::vector<Collider*> all;
+    return all;
+}
+std::uint64_t g_nextCreationIndex = 1;
+
+std::vector<Collider*>& ResultBuffer() {
+    static std::vector<Collider*> results;
+    return results;
+}
+
+float MaxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+}  // namespace
+
+int LayerMask::NameToLayer(std::string_view name) {
+    LayerTable& table = Layers();
+    for (int i = 0; i < table.count; ++i) {
+        if (table.names[i] == name) return i;
+    }
+    if (table.count == kMaxLayers) return -1;
+    table.names[table.count] = std::string(name);
+    return table.count++;
+}
+
+std::uint32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+    std::uint32_t mask = 0;
+    for (std::string_view name : names) {
+        const int layer = NameToLayer(name);
+        if (layer >= 0) mask |= 1u << layer;
+    }
+    return mask;
+}
+
+Collider::Collider() : creationIndex_(g_nextCreationIndex++) {
+    std::vector<Collider*>& all = Registry();
+    // Made in index order, so this lands at the end.
+    all.push_back(this);
+}
+
+Collider::~Collider() {
+    std::vector<Collider*>& all = Registry();
+    auto it = std::lower_bound(all.begin(), all.end(), creationIndex_,
+                               [](const Collider* c, std::uint64_t index) { return c->creationIndex_ < index; });
+    if (it != all.end() && *it == this) all.erase(it);
+}
+
+std::uint32_t Collider::layerBit() const {
+    const std::string& layer = gameObject().layer();
+    if (!layerCached_ || cachedLayerName_ != layer) {
+        cachedLayerName_ = layer;
+        const int index = LayerMask::NameToLayer(layer);
+        cachedLayerBit_ = index >= 0 ? 1u << index : 0u;
+        layerCached_ = true;
+    }
+    return cachedLayerBit_;
+}
+
+void Collider::BindFields(FieldBinder& binder) { binder.Field("center", center); }
+
+bool SphereCollider::IntersectsSphere(Vector3 worldCenter, float queryRadius) const {
+    const Transform& t = transform();
+    const Vector3 c = t.TransformPoint(center);
+    const float r = radius * MaxAbs(t.lossyScale()) + queryRadius;
+    const Vector3 d = worldCenter - c;
+    return Vector3::Dot(d, d) <= r * r;
+}
+
+void SphereCollider::BindFields(FieldBinder& binder) {
+    Collider::BindFields(binder);
+    binder.Field("radius", radius);
+}
+
+bool BoxCollider::IntersectsSphere(Vector3 worldCenter, float queryRadius) const {
+    // The world matrix's columns are the box's axes scaled; project onto each and clamp to the half size.
+    const Matrix3x4& m = transform().localToWorldMatrix();
+    const Vector3 c = m.MultiplyPoint(center);
+    const Vector3 d = worldCenter - c;
+    const Vector3 axes[3] = {m.c0, m.c1, m.c2};
+    const float half[3] = {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f};
+    Vector3 closest = c;
+    for (int i = 0; i < 3; ++i) {
+        const float length = axes[i].Magnitude();
+        if (length <= 0) continue;  // flattened to nothing along this axis
+        const Vector3 unit = axes[i] / length;
+        const float extent = std::fabs(half[i]) * length;
+        closest += unit * math::Clamp(Vector3::Dot(d, unit), -extent, extent);
+    }
+    const Vector3 gap = worldCenter - closest;
+    return Vector3::Dot(gap, gap) <= queryRadius * queryRadius;
+}
+
+void BoxCollider::BindFields(FieldBinder& binder) {
+    Collider::BindFields(binder);
+    binder.Field("size", size);
+}
+
+const std::vector<Collider*>& Physics::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) {
+    std::vector<Collider*>& results = ResultBuffer();
+    results.clear();
+    for (Collider* collider : Registry()) {
+        if (!collider->isActiveAndEnabled()) continue;  // a pending destroy still counts until the frame ends
+        if ((collider->layerBit() & layerMask) == 0) continue;
+        if (collider->IntersectsSphere(center, radius)) results.push_back(collider);
+    }
+    return results;
+}
+
+const std::vector<Collider*>& Physics::AllColliders() { return Registry(); }
+
+}  // namespace platform

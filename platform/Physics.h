@@ -1,0 +1,79 @@
+// Sphere and box colliders on named layers, and the sphere-overlap query over them.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace platform {
+
+// Layer names map to bit positions; "Default" is 0, the game's layers and any other name get the next free bit.
+class LayerMask {
+public:
+    static constexpr int kMaxLayers = 32;
+
+    // The layer's index, registering the name on first use; -1 once all 32 are taken.
+    static int NameToLayer(std::string_view name);
+    // Bits of the named layers (names beyond the 32 are left out).
+    static std::uint32_t GetMask(std::initializer_list<std::string_view> names);
+    static constexpr std::uint32_t kEverything = 0xFFFFFFFFu;
+};
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+    Collider(const Collider&) = delete;
+    Collider& operator=(const Collider&) = delete;
+
+    Vector3 center{};  // local to the transform
+
+    // True when the collider's world shape reaches into the sphere (touching counts).
+    virtual bool IntersectsSphere(Vector3 worldCenter, float radius) const = 0;
+    // The bit of its GameObject's layer (cached while the layer name stays the same).
+    std::uint32_t layerBit() const;
+    std::uint64_t creationIndex() const { return creationIndex_; }
+
+    void BindFields(FieldBinder& binder) override;
+
+protected:
+    Collider();
+
+private:
+    std::uint64_t creationIndex_;
+    mutable std::string cachedLayerName_;
+    mutable std::uint32_t cachedLayerBit_ = 0;
+    mutable bool layerCached_ = false;
+};
+
+class SphereCollider final : public Collider {
+public:
+    float radius = 0.5f;  // scaled by the largest axis of the world scale
+
+    bool IntersectsSphere(Vector3 worldCenter, float queryRadius) const override;
+    void BindFields(FieldBinder& binder) override;
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vector3 size{1, 1, 1};  // full extents, local to the transform (so rotated and scaled with it)
+
+    bool IntersectsSphere(Vector3 worldCenter, float queryRadius) const override;
+    void BindFields(FieldBinder& binder) override;
+};
+
+class Physics {
+public:
+    // Active, enabled colliders on the masked layers that reach into the sphere, in creation order.
+    // The list is one buffer reused by every call: copy it before querying again while iterating.
+    static const std::vector<Collider*>& OverlapSphere(Vector3 center, float radius,
+                                                      std::uint32_t layerMask = LayerMask::kEverything);
+    // Every live collider, in creation order.
+    static const std::vector<Collider*>& AllColliders();
+};
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// Scene settings of the 3D text label.
+#include "platform/TextLabel.h"
+
+#include "platform/ComponentRegistry.h"
+
+namespace platform {
+
+void TextLabel::BindFields(FieldBinder& binder) {
+    binder.Field("text", text);
+    binder.Field("color", color);
+    binder.Field("size", size);
+}
+
+}  // namespace platform

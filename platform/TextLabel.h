@@ -1,0 +1,20 @@
+// A text label placed in the 3D scene (gold values, switch prices); the renderer draws it facing the camera.
+#pragma once
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace platform {
+
+class TextLabel final : public Component {
+public:
+    std::string text;
+    Color color = Color::White();
+    float size = 1.0f;  // height of a line in world units, before the transform's scale
+
+    void BindFields(FieldBinder& binder) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,436 @@
+// Navmesh build, queries, crowd agents and carving obstacles on small scenes built in code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/EngineComponents.h"
+#include "platform/GameObject.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/NavMeshObstacle.h"
+#include "platform/NavMeshSurface.h"
+#include "platform/Navigation.h"
+#include "platform/World.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using platform::GameObject;
+using platform::NavigationSystem;
+using platform::NavMeshAgent;
+using platform::NavMeshHit;
+using platform::NavMeshObstacle;
+using platform::NavMeshPath;
+using platform::NavMeshPathStatus;
+using platform::Vector3;
+
+class NavigationTest : public ::testing::Test {
+protected:
+    platform::World& world() { return test.world(); }
+    NavigationSystem& nav() { return NavigationSystem::Of(world()); }
+
+    // A floor whose top face is at y = 0.
+    void Floor(float minX, float maxX, float minZ, float maxZ) {
+        GameObject& g = world().CreateGameObject("Floor");
+        g.transform().SetPosition({(minX + maxX) / 2, -0.05f, (minZ + maxZ) / 2});
+        g.AddComponent<platform::NavWalkable>().size = {maxX - minX, 0.1f, maxZ - minZ};
+    }
+    void Wall(Vector3 center, Vector3 size) {
+        GameObject& g = world().CreateGameObject("Wall");
+        g.transform().SetPosition(center);
+        g.AddComponent<platform::NavStatic>().size = size;
+    }
+    NavMeshAgent& Agent(Vector3 at, float speed = 3.5f) {
+        GameObject& g = world().CreateGameObject("Agent");
+        g.transform().SetPosition(at);
+        auto& agent = g.AddComponent<NavMeshAgent>();
+        agent.speed = speed;
+        return agent;
+    }
+    NavMeshObstacle& Obstacle(Vector3 at, Vector3 size, bool onlyStationary) {
+        GameObject& g = world().CreateGameObject("Obstacle");
+        g.transform().SetPosition(at);
+        auto& obstacle = g.AddComponent<NavMeshObstacle>();
+        obstacle.size = size;
+        obstacle.carveOnlyStationary = onlyStationary;
+        return obstacle;
+    }
+    // A room 12 x 12 split by a wall along x = 0 from z = -4 to 4.
+    void RoomWithWall() {
+        Floor(-6, 6, -6, 6);
+        Wall({0, 1, 0}, {0.4f, 2, 8});
+    }
+    // Two halves joined by a 1.5 m gap in a wall at x = 0 around z = 0.
+    void TwoHalvesWithGap() {
+        Floor(-6, 6, -3, 3);
+        Wall({0, 1, -1.875f}, {0.4f, 2, 2.25f});
+        Wall({0, 1, 1.875f}, {0.4f, 2, 2.25f});
+    }
+    NavMeshPathStatus PathStatus(Vector3 from, Vector3 to) {
+        NavMeshPath path;
+        nav().CalculatePath(from, to, path);
+        return path.status;
+    }
+    // Steps until the agent stops walking; false if it never does within the frame limit.
+    bool WalkUntilArrived(NavMeshAgent& agent, int maxFrames, std::vector<Vector3>* trail = nullptr) {
+        for (int i = 0; i < maxFrames; ++i) {
+            test.Step();
+            if (trail != nullptr) trail->push_back(agent.transform().position());
+            if (!agent.isWalking() && !agent.pathPending()) return true;
+        }
+        return false;
+    }
+
+    test::TestWorld test;
+};
+
+float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+TEST_F(NavigationTest, BuildNeedsAFloor) {
+    Wall({0, 1, 0}, {1, 2, 1});
+    EXPECT_FALSE(nav().Build());
+    EXPECT_FALSE(nav().built());
+    Floor(-2, 2, -2, 2);
+    EXPECT_TRUE(nav().Build());
+    EXPECT_TRUE(nav().built());
+}
+
+TEST_F(NavigationTest, SamplePositionFindsTheNearestWalkablePoint) {
+    RoomWithWall();
+    NavMeshHit hit;
+    ASSERT_TRUE(nav().SamplePosition({-2, 0.5f, 1}, 1.0f, hit));
+    EXPECT_NEAR(hit.position.x, -2, 0.05f);
+    EXPECT_NEAR(hit.position.y, 0, 0.1f);
+    EXPECT_NEAR(hit.position.z, 1, 0.05f);
+    // Inside the wall the floor is gone; its edge lies half the wall plus the agent radius away.
+    ASSERT_TRUE(nav().SamplePosition({0, 0, 0}, 1.0f, hit));
+    EXPECT_NEAR(std::fabs(hit.position.x), 0.5f, 0.12f);
+    EXPECT_FALSE(nav().SamplePosition({0, 0, 0}, 0.3f, hit));
+    EXPECT_FALSE(nav().SamplePosition({0, 0, 30}, 2.0f, hit));
+}
+
+TEST_F(NavigationTest, PathGoesAroundAWall) {
+    RoomWithWall();
+    NavMeshPath path;
+    ASSERT_TRUE(nav().CalculatePath({-3, 0, 0}, {3, 0, 0}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    ASSERT_GE(path.corners.size(), 3u);
+    EXPECT_NEAR(path.corners.back().x, 3, 0.05f);
+    // Around the end of the wall at z = +-4 (plus the agent radius), so clearly longer than the straight 6 m.
+    EXPECT_GT(path.Length(), 2 * std::hypot(3.0f, 4.3f) - 0.2f);
+    EXPECT_LT(path.Length(), 2 * std::hypot(3.0f, 4.3f) + 0.5f);
+    for (std::size_t i = 1; i + 1 < path.corners.size(); ++i) {
+        EXPECT_GT(std::fabs(path.corners[i].z), 4.0f - 1e-3f) << "corner " << i;
+    }
+}
+
+TEST_F(NavigationTest, RaycastStopsAtTheWall) {
+    RoomWithWall();
+    NavMeshHit hit;
+    EXPECT_TRUE(nav().Raycast({-3, 0, 0}, {3, 0, 0}, hit));
+    EXPECT_TRUE(hit.hit);
+    EXPECT_NEAR(hit.position.x, -0.5f, 0.12f);
+    EXPECT_NEAR(hit.distance, 2.5f, 0.12f);
+    EXPECT_FALSE(nav().Raycast({-3, 0, 5}, {3, 0, 5}, hit)) << "past the wall's end the line is free";
+}
+
+TEST_F(NavigationTest, MoveAlongSurfaceSlidesAlongAWall) {
+    RoomWithWall();
+    // Free step: arrives where asked.
+    Vector3 free = nav().MoveAlongSurface({-3, 0, 0}, {-2.5f, 0, 0.2f});
+    EXPECT_NEAR(free.x, -2.5f, 1e-3f);
+    EXPECT_NEAR(free.z, 0.2f, 1e-3f);
+    // A step into the wall keeps the x side and slides along z.
+    Vector3 slid = nav().MoveAlongSurface({-0.8f, 0, 0}, {0.6f, 0, 0.5f});
+    EXPECT_LT(slid.x, -0.38f) << "must not pass through the wall";
+    EXPECT_GT(slid.x, -0.62f);
+    EXPECT_NEAR(slid.z, 0.5f, 0.05f);
+    EXPECT_NEAR(slid.y, 0, 0.1f);
+}
+
+TEST_F(NavigationTest, MoveAlongSurfaceWithoutNavmeshIsUnconstrained) {
+    const Vector3 to{5, 0, 5};
+    EXPECT_EQ(nav().MoveAlongSurface({0, 0, 0}, to), to);
+}
+
+TEST_F(NavigationTest, AgentWalksAroundTheWallAndStopsWithinStoppingDistance) {
+    RoomWithWall();
+    struct Case {
+        float stoppingDistance;
+    };
+    const Case cases[] = {{0.0f}, {0.5f}, {1.2f}};
+    float z = -1;
+    for (const Case& c : cases) {
+        NavMeshAgent& agent = Agent({-3, 0, z});
+        agent.stoppingDistance = c.stoppingDistance;
+        const Vector3 target{3, 0, z};
+        ASSERT_TRUE(agent.SetDestination(target));
+        EXPECT_TRUE(agent.pathPending()) << "the path comes in the next navigation phase";
+        std::vector<Vector3> trail;
+        ASSERT_TRUE(WalkUntilArrived(agent, 60 * 10, &trail)) << "stoppingDistance " << c.stoppingDistance;
+        const Vector3 end = agent.transform().position();
+        const float left = FlatDistance(end, target);
+        EXPECT_LE(left, c.stoppingDistance + 0.07f) << "stoppingDistance " << c.stoppingDistance;
+        if (c.stoppingDistance > 0) {
+            EXPECT_GE(left, c.stoppingDistance - 0.2f);
+        }
+        EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathComplete);
+        EXPECT_FALSE(agent.pathPending());
+        EXPECT_NEAR(agent.remainingDistance(), left, 0.05f);
+        EXPECT_EQ(agent.velocity(), Vector3{});
+        for (const Vector3& p : trail) {
+            // Distance from the wall's footprint (0.4 x 8 around the origin) never below the agent's radius.
+            const float dx = std::max(std::fabs(p.x) - 0.2f, 0.0f), dz = std::max(std::fabs(p.z) - 4.0f, 0.0f);
+            ASSERT_GT(std::hypot(dx, dz), 0.25f) << "walked into the wall at " << p.x << ", " << p.z;
+        }
+        agent.gameObject().SetActive(false);
+        z += 1;
+    }
+}
+
+TEST_F(NavigationTest, AgentWritesItsPositionBackEveryFrameAndFacesItsWay) {
+    Floor(-6, 6, -6, 6);
+    NavMeshAgent& agent = Agent({-4, 0, 0}, 2.0f);
+    ASSERT_TRUE(agent.SetDestination({4, 0, 0}));
+    test.StepFrames(3);
+    float lastX = agent.transform().position().x;
+    for (int i = 0; i < 30; ++i) {
+        test.Step();
+        const float x = agent.transform().position().x;
+        EXPECT_GT(x, lastX) << "frame " << i;
+        lastX = x;
+    }
+    EXPECT_GT(agent.velocity().x, 1.0f);
+    EXPECT_LE(agent.velocity().Magnitude(), 2.0f + 1e-3f) << "never faster than its speed";
+    EXPECT_GT(agent.transform().forward().x, 0.95f);
+    EXPECT_TRUE(agent.isWalking());
+    EXPECT_GT(agent.remainingDistance(), 4.0f);
+}
+
+TEST_F(NavigationTest, OnlyWalkersAreInTheCrowd) {
+    Floor(-6, 6, -6, 6);
+    NavMeshAgent& a = Agent({-4, 0, -2});
+    NavMeshAgent& b = Agent({-4, 0, 2});
+    Agent({0, 0, 0});  // never given a destination
+    test.Step();
+    EXPECT_EQ(nav().walkingAgentCount(), 0);
+    a.SetDestination({4, 0, -2});
+    b.SetDestination({4, 0, 2});
+    EXPECT_EQ(nav().walkingAgentCount(), 2);
+    test.StepFrames(10);
+    b.SetEnabled(false);
+    EXPECT_EQ(nav().walkingAgentCount(), 1) << "a disabled agent leaves the crowd";
+    const Vector3 frozen = b.transform().position();
+    test.StepFrames(10);
+    EXPECT_EQ(b.transform().position(), frozen);
+    EXPECT_FALSE(b.SetDestination({0, 0, 0})) << "a disabled agent takes no destination";
+    a.Stop();
+    EXPECT_TRUE(a.isStopped());
+    EXPECT_EQ(nav().walkingAgentCount(), 0) << "a stopped agent leaves the crowd";
+    const Vector3 stoppedAt = a.transform().position();
+    test.StepFrames(10);
+    EXPECT_EQ(a.transform().position(), stoppedAt);
+    a.Resume();
+    ASSERT_TRUE(WalkUntilArrived(a, 60 * 10));
+    EXPECT_LT(FlatDistance(a.transform().position(), {4, 0, -2}), 0.1f) << "within one step";
+    EXPECT_EQ(nav().walkingAgentCount(), 0) << "an agent that arrived leaves the crowd";
+}
+
+TEST_F(NavigationTest, DestinationAtItsOwnPositionStopsTheAgentAtOnce) {
+    Floor(-6, 6, -6, 6);
+    NavMeshAgent& agent = Agent({-4, 0, 0});
+    agent.SetDestination({4, 0, 0});
+    test.StepFrames(20);
+    const Vector3 here = agent.transform().position();
+    ASSERT_TRUE(agent.SetDestination(here));
+    test.StepFrames(2);
+    EXPECT_FALSE(agent.isWalking());
+    EXPECT_LT(FlatDistance(agent.transform().position(), here), 0.1f);
+}
+
+TEST_F(NavigationTest, UnreachableDestinations) {
+    Floor(-6, 6, -3, 3);
+    Floor(8, 10, -1, 1);  // an island two metres off
+    NavMeshAgent& agent = Agent({-4, 0, 0});
+    EXPECT_FALSE(agent.SetDestination({0, 0, 40})) << "no navmesh anywhere near";
+    EXPECT_FALSE(agent.hasDestination());
+    EXPECT_FALSE(agent.isWalking());
+
+    ASSERT_TRUE(agent.SetDestination({9, 0, 0}));
+    ASSERT_TRUE(WalkUntilArrived(agent, 60 * 10)) << "a partial path still ends";
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathPartial);
+    EXPECT_FALSE(agent.pathPending());
+    EXPECT_GT(agent.transform().position().x, 4.8f) << "stops near the reachable point nearest the goal";
+    EXPECT_LE(agent.remainingDistance(), agent.radius * 2 + 0.1f) << "measured to the end of the partial path";
+    EXPECT_EQ(PathStatus({-4, 0, 0}, {9, 0, 0}), NavMeshPathStatus::PathPartial);
+}
+
+TEST_F(NavigationTest, CarvedObstacleClosesAGapAndRemovingItOpensItAgain) {
+    TwoHalvesWithGap();
+    const Vector3 left{-4, 0, 0}, right{4, 0, 0};
+    ASSERT_EQ(PathStatus(left, right), NavMeshPathStatus::PathComplete);
+
+    NavMeshObstacle& plug = Obstacle({0, 0.5f, 0}, {1, 1, 1.6f}, false);
+    test.Step();
+    EXPECT_TRUE(plug.isCarved());
+    EXPECT_EQ(nav().carvedObstacleCount(), 1);
+    EXPECT_EQ(PathStatus(left, right), NavMeshPathStatus::PathPartial);
+
+    plug.SetEnabled(false);
+    test.Step();
+    EXPECT_FALSE(plug.isCarved());
+    EXPECT_EQ(PathStatus(left, right), NavMeshPathStatus::PathComplete);
+
+    plug.SetEnabled(true);
+    test.Step();
+    EXPECT_EQ(PathStatus(left, right), NavMeshPathStatus::PathPartial);
+    GameObject::Destroy(plug.gameObject());
+    test.Step();  // destroyed at the end of this frame
+    test.Step();
+    EXPECT_EQ(nav().carvedObstacleCount(), 0);
+    EXPECT_EQ(PathStatus(left, right), NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(NavigationTest, AgentWalksThroughTheGapOnceItOpens) {
+    TwoHalvesWithGap();
+    NavMeshObstacle& plug = Obstacle({0, 0.5f, 0}, {1, 1, 1.6f}, false);
+    NavMeshAgent& agent = Agent({-4, 0, 0});
+    test.Step();
+    ASSERT_TRUE(agent.SetDestination({4, 0, 0}));
+    ASSERT_TRUE(WalkUntilArrived(agent, 60 * 10));
+    EXPECT_LT(agent.transform().position().x, 0) << "blocked on the left side";
+    plug.gameObject().SetActive(false);
+    test.Step();
+    ASSERT_TRUE(agent.SetDestination({4, 0, 0}));
+    ASSERT_TRUE(WalkUntilArrived(agent, 60 * 10));
+    EXPECT_LT(FlatDistance(agent.transform().position(), {4, 0, 0}), 0.1f) << "within one step";
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(NavigationTest, CarveOnlyStationaryWaitsUntilTheObstacleStandsStill) {
+    TwoHalvesWithGap();
+    NavMeshObstacle& plug = Obstacle({-3, 0.5f, 0}, {1, 1, 1.6f}, true);
+    test.Step();
+    EXPECT_TRUE(plug.isCarved()) << "still since it appeared";
+    // Sliding into the gap: its hole is lifted while it moves.
+    for (int i = 1; i <= 15; ++i) {
+        plug.transform().SetPosition({-3 + 0.2f * static_cast<float>(i), 0.5f, 0});
+        test.Step();
+        EXPECT_FALSE(plug.isCarved()) << "frame " << i;
+    }
+    EXPECT_EQ(PathStatus({-4, 0, 0}, {4, 0, 0}), NavMeshPathStatus::PathComplete);
+    test.StepFrames(25);  // still for 25 frames < 0.5 s
+    EXPECT_FALSE(plug.isCarved());
+    test.StepFrames(10);
+    EXPECT_TRUE(plug.isCarved());
+    EXPECT_EQ(PathStatus({-4, 0, 0}, {4, 0, 0}), NavMeshPathStatus::PathPartial);
+    // Small jitters under the threshold do not lift the hole.
+    plug.transform().SetPosition({0.05f, 0.5f, 0.05f});
+    test.Step();
+    EXPECT_TRUE(plug.isCarved());
+}
+
+TEST_F(NavigationTest, CylinderObstacleCarvesARoundHole) {
+    Floor(-6, 6, -6, 6);
+    NavMeshObstacle& pillar = Obstacle({0, 1, 0}, {1, 1, 1}, false);
+    pillar.shape = platform::NavMeshObstacleShape::Capsule;
+    pillar.radius = 1.0f;
+    pillar.height = 2.0f;
+    test.Step();
+    ASSERT_TRUE(pillar.isCarved());
+    NavMeshHit hit;
+    EXPECT_FALSE(nav().SamplePosition({0, 0, 0}, 1.0f, hit)) << "the centre is 1.3 m from any floor";
+    ASSERT_TRUE(nav().SamplePosition({0, 0, 0}, 2.0f, hit));
+    EXPECT_NEAR(FlatDistance(hit.position, {0, 0, 0}), 1.3f, 0.2f);
+}
+
+TEST_F(NavigationTest, WarpMovesTheAgentOntoTheNavmesh) {
+    RoomWithWall();
+    NavMeshAgent& agent = Agent({-3, 0, 0});
+    EXPECT_TRUE(agent.Warp({2, 0.4f, 1}));
+    EXPECT_NEAR(agent.transform().position().x, 2, 0.05f);
+    EXPECT_NEAR(agent.transform().position().y, 0, 0.1f);
+    EXPECT_FALSE(agent.Warp({2, 0, 40}));
+    EXPECT_NEAR(agent.transform().position().x, 2, 0.05f) << "a failed warp leaves it where it was";
+}
+
+// Many agents crossing each other: the same inputs give bit-identical positions.
+std::uint64_t CrossingRunHash() {
+    test::TestWorld test;
+    platform::World& world = test.world();
+    GameObject& floor = world.CreateGameObject("Floor");
+    floor.transform().SetPosition({0, -0.05f, 0});
+    floor.AddComponent<platform::NavWalkable>().size = {16, 0.1f, 16};
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 16; ++i) {
+        GameObject& g = world.CreateGameObject("Agent");
+        const float angle = static_cast<float>(i) * 0.3926991f;
+        g.transform().SetPosition({6 * std::cos(angle), 0, 6 * std::sin(angle)});
+        agents.push_back(&g.AddComponent<NavMeshAgent>());
+    }
+    for (int i = 0; i < 16; ++i) {
+        const Vector3 p = agents[static_cast<std::size_t>(i)]->transform().position();
+        agents[static_cast<std::size_t>(i)]->SetDestination({-p.x, 0, -p.z});
+    }
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int frame = 0; frame < 240; ++frame) {
+        test.Step();
+        for (const NavMeshAgent* a : agents) {
+            const Vector3 p = a->transform().position();
+            for (float v : {p.x, p.y, p.z}) {
+                hash ^= std::bit_cast<std::uint32_t>(v);
+                hash *= 1099511628211ull;
+            }
+        }
+    }
+    return hash;
+}
+
+TEST(NavigationDeterminism, SameInputsGiveTheSamePositions) {
+    const std::uint64_t first = CrossingRunHash();
+    const std::uint64_t second = CrossingRunHash();
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(NavigationTest, SceneDataCarriesAgentObstacleAndFloorSettings) {
+    platform::RegisterEngineComponents(world().registry());
+    const auto scene = nlohmann::ordered_json::parse(R"({
+      "objects": [
+        {"name": "Floor", "position": [0, -0.05, 0],
+         "components": [{"type": "NavWalkable", "size": [10, 0.1, 10]}]},
+        {"name": "Pillar", "position": [2, 1, 2],
+         "components": [{"type": "NavStatic", "size": [1, 2, 1]}]},
+        {"name": "Seat", "position": [-2, 0.5, -2],
+         "components": [{"type": "NavMeshObstacle", "shape": 1, "size": [1, 1, 1], "carveOnlyStationary": false}]},
+        {"name": "Guest", "position": [-4, 0, 4],
+         "components": [{"type": "NavMeshAgent", "speed": 2.5, "stoppingDistance": 0.25, "avoidancePriority": 7,
+                         "acceleration": 20, "radius": 0.25}]}
+      ]
+    })");
+    ASSERT_TRUE(world().LoadSceneJson(scene, "nav scene").ok);
+    ASSERT_TRUE(nav().Build());
+    auto* agent = GameObject::Find("Guest")->GetComponent<NavMeshAgent>();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_FLOAT_EQ(agent->speed, 2.5f);
+    EXPECT_FLOAT_EQ(agent->stoppingDistance, 0.25f);
+    EXPECT_EQ(agent->avoidancePriority, 7);
+    auto* seat = GameObject::Find("Seat")->GetComponent<NavMeshObstacle>();
+    ASSERT_NE(seat, nullptr);
+    EXPECT_FALSE(seat->carveOnlyStationary);
+    test.Step();
+    EXPECT_TRUE(seat->isCarved());
+    NavMeshHit hit;
+    EXPECT_FALSE(nav().SamplePosition({2, 0, 2}, 0.4f, hit))
+        << "the static pillar is cut out; found " << hit.position.x << ", " << hit.position.y << ", " << hit.position.z;
+    EXPECT_FALSE(nav().SamplePosition({-2, 0, -2}, 0.4f, hit)) << "the seat's obstacle is carved";
+    ASSERT_TRUE(agent->SetDestination({4, 0, -4}));
+    ASSERT_TRUE(WalkUntilArrived(*agent, 60 * 10));
+    EXPECT_LE(FlatDistance(agent->transform().position(), {4, 0, -4}), 0.25f + 0.05f);
+}
+
+}  // namespace
