@@ -3,9 +3,11 @@
 
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/EngineComponents.h"
 #include "shell/Main.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
+    platform::RegisterEngineComponents(registry);
     registry.Register<Main>("Main");
     registry.Register<platform::Camera>("Camera");
 }
