@@ -230,39 +230,57 @@ void Animator::Enter(int state) {
     stateTime_ = 0;
 }
 
+bool Animator::Applies(const AnimatorController::Transition& transition) const {
+    if (transition.from >= 0 ? transition.from != state_ : transition.to == state_) return false;
+    return std::all_of(transition.conditions.begin(), transition.conditions.end(),
+                       [this](const AnimatorController::Condition& c) { return Holds(c); });
+}
+
+void Animator::TakeTransitionsWithoutTriggers() {
+    // Bounded by the state count, so conditions that hold both ways cannot spin.
+    for (std::size_t step = 0; step < controller_.states.size(); ++step) {
+        const AnimatorController::Transition* taken = nullptr;
+        for (const auto& transition : controller_.transitions) {
+            const bool usesTrigger =
+                std::any_of(transition.conditions.begin(), transition.conditions.end(), [this](const auto& c) {
+                    const Value* v = Find(c.parameterHash);
+                    return v != nullptr && v->type == AnimatorParameterType::Trigger;
+                });
+            if (!usesTrigger && Applies(transition)) {
+                taken = &transition;
+                break;
+            }
+        }
+        if (taken == nullptr) return;
+        Enter(taken->to);
+    }
+}
+
 void Animator::Evaluate(float dt) {
     stateTime_ += dt;
-    for (std::size_t step = 0; step < controller_.states.size(); ++step) {
-        const AnimatorController::Transition* chosen = nullptr;
-        std::uint64_t chosenOrder = 0;
-        for (const auto& transition : controller_.transitions) {
-            if (transition.from >= 0 ? transition.from != state_ : transition.to == state_) continue;
-            std::uint64_t order = 0;  // the latest of its triggers; 0 without any
-            bool all = true;
-            for (const auto& c : transition.conditions) {
-                if (!Holds(c)) {
-                    all = false;
-                    break;
-                }
-                const Value* v = Find(c.parameterHash);
-                if (v->type == AnimatorParameterType::Trigger) order = std::max(order, v->order);
-            }
-            if (!all) continue;
-            if (chosen == nullptr || order < chosenOrder) {
-                chosen = &transition;
-                chosenOrder = order;
-            }
-            if (order == 0) break;  // nothing ranks before a transition without triggers
-        }
-        if (chosen == nullptr) break;
-        for (const auto& c : chosen->conditions) {
-            Value* v = Find(c.parameterHash);
-            if (v->type == AnimatorParameterType::Trigger) v->flag = false;
-        }
-        Enter(chosen->to);
+    TakeTransitionsWithoutTriggers();
+    setTriggers_.clear();
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (values_[i].type == AnimatorParameterType::Trigger && values_[i].flag) setTriggers_.push_back(i);
     }
-    for (Value& v : values_) {
-        if (v.type == AnimatorParameterType::Trigger) v.flag = false;
+    std::sort(setTriggers_.begin(), setTriggers_.end(),
+              [this](std::size_t a, std::size_t b) { return values_[a].order < values_[b].order; });
+    for (std::size_t index : setTriggers_) {
+        Value& trigger = values_[index];
+        if (!trigger.flag) continue;  // consumed by an earlier transition
+        for (const auto& transition : controller_.transitions) {
+            const bool tests = std::any_of(transition.conditions.begin(), transition.conditions.end(),
+                                           [&trigger](const auto& c) { return c.parameterHash == trigger.hash; });
+            if (!tests || !Applies(transition)) continue;
+            for (const auto& c : transition.conditions) {
+                Value* v = Find(c.parameterHash);
+                if (v->type == AnimatorParameterType::Trigger) v->flag = false;
+            }
+            Enter(transition.to);
+            TakeTransitionsWithoutTriggers();
+            break;
+        }
+        trigger.flag = false;
     }
 }
 

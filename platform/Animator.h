@@ -24,10 +24,11 @@ enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 //   }
 // Types: "Float", "Int", "Bool", "Trigger". Condition modes: "If" (bool true or trigger set; the default), "IfNot",
 // "Greater", "Less", "Equals", "NotEqual" (numbers against "threshold"). "from": "Any" leaves any other state.
-// An evaluation (once a frame) takes transitions until none holds, at most one per state: a transition without
-// triggers first, in table order; then the one whose triggers were set earliest, so a run of triggers set in one
-// frame ends in the state of the last. A transition consumes its triggers; triggers that led nowhere are dropped
-// at the end of the evaluation. An "Any" transition never re-enters the current state.
+// An evaluation (once a frame) first takes transitions without triggers whose conditions hold (table order), then
+// goes through the triggers set since the last one in the order they were set: each takes the first transition
+// from the current state that tests it and whose conditions all hold, or is dropped. So a run of triggers set in
+// one frame ends in the state of the last that applies. A transition consumes its triggers. An "Any" transition
+// never re-enters the current state.
 struct AnimatorController {
     enum class Mode { If, IfNot, Greater, Less, Equals, NotEqual };
     struct Parameter {
@@ -115,6 +116,8 @@ private:
     void Missing(int hash) const;
     bool Holds(const AnimatorController::Condition& condition) const;
     void Enter(int state);
+    bool Applies(const AnimatorController::Transition& transition) const;
+    void TakeTransitionsWithoutTriggers();
 
     AnimatorController controller_;
     std::vector<int> stateHashes_;
@@ -124,6 +127,7 @@ private:
     float stateTime_ = 0;
     std::uint64_t triggerClock_ = 0;
     mutable std::vector<int> warned_;
+    std::vector<std::size_t> setTriggers_;  // scratch of Evaluate
 };
 
 }  // namespace platform
