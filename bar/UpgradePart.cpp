@@ -129,7 +129,7 @@ std::string UpgradePart::LoadStored(const std::string& text) {
     std::vector<std::unique_ptr<UpgradeInfo>> ordered;
     for (const auto& [type, event] : upgradeEvent_) {
         auto it = std::find_if(allUpgradeInfo_.begin(), allUpgradeInfo_.end(),
-                               [type = type](const auto& info) { return info->upgradeType == type; });
+                               [type = type](const auto& info) { return info && info->upgradeType == type; });
         ordered.push_back(std::move(*it));
     }
     allUpgradeInfo_ = std::move(ordered);
