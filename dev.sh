@@ -33,7 +33,8 @@ build() { # build <dir> [--target T] [cmake args...]
   local dir=$1; shift
   local target=()
   if [ "${1:-}" = "--target" ]; then target=(--target "$2"); shift 2; fi
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  # -O2: GCC 12 at -O3 raises false string-overflow warnings, which -Werror turns into errors.
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS" "${target[@]}"
 }
 
