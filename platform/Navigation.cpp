@@ -568,10 +568,10 @@ bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
     p.height = agent.height;
     p.maxAcceleration = agent.acceleration;
     p.maxSpeed = agent.speed;
-    p.collisionQueryRange = agent.radius * 8.0f;
+    p.collisionQueryRange = agent.radius * 6.0f;
     p.pathOptimizationRange = agent.radius * 30.0f;
     p.separationWeight = 1.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_SEPARATION;
     const int avoidance = static_cast<int>(agent.obstacleAvoidanceType);
     if (agent.obstacleAvoidanceType != ObstacleAvoidanceType::None) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance, 0, 3));

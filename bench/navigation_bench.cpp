@@ -1,0 +1,101 @@
+// One navigation phase with 100 agents walking a room with tables, and the sphere-overlap query among them.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/NavMeshObstacle.h"
+#include "platform/NavMeshSurface.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
+
+namespace {
+
+using platform::Vector3;
+
+struct Room {
+    platform::World world;
+    std::vector<platform::NavMeshAgent*> agents;
+    platform::NavigationSystem* nav = nullptr;
+
+    explicit Room(int agentCount, platform::ObstacleAvoidanceType avoidance) {
+        auto& floor = world.CreateGameObject("Floor");
+        floor.transform().SetPosition({0, -0.05f, 0});
+        floor.AddComponent<platform::NavWalkable>().size = {24, 0.1f, 24};
+        // A grid of tables carved as obstacles.
+        for (int i = 0; i < 16; ++i) {
+            auto& table = world.CreateGameObject("Table");
+            table.transform().SetPosition({-7.5f + 5 * static_cast<float>(i % 4), 0.5f, -7.5f + 5 * static_cast<float>(i / 4)});
+            table.AddComponent<platform::NavMeshObstacle>().size = {1.2f, 1, 1.2f};
+        }
+        for (int i = 0; i < agentCount; ++i) {
+            auto& g = world.CreateGameObject("Guest");
+            g.SetLayer("Guest");
+            const float a = static_cast<float>(i) * 0.0628f;
+            g.transform().SetPosition({10 * std::cos(a), 0, 10 * std::sin(a)});
+            auto& agent = g.AddComponent<platform::NavMeshAgent>();
+            agent.obstacleAvoidanceType = avoidance;
+            g.AddComponent<platform::SphereCollider>().radius = 0.3f;
+            agents.push_back(&agent);
+        }
+        nav = &platform::NavigationSystem::Of(world);
+        nav->Build();
+        world.Step(1.0f / 60);
+        Retarget();
+    }
+    // Every agent heads for the far side; called whenever they run out of walk.
+    void Retarget() {
+        for (auto* agent : agents) {
+            const Vector3 p = agent->transform().position();
+            agent->SetDestination({-p.x, 0, -p.z});
+        }
+    }
+};
+
+void BM_CrowdUpdate(benchmark::State& state) {
+    Room room(static_cast<int>(state.range(0)), static_cast<platform::ObstacleAvoidanceType>(state.range(1)));
+    for (int i = 0; i < 30; ++i) room.nav->Update(1.0f / 60);  // paths found, everyone under way
+    int frames = 0;
+    for (auto _ : state) {
+        room.nav->Update(1.0f / 60);
+        if (++frames % 240 == 0) {
+            state.PauseTiming();
+            room.Retarget();
+            for (int i = 0; i < 5; ++i) room.nav->Update(1.0f / 60);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["walking"] = room.nav->walkingAgentCount();
+}
+BENCHMARK(BM_CrowdUpdate)->Args({100, 0})->Args({100, 1})->Args({100, 2})->Unit(benchmark::kMicrosecond);
+
+void BM_StandingAgentsCostNothing(benchmark::State& state) {
+    Room room(100, platform::ObstacleAvoidanceType::Low);
+    for (auto* agent : room.agents) agent->ResetPath();
+    for (auto _ : state) room.nav->Update(1.0f / 60);
+    state.counters["walking"] = room.nav->walkingAgentCount();
+}
+BENCHMARK(BM_StandingAgentsCostNothing)->Unit(benchmark::kMicrosecond);
+
+void BM_OverlapSphere(benchmark::State& state) {
+    Room room(100, platform::ObstacleAvoidanceType::Low);
+    const std::uint32_t mask = platform::LayerMask::GetMask({"Guest"});
+    for (auto _ : state) benchmark::DoNotOptimize(platform::Physics::OverlapSphere({0, 0, 0}, 2.0f, mask).size());
+}
+BENCHMARK(BM_OverlapSphere)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveAlongSurface(benchmark::State& state) {
+    Room room(0, platform::ObstacleAvoidanceType::Low);
+    Vector3 p{-6, 0, -6};
+    for (auto _ : state) {
+        const Vector3 next = room.nav->MoveAlongSurface(p, p + Vector3{0.05f, 0, 0.05f});
+        p = next.x > 6 ? Vector3{-6, 0, -6} : next;
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_MoveAlongSurface)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
