@@ -9,7 +9,9 @@
 #include "data/DataTestSupport.h"
 #include "data/Extension.h"
 #include "data/LocalizationText.h"
+#include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
+#include "platform/SceneLoader.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 
@@ -241,6 +243,22 @@ TEST_F(LocalizationTextTest, DestroyedWidgetUnsubscribes) {
     world_.Step();
     EXPECT_EQ(LocalizationManager::languageChangedListenerCount(), 0u);
     LocalizationManager::CutLanguageType(LanguageType::Chinese);
+}
+
+TEST_F(LocalizationTest, SceneSetsIdsFormatAndTheWidget) {
+    LocalizationManager::CutLanguageType(LanguageType::English);
+    world_.world().registry().Register<platform::Text>("Text");
+    world_.world().registry().Register<LocalizationText>("LocalizationText");
+    const auto scene = nlohmann::ordered_json::parse(R"({"objects":[
+        {"name":"Label","components":[{"type":"Text","text":"placeholder"}]},
+        {"name":"Title","components":[{"type":"LocalizationText","text":"Label","id":[900007,930001],
+                                       "format":"{0} - {1}"}]}]})");
+    const auto result = platform::SceneLoader(world_.world()).LoadScene(scene, "test scene");
+    ASSERT_TRUE(result) << result.error;
+    const auto* label = world_.world().Find("Label")->GetComponent<platform::Text>();
+    EXPECT_EQ(label->text, "Tips - This is a test tip.");
+    LocalizationManager::CutLanguageType(LanguageType::Chinese);
+    EXPECT_EQ(label->text, "提示 - 这是一条测试提示。");
 }
 
 }  // namespace
