@@ -2,11 +2,14 @@
 #include "platform/EngineComponents.h"
 
 #include "platform/Animator.h"
+#include "platform/Audio.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/NavMeshAgent.h"
 #include "platform/NavMeshObstacle.h"
 #include "platform/NavMeshSurface.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
+#include "platform/Text.h"
 #include "platform/TextLabel.h"
 
 namespace platform {
@@ -20,6 +23,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<BoxCollider>("BoxCollider");
     registry.Register<Animator>("Animator");
     registry.Register<TextLabel>("TextLabel");
+    registry.Register<Text>("Text");
+    registry.Register<AudioSource>("AudioSource");
+    registry.Register<ParticleSystem>("ParticleSystem");
 }
 
 }  // namespace platform
