@@ -10,7 +10,7 @@ PACKAGES=(build-essential cmake pkg-config
   librecast-dev nlohmann-json3-dev libssl-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libstb-dev libfreetype-dev
   libgl1-mesa-dri libegl-dev libegl1-mesa-dev xvfb xauth fonts-wqy-microhei
-  libgtest-dev libgmock-dev libbenchmark-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev openssl)
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 
