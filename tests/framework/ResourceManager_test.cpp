@@ -9,6 +9,7 @@
 
 #include "framework/ResourceManager.h"
 #include "platform/Log.h"
+#include "support/Paths.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -18,11 +19,7 @@ using Framework::ResourceManager;
 class ResourceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* fixtures = std::getenv("NIGHTCAP_FIXTURES");
-        const std::filesystem::path dir = (fixtures != nullptr && *fixtures != '\0')
-                                              ? std::filesystem::path(fixtures)
-                                              : std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
-        platform::Resources::SetRoot(dir / "res");
+        platform::Resources::SetRoot(test::FixturesDir() / "res");
         listener = platform::Log::AddListener([this](const std::string& line, const std::string&, platform::LogLevel) {
             lines.push_back(line);
         });

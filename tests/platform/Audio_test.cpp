@@ -17,22 +17,12 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Resources.h"
 #include "platform/Wav.h"
+#include "support/Paths.h"
 #include "support/TestWorld.h"
 
 namespace {
 
-// The shipped resources, also when the test runs outside ctest's environment.
-std::filesystem::path ShippedRes() {
-    const char* dir = std::getenv("NIGHTCAP_RES_DIR");
-    if (dir != nullptr && *dir != '\0') return dir;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res";
-}
-
-// Points the resources at the shipped ones while alive.
-struct ShippedRoot {
-    ShippedRoot() { platform::Resources::SetRoot(ShippedRes()); }
-    ~ShippedRoot() { platform::Resources::SetRoot({}); }
-};
+using test::ShippedRoot;
 
 using platform::AudioClip;
 using platform::AudioSource;
