@@ -14,7 +14,7 @@ struct AnalyticsState {
     bool reportedWriteFailure = false;
 };
 
-AnalyticsState& State() {
+AnalyticsState& SharedAnalyticsState() {
     static AnalyticsState state;
     return state;
 }
@@ -22,11 +22,11 @@ AnalyticsState& State() {
 }  // namespace
 
 void Analytics::SetFile(std::string path) {
-    State().file = std::move(path);
-    State().reportedWriteFailure = false;
+    SharedAnalyticsState().file = std::move(path);
+    SharedAnalyticsState().reportedWriteFailure = false;
 }
 
-const std::string& Analytics::file() { return State().file; }
+const std::string& Analytics::file() { return SharedAnalyticsState().file; }
 
 std::string Analytics::Line(double time, std::string_view name, const Json& fields) {
     Json line = Json::object();
@@ -37,7 +37,7 @@ std::string Analytics::Line(double time, std::string_view name, const Json& fiel
 }
 
 void Analytics::Send(std::string_view name, const Json& fields) {
-    AnalyticsState& state = State();
+    AnalyticsState& state = SharedAnalyticsState();
     ++state.sent;
     const Json& shown = fields.is_object() ? fields : Json::object();
     Log::Info("analytics event " + std::string(name) + " " + json::Dump(shown));
@@ -50,8 +50,8 @@ void Analytics::Send(std::string_view name, const Json& fields) {
     }
 }
 
-std::int64_t Analytics::sentCount() { return State().sent; }
+std::int64_t Analytics::sentCount() { return SharedAnalyticsState().sent; }
 
-void Analytics::Reset() { State() = AnalyticsState{}; }
+void Analytics::Reset() { SharedAnalyticsState() = AnalyticsState{}; }
 
 }  // namespace platform

@@ -20,7 +20,7 @@ struct AudioState {
     std::unique_ptr<AudioBackend> backend = std::make_unique<HeadlessAudioBackend>();
 };
 
-AudioState& State() {
+AudioState& SharedAudioState() {
     static AudioState state;
     return state;
 }
@@ -171,30 +171,30 @@ HookId Audio::Install(World& world) {
 }
 
 void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
-    State().backend = backend != nullptr ? std::move(backend) : std::make_unique<HeadlessAudioBackend>();
+    SharedAudioState().backend = backend != nullptr ? std::move(backend) : std::make_unique<HeadlessAudioBackend>();
 }
 
-AudioBackend& Audio::backend() { return *State().backend; }
+AudioBackend& Audio::backend() { return *SharedAudioState().backend; }
 
 void Audio::Advance(double dt) {
     // By index: a backend call must not change the list, but a source made meanwhile is simply seen next frame.
-    auto& sources = State().sources;
+    auto& sources = SharedAudioState().sources;
     const std::size_t count = sources.size();
     for (std::size_t i = 0; i < count && i < sources.size(); ++i) sources[i]->Advance(dt);
 }
 
-std::size_t Audio::sourceCount() { return State().sources.size(); }
+std::size_t Audio::sourceCount() { return SharedAudioState().sources.size(); }
 
 std::size_t Audio::playingCount() {
-    const auto& sources = State().sources;
+    const auto& sources = SharedAudioState().sources;
     return static_cast<std::size_t>(
         std::count_if(sources.begin(), sources.end(), [](const AudioSource* s) { return s->isPlaying(); }));
 }
 
-void Audio::Register(AudioSource& source) { State().sources.push_back(&source); }
+void Audio::Register(AudioSource& source) { SharedAudioState().sources.push_back(&source); }
 
 void Audio::Unregister(AudioSource& source) {
-    auto& sources = State().sources;
+    auto& sources = SharedAudioState().sources;
     sources.erase(std::remove(sources.begin(), sources.end(), &source), sources.end());
 }
 

@@ -28,7 +28,7 @@ struct InputState {
     int screenHeight = Screen::kReferenceHeight;
 };
 
-InputState& State() {
+InputState& SharedInputState() {
     static InputState state;
     return state;
 }
@@ -36,7 +36,7 @@ InputState& State() {
 KeyState* Find(Key key) {
     const auto index = static_cast<std::size_t>(key);
     if (key == Key::None || index >= kKeyCount) return nullptr;
-    return &State().keys[index];
+    return &SharedInputState().keys[index];
 }
 
 constexpr std::array<std::string_view, 12> kFunctionNames = {"F1", "F2", "F3", "F4",  "F5",  "F6",
@@ -65,11 +65,11 @@ std::string_view KeyName(Key key) {
     return "";
 }
 
-int Screen::width() { return State().screenWidth; }
-int Screen::height() { return State().screenHeight; }
+int Screen::width() { return SharedInputState().screenWidth; }
+int Screen::height() { return SharedInputState().screenHeight; }
 void Screen::SetSize(int width, int height) {
-    State().screenWidth = std::max(width, 1);
-    State().screenHeight = std::max(height, 1);
+    SharedInputState().screenWidth = std::max(width, 1);
+    SharedInputState().screenHeight = std::max(height, 1);
 }
 
 bool Input::GetKeyDown(Key key) {
@@ -85,14 +85,14 @@ bool Input::GetKeyUp(Key key) {
     return k != nullptr && k->up;
 }
 
-bool Input::GetMouseButtonDown(int button) { return button == 0 && State().pointerDown; }
-bool Input::GetMouseButton(int button) { return button == 0 && State().pointerHeld; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && State().pointerUp; }
-Vector3 Input::mousePosition() { return {State().pointer.x, State().pointer.y, 0}; }
-int Input::touchCount() { return (State().pointerHeld || State().pointerUp) ? 1 : 0; }
+bool Input::GetMouseButtonDown(int button) { return button == 0 && SharedInputState().pointerDown; }
+bool Input::GetMouseButton(int button) { return button == 0 && SharedInputState().pointerHeld; }
+bool Input::GetMouseButtonUp(int button) { return button == 0 && SharedInputState().pointerUp; }
+Vector3 Input::mousePosition() { return {SharedInputState().pointer.x, SharedInputState().pointer.y, 0}; }
+int Input::touchCount() { return (SharedInputState().pointerHeld || SharedInputState().pointerUp) ? 1 : 0; }
 
 void Input::BeginFrame() {
-    InputState& state = State();
+    InputState& state = SharedInputState();
     for (KeyState& k : state.keys) {
         k.down = false;
         k.up = false;
@@ -130,23 +130,23 @@ void Input::TapKey(Key key) {
 }
 
 void Input::PointerDown(Vector2 pixels) {
-    InputState& state = State();
+    InputState& state = SharedInputState();
     state.pointer = pixels;
     if (!state.pointerHeld) state.pointerDown = true;
     state.pointerHeld = true;
 }
 
-void Input::PointerMove(Vector2 pixels) { State().pointer = pixels; }
+void Input::PointerMove(Vector2 pixels) { SharedInputState().pointer = pixels; }
 
 void Input::PointerUp() {
-    InputState& state = State();
+    InputState& state = SharedInputState();
     if (!state.pointerHeld) return;
     state.pointerHeld = false;
     state.pointerUp = true;
 }
 
 void Input::Reset() {
-    InputState& state = State();
+    InputState& state = SharedInputState();
     const int width = state.screenWidth;
     const int height = state.screenHeight;
     state = InputState{};

@@ -16,7 +16,7 @@ struct LogState {
     LogLevel echoLevel = LogLevel::Info;
 };
 
-LogState& State() {
+LogState& SharedLogState() {
     static LogState state;
     return state;
 }
@@ -37,7 +37,7 @@ void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message);
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
-    LogState& state = State();
+    LogState& state = SharedLogState();
     std::vector<std::pair<ListenerId, Listener>> listeners;
     {
         std::lock_guard lock(state.mutex);
@@ -52,7 +52,7 @@ void Log::Write(LogLevel level, std::string_view message) {
 }
 
 Log::ListenerId Log::AddListener(Listener listener) {
-    LogState& state = State();
+    LogState& state = SharedLogState();
     std::lock_guard lock(state.mutex);
     ListenerId id = state.nextId++;
     state.listeners.emplace_back(id, std::move(listener));
@@ -60,25 +60,25 @@ Log::ListenerId Log::AddListener(Listener listener) {
 }
 
 void Log::RemoveListener(ListenerId id) {
-    LogState& state = State();
+    LogState& state = SharedLogState();
     std::lock_guard lock(state.mutex);
     std::erase_if(state.listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Log::RemoveAllListeners() {
-    LogState& state = State();
+    LogState& state = SharedLogState();
     std::lock_guard lock(state.mutex);
     state.listeners.clear();
 }
 
 void Log::SetEcho(bool echo) {
-    LogState& state = State();
+    LogState& state = SharedLogState();
     std::lock_guard lock(state.mutex);
     state.echo = echo;
 }
 
 void Log::SetEchoLevel(LogLevel minimum) {
-    LogState& state = State();
+    LogState& state = SharedLogState();
     std::lock_guard lock(state.mutex);
     state.echoLevel = minimum;
 }

@@ -22,6 +22,10 @@
 
 namespace datatest {
 
+// The stored form of a fresh player record.
+inline constexpr const char* kFreshRecord =
+    R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":0,"Diamond":0}})";
+
 // A fresh persistent data folder for one test; the previous one comes back afterwards.
 class TempDataDir {
 public:

@@ -9,9 +9,8 @@
 namespace {
 
 using datatest::AnyLineContains;
+using datatest::kFreshRecord;
 
-constexpr const char* kFreshRecord =
-    R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":0,"Diamond":0}})";
 
 struct RoundTripCase {
     const char* name;

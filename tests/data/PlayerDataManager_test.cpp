@@ -17,10 +17,9 @@
 namespace {
 
 using datatest::AnyLineContains;
+using datatest::kFreshRecord;
 using platform::KeyValueStore;
 
-constexpr const char* kFreshRecord =
-    R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":0,"Diamond":0}})";
 
 GameConfiguration Config(SaveDataWay way, bool encrypt = false, bool clear = false) {
     GameConfiguration config;

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<platform::Json> Lines(const std::string& path) {
+std::vector<platform::Json> ReadJsonLines(const std::string& path) {
     std::vector<platform::Json> lines;
     std::istringstream in(shelltest::ReadFile(path));
     for (std::string line; std::getline(in, line);) {
@@ -49,7 +49,7 @@ TEST_F(AnalyticsTest, AppendsOneLinePerEventWithTheFrameTime) {
     platform::Analytics::Send("Start_Game");
     world.StepFrames(30);
     platform::Analytics::Send("WaiterCount", {{"Level", 1}});
-    const auto lines = Lines(file);
+    const auto lines = ReadJsonLines(file);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["name"], "earlier");  // appended, never truncated
     EXPECT_EQ(platform::json::Dump(lines[1]["fields"]), "{}");
