@@ -53,9 +53,10 @@ case "$cmd" in
     ;;
   test)
     install_missing
-    build build
-    (cd build && ctest --output-on-failure -j "$JOBS")
-    # Sanitizer builds: light optimisation and line tables only, which compile much faster than -O2 -g.
+    # The test builds favour compile time: no optimisation for the plain one, light optimisation and line
+    # tables for the sanitizer ones. Play and bench keep -O2 in build/.
+    build build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O0"
+    (cd build-test && ctest --output-on-failure -j "$JOBS")
     build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1"
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --output-on-failure -j "$JOBS")
