@@ -11,6 +11,7 @@
 #include "platform/Physics.h"
 #include "platform/Text.h"
 #include "platform/TextLabel.h"
+#include "platform/Widgets.h"
 
 namespace platform {
 
@@ -24,6 +25,8 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<Animator>("Animator");
     registry.Register<TextLabel>("TextLabel");
     registry.Register<Text>("Text");
+    registry.Register<Image>("Image");
+    registry.Register<Slider>("Slider");
     registry.Register<AudioSource>("AudioSource");
     registry.Register<ParticleSystem>("ParticleSystem");
 }

@@ -4,17 +4,19 @@
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 
-// Hiring is what the upgrades and the bar's set-up call; the gold scan comes with the gold boxes.
+namespace platform {
+class FieldBinder;
+}
+
 class Cashier : public platform::Component {
 public:
     // Hires the cashier: no longer locked, its object active, then OnInit.
-    void Init() {
-        isLocked = false;
-        gameObject().SetActive(true);
-        OnInit();
-    }
-    // Nothing to set up in the base.
+    void Init();
     virtual void OnInit() {}
+    // Every box within reach that holds gold is emptied.
+    void ScanGold();
+
+    void BindFields(platform::FieldBinder& binder) override;
 
     bool isLocked = true;    // scene setting: not hired yet
     float scangeRadius = 2;  // scene setting: reach of the gold scan

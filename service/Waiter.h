@@ -1,19 +1,57 @@
-// A waiter: a worker that takes wine orders from the order book, fetches the bottles and delivers them.
+// A waiter: a hired worker that takes wine orders from the order book, fetches the bottles and delivers them,
+// driven by a four-state machine.
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "framework/StateMachine.h"
+#include "service/WaiterAI.h"
 #include "service/Worker.h"
 
 class OrderInfo;
 
-// The order book's side of a waiter. The waiter's own order bookkeeping and its AI implement these two
-// operations; tests derive their own waiters.
-class Waiter : public Worker {
+class Waiter : public Worker, public WaiterAIModule {
 public:
-    // May the waiter take an order now: hired, holding fewer orders than its capacity, not out delivering.
-    virtual bool IsAcceptableOrder() = 0;
-    // Takes an order. The order is shared with the book: the book drops it when the guest got its wine, and the
-    // waiter learns that through WineSystem::IsWineOrderCompleted while still holding it.
-    virtual void GotWineOrder(std::shared_ptr<OrderInfo> orderInfo) = 0;
+    Waiter();
+
+    void OnInit() override;
+    void OnUpdate() override;
+    bool WineCountIsFull(std::int32_t wineId) override;
+    void GotWine(std::int32_t id, platform::GameObject* wineObj) override;
+    void CutState(WorkerState workerState) override { Worker::CutState(workerState); }
+
+    // WaiterAIModule
+    void SetTargetTrans(platform::Transform* trans) override;
+    std::shared_ptr<OrderInfo> GetWorkingOrderInfo() override;
+    platform::Transform* GetInitialTrans() override;
+    platform::Transform* GetSelfTrans() override;
+    bool IsEnterRange(float dis) override;
+    void SendWine() override;
+
+    // May the waiter take an order now: hired, fewer orders than its capacity, not out delivering.
+    virtual bool IsAcceptableOrder();
+    // Takes an order, shared with the order book.
+    virtual void GotWineOrder(std::shared_ptr<OrderInfo> orderInfo);
+
+    // Per-frame bookkeeping; true = skip the AI this frame.
+    bool RefreshWineOrder();
+    void GotWineSucceed(std::int32_t id);
+    void StartSendWine();
+    void SendWineSucceed();
+    void CompleteAllWineOrder();
+
+    Framework::FSM& waiterAIFSM() { return *waiterAIFSM_; }
+    const std::vector<std::shared_ptr<OrderInfo>>& orderInfos() const { return orderInfos_; }
+    int workingCount() const { return workingCount_; }
+    bool isSending() const { return isSending_; }
+
+protected:
+    std::unique_ptr<Framework::FSM> waiterAIFSM_;
+    int workingCount_ = 0;
+    bool isSending_ = false;
+    std::vector<std::shared_ptr<OrderInfo>> orderInfos_;
+    std::shared_ptr<OrderInfo> workingOrderInfo_;
+    platform::Transform* initialTrans_ = nullptr;  // a marker object made where the waiter stood when hired
+    platform::Transform* targetTrans_ = nullptr;
 };

@@ -1,40 +1,93 @@
-// The common base of the characters that carry wine on a tray (the player and the waiters): hiring and the
-// three values that upgrades change.
+// The common base of the characters that carry wine on a tray (the player and the waiters): the tray, the
+// three values that upgrades change, the animation state and the progress bar over the head.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"
-#include "shell/GameConfiguration.h"
+#include "platform/Math.h"
 
-// What is here is what the upgrades and the bar's set-up call. The tray, the animation state, the navigation
-// agent and the progress bar come with the workers' scene behaviour, which extends these operations.
+namespace platform {
+class Animator;
+class NavMeshAgent;
+class Slider;
+class Text;
+class FieldBinder;
+}  // namespace platform
+
+enum class WorkerState : std::int32_t { Idle = 0, Walk = 1, Dance = 2 };
+
+// One bottle on a tray: its wine, its object and its spot in the tray's local space.
+struct WineObjInfo {
+    WineObjInfo() = default;
+    WineObjInfo(std::int32_t id, platform::GameObject* obj, platform::Vector3 localPos)
+        : id(id), obj(obj), localPos(localPos) {}
+
+    std::int32_t id = 0;
+    platform::GameObject* obj = nullptr;  // owned by the scene; pooled by the prop system
+    platform::Vector3 localPos{};
+};
+
 class Worker : public platform::Component {
 public:
-    // Brings the worker into play: no longer locked, its object active, then the kind's OnInit.
-    void Init() {
-        isLocked = false;
-        gameObject().SetActive(true);
-        OnInit();
-    }
-    // The kind's own set-up when it is brought in; nothing in the base.
+    // Brings the worker into play: no longer locked, its object active, its animator, agent and progress bar
+    // found, then the kind's OnInit.
+    void Init();
+
     virtual void OnInit() {}
+    // Per frame: the handler of the current state; nothing while locked.
+    virtual void OnUpdate();
+    virtual void DoIdle() {}
+    // Turns the progress bar to the camera.
+    virtual void DoWalk();
+    virtual void DoDance() {}
+    // Can the worker not take another bottle of this wine? The base never is full.
+    virtual bool WineCountIsFull(std::int32_t wineId);
+    // A station hands over a bottle. The base part sets the progress text "{0}/{1}" (bottles, capacity); the
+    // kinds place the bottle first.
+    virtual void GotWine(std::int32_t id, platform::GameObject* wineObj);
+    // Fires the animator trigger of the new state; nothing if it is the current one.
+    virtual void CutState(WorkerState workerState);
 
-    void SetCapacity(std::int32_t capacity) { capacity_ = capacity; }
-    void SetCollectSpeed(float collectSpeed) { collectSpeed_ = collectSpeed; }
-    // Tables hold half the walking speed; the worker walks at twice the value. (Its navigation agent takes the
-    // same speed once workers walk on the navigation mesh.)
-    void SetMoveSpeed(float moveSpeed) { moveSpeed_ = moveSpeed * GameConfig::baseWorkerMoveSpeed; }
+    void SetCapacity(std::int32_t capacity);
+    void SetCollectSpeed(float collectSpeed);
+    // Tables hold half the walking speed: the worker and its agent walk at twice the value.
+    void SetMoveSpeed(float moveSpeed);
 
-    std::int32_t capacity() const { return capacity_; }  // bottles it may carry
-    float collectSpeed() const { return collectSpeed_; }  // seconds a wine station needs per bottle for it
-    float moveSpeed() const { return moveSpeed_; }        // world units per second
+    // Takes the topmost bottle of that wine off the tray; false and an empty record when there is none.
+    bool GetWineById(std::int32_t wineId, WineObjInfo& wineObjInfo);
+    // Closes the gap left at `index` of wineObjInfos: the bottles above move down one spot.
+    void RefreshWinesLocalPos(std::size_t index);
+    void WorkerProgress(bool isShow, float value, bool isGotWine);
 
-    bool isLocked = true;     // scene setting; for a waiter, not hired yet
-    float scangeRadius = 1;   // scene setting; reach of the player's guest scan
+    std::int32_t capacity() const { return capacity_; }
+    float collectSpeed() const { return collectSpeed_; }
+    float moveSpeed() const { return moveSpeed_; }
+    WorkerState workerState() const { return workerState_; }
 
-private:
+    void BindFields(platform::FieldBinder& binder) override;
+
+    // Scene settings.
+    float scangeRadius = 1;            // reach of the player's guest scan; the gold scan reaches twice as far
+    bool isLocked = true;              // for a waiter, not hired yet
+    platform::GameObject* trayObj = nullptr;
+
+    std::vector<platform::Vector3> winesLocalPos;  // free spots, next used first
+    std::vector<WineObjInfo> wineObjInfos;         // bottles in the order they occupy the spots
+
+protected:
+    platform::Animator* animator = nullptr;
+    int isIdleId = 0;
+    int isWalkId = 0;
+    int isDanceId = 0;
+    int behaviorBlendId = 0;
+    platform::NavMeshAgent* agent = nullptr;
+    platform::Slider* progress = nullptr;
+    platform::Text* progressValue = nullptr;
+
+    WorkerState workerState_ = WorkerState::Idle;
     std::int32_t capacity_ = 0;
     float collectSpeed_ = 0;
     float moveSpeed_ = 0;

@@ -1,0 +1,98 @@
+// One customer of the bar: walks in, takes a free wine or dance seat, orders, drinks or dances, pays and walks
+// out; a small state machine of what it does now and where it is going.
+#pragma once
+
+#include <cstdint>
+
+#include "bar/PartInfo.h"
+#include "platform/Component.h"
+#include "platform/Tween.h"
+#include "service/WineInfo.h"
+#include "service/Worker.h"
+
+namespace platform {
+class Animator;
+class Image;
+class NavMeshAgent;
+class Transform;
+class FieldBinder;
+}  // namespace platform
+
+enum class GuestType : std::int32_t { Guest1 = 1, Guest2 = 2, Guest3 = 3, Guest4 = 4 };
+enum class GuestState : std::int32_t { Idle = 0, Walk = 1, Sit = 2, Drink = 3, Dance = 4 };
+// 0 is "no intention yet".
+enum class GuestIntention : std::int32_t { None = 0, GoToWine = 1, GoToDance = 2, GoToCheckOut = 3, Leave = 4 };
+
+class Guest : public platform::Component {
+public:
+    // Once, when made from its template: animator, parameter hashes, agent, wine icon; then OnInit.
+    void Init();
+    // At every arrival, after being put at the spawn point.
+    void OnEnabled(std::int32_t guestId, GuestType guestType);
+    // Every frame while in the bar: the current state's handler.
+    void OnUpdate();
+
+    virtual void OnInit();  // drinkSpeed = 4
+    virtual void DoIdle();
+    virtual void DoWalk();
+    virtual void DoSit();
+    virtual void DoDrink();
+    virtual void DoDance();
+
+    // The tutorial's seated guests: sit at a free wine seat and drink wine 1, without an order.
+    void ForceDrink();
+
+    // Seated, waiting, no wine yet.
+    bool GetIsCanGotWine() const;
+    // The ordered wine while seated, else -1.
+    std::int32_t GetWantWineId() const;
+    // Offers a bottle; true if accepted (the bottle flies into the hand and drinking starts 0.2 s later).
+    bool GotWine(WineObjInfo wineObjInfo, bool isTips);
+
+    void BindFields(platform::FieldBinder& binder) override;
+
+    std::int32_t guestId = 0;
+    platform::Transform* winePoint = nullptr;  // set in the template
+
+    GuestType guestType() const { return guestType_; }
+    GuestState guestState() const { return guestState_; }
+    float drinkSpeed() const { return drinkSpeed_; }
+    GuestIntention guestIntention() const { return guestIntention_; }
+    PartInfo* partInfo() const { return partInfo_; }
+    WineInfo wineInfo() const { return wineInfo_; }
+    bool isHasWine() const { return isHasWine_; }
+    platform::Transform* targetTrans() const { return targetTrans_; }
+    float timer() const { return timer_; }
+    platform::NavMeshAgent* agent() const { return agent_; }
+    platform::Image* wineIcon() const { return wineIcon_; }
+
+protected:
+    void CutState(GuestState guestState);
+    void GoToDrink();
+    void GoToDance();
+    void WineOrder();
+    void ShowWineIcon();
+    void StartDance();
+    void StartDrink();
+    void DrinkOver();
+    void DanceOver();
+    void GoToCheckOut();
+    void LeaveBar();
+
+    GuestType guestType_ = GuestType::Guest1;
+    GuestState guestState_ = GuestState::Idle;
+    float drinkSpeed_ = 4;
+    float moveSpeed_ = 0;  // not used: the agent's speed comes from the template
+    platform::Animator* animator_ = nullptr;
+    int isIdleId_ = 0, isWalkId_ = 0, isSitId_ = 0, isDrinkId_ = 0, isDanceId_ = 0, danceBlendId_ = 0;
+    platform::NavMeshAgent* agent_ = nullptr;
+    platform::Image* wineIcon_ = nullptr;
+    GuestIntention guestIntention_ = GuestIntention::None;
+    PartInfo* partInfo_ = nullptr;  // the seat taken; owned by its part
+    WineInfo wineInfo_{};
+    bool isHasWine_ = false;
+    WineObjInfo wineObjInfo_{};
+    platform::Transform* targetTrans_ = nullptr;
+    float timer_ = 0;
+    platform::Tween iconTween_;
+};

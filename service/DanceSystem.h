@@ -1,0 +1,18 @@
+// The dance floor's stored part: which dance seats exist, are unlocked, free or busy.
+#pragma once
+
+#include <memory>
+
+#include "bar/UnlockPart.h"
+
+class DanceSystem {
+public:
+    static constexpr const char* kDanceSeatTag = "DANCE_SEAT";
+    // Builds and loads the part: no dance seat unlocked at first, 50 in all.
+    DanceSystem();
+    SeatPart& seatPart() { return *seatPart_; }
+    void SaveData();
+
+private:
+    std::unique_ptr<SeatPart> seatPart_;
+};

@@ -1,0 +1,35 @@
+// A wine station: workers in its pick-up area queue up and receive bottles of its wine, one per their
+// collecting time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Tween.h"
+#include "service/UnlockModel.h"
+
+class Worker;
+namespace platform {
+class Transform;
+}
+
+class Wine : public UnlockModel {
+public:
+    void OnInit() override;            // makes the paused pulse of wineModel
+    void OnUpdate() override;          // scan, then the bottle under way
+    void UnlockObj(bool isInit) override;
+
+    void ScanWorker();
+    void EndWoring();
+
+    void BindFields(platform::FieldBinder& binder) override;
+
+    platform::Transform* wineModel = nullptr;
+    platform::Transform* scangeCenter = nullptr;
+    float scangeRadius = 1;
+    platform::Tween workingTweener;
+    std::vector<Worker*> workerQueue;
+    Worker* targetWorker = nullptr;
+    bool isOn = false;
+    float timer = 0;
+};
