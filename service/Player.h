@@ -2,9 +2,14 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "input/JoyStick.h"
 #include "service/Worker.h"
+
+namespace platform {
+class Collider;
+}
 
 class Player : public Worker {
 public:
@@ -27,4 +32,8 @@ public:
     void OnDestroy() override;
 
     std::optional<JoyStickInfo> joyStickInfo;  // none until the first hold event
+
+private:
+    bool eventsBound_ = false;
+    std::vector<platform::Collider*> scanHits_;  // reused by both scans
 };

@@ -54,4 +54,6 @@ protected:
     std::shared_ptr<OrderInfo> workingOrderInfo_;
     platform::Transform* initialTrans_ = nullptr;  // a marker object made where the waiter stood when hired
     platform::Transform* targetTrans_ = nullptr;
+    platform::Vector3 askedDestination_{};  // the last point given to the agent
+    bool hasAskedDestination_ = false;
 };

@@ -1,20 +1,102 @@
 // Wine stations: the queue of workers in the pick-up area and the bottle under way.
 #include "service/Wine.h"
 
+#include <algorithm>
+
+#include "bar/BarManager.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Physics.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+#include "service/PropSystem.h"
 #include "service/Worker.h"
 
-void Wine::OnInit() {}
-void Wine::OnUpdate() {}
+namespace {
+
+constexpr float kWinePulseScale = 1.1f;
+constexpr float kWinePulseSeconds = 0.2f;
+
+}  // namespace
+
+void Wine::OnInit() {
+    if (wineModel == nullptr || workingTweener.IsActive()) return;
+    platform::Transform* model = wineModel;
+    workingTweener = platform::Tweens::To([model] { return model->localScale(); },
+                                          [model](platform::Vector3 s) { model->SetLocalScale(s); },
+                                          platform::Vector3{kWinePulseScale, kWinePulseScale, kWinePulseScale},
+                                          kWinePulseSeconds)
+                         .SetEase(platform::Ease::Linear)
+                         .SetLoops(-1, platform::LoopType::Restart)
+                         .SetAutoKill(false)
+                         .SetTarget(model)
+                         .Pause();
+}
+
+void Wine::OnUpdate() {
+    if (isLocked) return;
+    ScanWorker();
+    if (!isOn || workerQueue.empty()) return;
+
+    timer += platform::Time::deltaTime();
+    Worker* front = workerQueue.front();
+    if (targetWorker != nullptr && targetWorker != front) {
+        // The next in the queue takes over the bottle under way.
+        targetWorker->WorkerProgress(false, 0, true);
+        targetWorker = front;
+    } else if (targetWorker == nullptr) {
+        targetWorker = front;
+    }
+
+    const float collectSpeed = targetWorker->collectSpeed();
+    targetWorker->WorkerProgress(true, collectSpeed > 0 ? timer / collectSpeed : 1.0f, true);
+    if (timer < collectSpeed) return;
+
+    timer = 0;
+    targetWorker->WorkerProgress(false, 0, true);
+    PropSystem* props = BarManager::HasInstance() ? BarManager::instance().propSystem() : nullptr;
+    platform::GameObject* bottle = props != nullptr ? props->GetWine(TemplateId) : nullptr;
+    if (bottle != nullptr) targetWorker->GotWine(TemplateId, bottle);
+}
+
 void Wine::UnlockObj(bool isInit) {
     UnlockModel::UnlockObj(isInit);
     gameObject().SetActive(true);
 }
-void Wine::ScanWorker() {}
+
+void Wine::ScanWorker() {
+    static const std::uint32_t workerMask = platform::LayerMask::GetMask({"Player", "Waiter"});
+    const platform::Transform& center = scangeCenter != nullptr ? *scangeCenter : transform();
+    inRange_.clear();
+    for (platform::Collider* collider : platform::Physics::OverlapSphere(center.position(), scangeRadius, workerMask)) {
+        Worker* worker = collider->gameObject().GetComponentInParent<Worker>();
+        if (worker == nullptr || worker->WineCountIsFull(TemplateId)) continue;
+        if (std::find(inRange_.begin(), inRange_.end(), worker) != inRange_.end()) continue;
+        inRange_.push_back(worker);
+        if (std::find(workerQueue.begin(), workerQueue.end(), worker) == workerQueue.end()) workerQueue.push_back(worker);
+    }
+    std::erase_if(workerQueue, [this](Worker* worker) {
+        return std::find(inRange_.begin(), inRange_.end(), worker) == inRange_.end();
+    });
+
+    if (!workerQueue.empty()) {
+        if (!isOn) {
+            timer = 0;
+            isOn = true;
+            workingTweener.Restart();
+        }
+    } else if (isOn) {
+        EndWoring();
+    }
+}
+
 void Wine::EndWoring() {
     timer = 0;
     isOn = false;
+    workingTweener.Pause();
+    transform().SetLocalScale(platform::Vector3::One());
+    if (targetWorker != nullptr) targetWorker->WorkerProgress(false, 0, true);
 }
+
 void Wine::BindFields(platform::FieldBinder& binder) {
     UnlockModel::BindFields(binder);
     binder.Ref("wineModel", wineModel);

@@ -32,4 +32,7 @@ public:
     Worker* targetWorker = nullptr;
     bool isOn = false;
     float timer = 0;
+
+private:
+    std::vector<Worker*> inRange_;  // this frame's scan, reused
 };

@@ -1,13 +1,49 @@
 // Workers: hiring, the tray, the upgrade values, the animation state and the progress bar.
 #include "service/Worker.h"
 
+#include <string>
+
+#include "bar/BarManager.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/NavMeshAgent.h"
+#include "platform/Text.h"
+#include "platform/Transform.h"
+#include "platform/Widgets.h"
 #include "shell/GameConfiguration.h"
+
+namespace {
+
+constexpr const char* kWorkerProgressPath = "Canvas/progress";
+constexpr const char* kWorkerProgressValuePath = "Canvas/progress/progressValue";
+
+template <typename T>
+T* WorkerFindChildComponent(const platform::Transform& root, const char* path) {
+    platform::Transform* child = root.Find(path);
+    return child != nullptr ? child->gameObject().GetComponent<T>() : nullptr;
+}
+
+void WorkerSetShown(platform::GameObject& object, bool shown) {
+    if (object.activeSelf() != shown) object.SetActive(shown);
+}
+
+}  // namespace
 
 void Worker::Init() {
     isLocked = false;
     gameObject().SetActive(true);
+
+    animator = gameObject().GetComponentInChildren<platform::Animator>(true);
+    isIdleId = platform::Animator::StringToHash("IsIdle");
+    isWalkId = platform::Animator::StringToHash("IsWalk");
+    isDanceId = platform::Animator::StringToHash("IsDance");
+    behaviorBlendId = platform::Animator::StringToHash("BehaviorBlend");
+
+    agent = gameObject().GetComponent<platform::NavMeshAgent>();
+    progress = WorkerFindChildComponent<platform::Slider>(transform(), kWorkerProgressPath);
+    progressValue = WorkerFindChildComponent<platform::Text>(transform(), kWorkerProgressValuePath);
+
     OnInit();
 }
 
@@ -20,24 +56,107 @@ void Worker::OnUpdate() {
     }
 }
 
-void Worker::DoWalk() {}
+void Worker::DoWalk() {
+    if (progress == nullptr || !BarManager::HasInstance()) return;
+    const platform::Camera* camera = BarManager::instance().mainCamera();
+    if (camera == nullptr) return;
+    progress->transform().LookAt(camera->transform().position());
+}
+
 bool Worker::WineCountIsFull(std::int32_t) { return false; }
-void Worker::GotWine(std::int32_t, platform::GameObject*) {}
-void Worker::CutState(WorkerState workerState) { workerState_ = workerState; }
+
+void Worker::GotWine(std::int32_t, platform::GameObject*) { RefreshProgressText(); }
+
+void Worker::CutState(WorkerState workerState) {
+    if (workerState == workerState_) return;
+    if (animator != nullptr) {
+        switch (workerState) {
+            case WorkerState::Dance: animator->SetTrigger(isDanceId); break;
+            case WorkerState::Walk: animator->SetTrigger(isWalkId); break;
+            case WorkerState::Idle: animator->SetTrigger(isIdleId); break;
+        }
+    }
+    workerState_ = workerState;
+}
 
 void Worker::SetCapacity(std::int32_t capacity) { capacity_ = capacity; }
 void Worker::SetCollectSpeed(float collectSpeed) { collectSpeed_ = collectSpeed; }
-void Worker::SetMoveSpeed(float moveSpeed) { moveSpeed_ = moveSpeed * GameConfig::baseWorkerMoveSpeed; }
 
-bool Worker::GetWineById(std::int32_t, WineObjInfo& wineObjInfo) {
+void Worker::SetMoveSpeed(float moveSpeed) {
+    moveSpeed_ = moveSpeed * GameConfig::baseWorkerMoveSpeed;
+    if (agent == nullptr) agent = gameObject().GetComponent<platform::NavMeshAgent>();
+    if (agent != nullptr) agent->speed = moveSpeed_;
+}
+
+bool Worker::GetWineById(std::int32_t wineId, WineObjInfo& wineObjInfo) {
+    for (std::size_t i = wineObjInfos.size(); i-- > 0;) {
+        if (wineObjInfos[i].id != wineId) continue;
+        wineObjInfo = wineObjInfos[i];
+        RefreshWinesLocalPos(i);
+        if (wineObjInfos.empty()) {
+            SetBehaviorBlend(0);
+            ShowTray(false);
+        }
+        return true;
+    }
     wineObjInfo = WineObjInfo();
     return false;
 }
-void Worker::RefreshWinesLocalPos(std::size_t) {}
-void Worker::WorkerProgress(bool, float, bool) {}
+
+void Worker::RefreshWinesLocalPos(std::size_t index) {
+    if (index >= wineObjInfos.size()) return;
+    for (std::size_t j = index; j + 1 < wineObjInfos.size(); ++j) {
+        wineObjInfos[j].id = wineObjInfos[j + 1].id;
+        wineObjInfos[j].obj = wineObjInfos[j + 1].obj;
+        if (wineObjInfos[j].obj != nullptr) wineObjInfos[j].obj->transform().SetLocalPosition(wineObjInfos[j].localPos);
+    }
+    // The topmost spot is the one freed, and the next one used.
+    winesLocalPos.insert(winesLocalPos.begin(), wineObjInfos.back().localPos);
+    wineObjInfos.pop_back();
+}
+
+void Worker::WorkerProgress(bool isShow, float value, bool isGotWine) {
+    if (progress == nullptr) return;
+    if (isShow) {
+        if (!progress->gameObject().activeSelf()) {
+            RefreshProgressText();
+            progress->gameObject().SetActive(true);
+        }
+        if (progressValue != nullptr) WorkerSetShown(progressValue->gameObject(), isGotWine);
+    } else {
+        WorkerSetShown(progress->gameObject(), false);
+    }
+    progress->SetValue(value);
+}
 
 void Worker::BindFields(platform::FieldBinder& binder) {
     binder.Field("scangeRadius", scangeRadius);
     binder.Field("isLocked", isLocked);
     binder.Ref("trayObj", trayObj);
+}
+
+void Worker::RefreshProgressText() {
+    if (progressValue == nullptr) return;
+    progressValue->text = std::to_string(wineObjInfos.size()) + "/" + std::to_string(capacity_);
+}
+
+void Worker::SetBehaviorBlend(float value) {
+    if (animator != nullptr) animator->SetFloat(behaviorBlendId, value);
+}
+
+void Worker::ShowTray(bool shown) {
+    if (trayObj != nullptr) WorkerSetShown(*trayObj, shown);
+}
+
+void Worker::PutOnTray(platform::GameObject& wineObj, platform::Vector3 localPos) {
+    if (trayObj != nullptr) wineObj.transform().SetParent(&trayObj->transform(), true);
+    wineObj.transform().SetLocalRotation(platform::Quaternion::Identity());
+    wineObj.transform().SetLocalPosition(localPos);
+}
+
+platform::Vector3 Worker::TakeFreeSpot() {
+    if (winesLocalPos.empty()) return platform::Vector3::Zero();
+    const platform::Vector3 spot = winesLocalPos.front();
+    winesLocalPos.erase(winesLocalPos.begin());
+    return spot;
 }

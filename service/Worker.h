@@ -66,6 +66,10 @@ public:
     float collectSpeed() const { return collectSpeed_; }
     float moveSpeed() const { return moveSpeed_; }
     WorkerState workerState() const { return workerState_; }
+    platform::Animator* workerAnimator() const { return animator; }
+    platform::NavMeshAgent* workerAgent() const { return agent; }
+    platform::Slider* progressBar() const { return progress; }
+    platform::Text* progressText() const { return progressValue; }
 
     void BindFields(platform::FieldBinder& binder) override;
 
@@ -78,6 +82,15 @@ public:
     std::vector<WineObjInfo> wineObjInfos;         // bottles in the order they occupy the spots
 
 protected:
+    // "{0}/{1}": bottles on the tray, capacity.
+    void RefreshProgressText();
+    void SetBehaviorBlend(float value);
+    void ShowTray(bool shown);
+    // Makes the bottle a child of the tray, unturned, at that spot.
+    void PutOnTray(platform::GameObject& wineObj, platform::Vector3 localPos);
+    // Removes and returns the next free spot (the tray's origin when the spots ran out).
+    platform::Vector3 TakeFreeSpot();
+
     platform::Animator* animator = nullptr;
     int isIdleId = 0;
     int isWalkId = 0;
