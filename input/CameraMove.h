@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -24,6 +25,11 @@ public:
 
     // The follow step, after every frame update.
     void LateUpdate() override;
+    void OnDestroy() override;
+
+    // A forced move is running (queued ones waiting behind it).
+    bool IsForceMoving() const { return forceMove_.IsActive(); }
+    std::size_t QueuedForceMoves() const { return queuedMoves_.size(); }
 
     platform::GameObject* Player = nullptr;
     platform::Vector3 targetPosition{};
@@ -31,4 +37,13 @@ public:
     float smooth = 8;
     std::int32_t ManualWidth = 1080;
     std::int32_t ManualHeight = 1920;
+
+private:
+    void StartForceMove(platform::Vector3 pos);
+    void OnForceMoveDone();
+
+    platform::GameObject* playerSetTo_ = nullptr;     // what Player named when playerLife_ was taken
+    platform::Ref<platform::GameObject> playerLife_;  // tells whether that object still exists
+    platform::Sequence forceMove_;
+    std::deque<platform::Vector3> queuedMoves_;
 };

@@ -2,6 +2,7 @@
 // and the three process-wide events the player listens to.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace platform {
 class Camera;
 class Image;
 class FieldBinder;
+class RectTransform;
 }  // namespace platform
 
 // The drag of one moment: unit direction on the ground plane (screen x -> x, screen y -> z) and push 0..1.
@@ -22,13 +24,15 @@ struct JoyStickInfo {
 };
 
 // A multicast event with add and remove by key; firing with no listener does nothing. Listeners may add or
-// remove listeners while it fires.
+// remove listeners while it fires: one added then is first called by the next Fire, one removed then is not
+// called any more.
 template <typename... Args>
 class JoyStickEvent {
 public:
     using Handler = std::function<void(Args...)>;
     // `owner` identifies the listener for removal (the player object, say).
     void Add(const void* owner, Handler handler);
+    // Removes every listener added under owner.
     void Remove(const void* owner);
     void Fire(Args... args);
     std::size_t Count() const;
@@ -38,9 +42,77 @@ private:
     struct Entry {
         const void* owner;
         Handler handler;
+        bool removed = false;
     };
+    // Drops removed entries and takes in those added while firing; only outside Fire.
+    void Settle();
+
     std::vector<Entry> entries_;
+    std::vector<Entry> added_;  // added while firing
+    int firing_ = 0;
+    bool anyRemoved_ = false;
 };
+
+template <typename... Args>
+void JoyStickEvent<Args...>::Add(const void* owner, Handler handler) {
+    if (!handler) return;
+    if (firing_ > 0) {
+        added_.push_back({owner, std::move(handler)});
+    } else {
+        entries_.push_back({owner, std::move(handler)});
+    }
+}
+
+template <typename... Args>
+void JoyStickEvent<Args...>::Remove(const void* owner) {
+    for (Entry& e : added_) {
+        if (e.owner == owner) e.removed = true;
+    }
+    for (Entry& e : entries_) {
+        if (e.owner == owner) e.removed = true;
+    }
+    anyRemoved_ = true;
+    if (firing_ == 0) Settle();
+}
+
+template <typename... Args>
+void JoyStickEvent<Args...>::Fire(Args... args) {
+    ++firing_;
+    // Indexing, not iterators: entries_ does not grow while firing (additions wait in added_).
+    const std::size_t count = entries_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!entries_[i].removed) entries_[i].handler(args...);
+    }
+    --firing_;
+    if (firing_ == 0) Settle();
+}
+
+template <typename... Args>
+std::size_t JoyStickEvent<Args...>::Count() const {
+    std::size_t n = 0;
+    for (const Entry& e : entries_) n += e.removed ? 0 : 1;
+    for (const Entry& e : added_) n += e.removed ? 0 : 1;
+    return n;
+}
+
+template <typename... Args>
+void JoyStickEvent<Args...>::Clear() {
+    for (Entry& e : entries_) e.removed = true;
+    for (Entry& e : added_) e.removed = true;
+    anyRemoved_ = true;
+    if (firing_ == 0) Settle();
+}
+
+template <typename... Args>
+void JoyStickEvent<Args...>::Settle() {
+    if (anyRemoved_) {
+        std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+        std::erase_if(added_, [](const Entry& e) { return e.removed; });
+        anyRemoved_ = false;
+    }
+    for (Entry& e : added_) entries_.push_back(std::move(e));
+    added_.clear();
+}
 
 class JoyStick : public platform::Component {
 public:
@@ -52,7 +124,9 @@ public:
     void Start() override;
     void BindFields(platform::FieldBinder& binder) override;
 
+    // The UI is a screen overlay (see RectTransform), so screen points map into the rectangle without it.
     platform::Camera* uiCamera = nullptr;
+    platform::RectTransform* rectTransform = nullptr;
     platform::Image* BG = nullptr;
     platform::Image* circle = nullptr;
     inline static float widthScale = 0;
@@ -71,6 +145,11 @@ public:
     static bool IsPointerOverUIObject(platform::Vector2 screenPosition);
 
     void Update() override;
+    void OnDestroy() override;
+
+    // Clears the state shared by every joystick (the touch, the base width and the three events), for a new
+    // game world.
+    static void ResetShared();
 
     platform::Vector3 beginPos{};
 };

@@ -9,6 +9,7 @@
 #include "platform/NavMeshSurface.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
+#include "platform/RectTransform.h"
 #include "platform/Text.h"
 #include "platform/TextLabel.h"
 #include "platform/Widgets.h"
@@ -27,6 +28,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<Text>("Text");
     registry.Register<Image>("Image");
     registry.Register<Slider>("Slider");
+    registry.Register<RectTransform>("RectTransform");
     registry.Register<AudioSource>("AudioSource");
     registry.Register<ParticleSystem>("ParticleSystem");
 }

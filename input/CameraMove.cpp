@@ -1,0 +1,105 @@
+// The camera's follow step, its field-of-view adaptation to the screen, and forced moves run one after another.
+#include "input/CameraMove.h"
+
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+#include "shell/GameManager.h"
+#include "shell/Main.h"
+
+namespace {
+
+constexpr platform::Vector3 kCameraDefaultDis{4.6f, 6.7f, 7.1f};
+constexpr float kCameraGlideSeconds = 1.0f;
+constexpr float kCameraHoldSeconds = 0.5f;
+
+// The offset from the player, read anew at every use: the scene's Main may change it.
+platform::Vector3 CameraDisNow() {
+    if (Main::HasInstance()) return Main::instance().CameraDis();
+    if (const Main* main = platform::GameObject::FindObjectOfType<Main>()) return main->CameraDis();
+    return kCameraDefaultDis;
+}
+
+}  // namespace
+
+void CameraMove::SetPlayer(platform::GameObject* player) {
+    Player = player;
+    playerSetTo_ = player;
+    playerLife_.Reset(player);
+    if (player != nullptr) transform().SetPosition(player->transform().position() + CameraDisNow());
+}
+
+void CameraMove::ChangeCamerFOV() {
+    auto* camera = gameObject().GetComponent<platform::Camera>();
+    if (camera == nullptr) return;
+    const float factor = static_cast<float>(ManualWidth) / static_cast<float>(ManualHeight) + 1.0f -
+                         static_cast<float>(platform::Screen::width()) / static_cast<float>(platform::Screen::height());
+    camera->fieldOfView *= factor;
+}
+
+void CameraMove::Init(platform::GameObject* player) {
+    SetPlayer(player);
+    ChangeCamerFOV();
+}
+
+void CameraMove::ForceMove(platform::Vector3 pos) {
+    GameManager::instance().gameState = GameState::Pause;
+    // One move at a time: a second one would fight the first for the camera and resume the game too early.
+    if (forceMove_.IsActive()) {
+        queuedMoves_.push_back(pos);
+        return;
+    }
+    StartForceMove(pos);
+}
+
+void CameraMove::StartForceMove(platform::Vector3 pos) {
+    const platform::Vector3 dis = CameraDisNow();
+    // Without a player the camera comes back to where it started.
+    const platform::Vector3 back =
+        playerLife_ ? playerLife_->transform().position() + dis : transform().position();
+    platform::Transform* self = &transform();
+    auto getter = [self] { return self->position(); };
+    auto setter = [self](platform::Vector3 p) { self->SetPosition(p); };
+    forceMove_ = platform::Tweens::CreateSequence()
+                     .Append(platform::Tweens::To(getter, setter, pos + dis, kCameraGlideSeconds))
+                     .AppendInterval(kCameraHoldSeconds)
+                     .Append(platform::Tweens::To(getter, setter, back, kCameraGlideSeconds))
+                     .SetEase(platform::Ease::Linear)
+                     .SetTarget(self)
+                     .OnComplete([this] { OnForceMoveDone(); });
+}
+
+void CameraMove::OnForceMoveDone() {
+    if (!queuedMoves_.empty()) {
+        const platform::Vector3 next = queuedMoves_.front();
+        queuedMoves_.pop_front();
+        forceMove_ = {};
+        StartForceMove(next);
+        return;
+    }
+    forceMove_ = {};
+    GameManager::instance().gameState = GameState::Play;
+}
+
+void CameraMove::LateUpdate() {
+    if (GameManager::instance().gameState != GameState::Play || Player == nullptr) return;
+    // Player may have been set directly; watch whatever it names now.
+    if (Player != playerSetTo_) {
+        playerSetTo_ = Player;
+        playerLife_.Reset(Player);
+    }
+    if (!playerLife_) return;
+    targetPosition = Player->transform().position() + CameraDisNow();
+    const float t = platform::math::Clamp01(platform::Time::deltaTime() * smooth);
+    transform().SetPosition(platform::Vector3::Lerp(transform().position(), targetPosition, t));
+}
+
+void CameraMove::OnDestroy() {
+    queuedMoves_.clear();
+    if (!forceMove_.IsActive()) return;
+    forceMove_.Kill();
+    // A move cut short must not leave the game paused for good.
+    if (GameManager::HasInstance()) GameManager::instance().gameState = GameState::Play;
+}
