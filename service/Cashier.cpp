@@ -2,6 +2,9 @@
 #include "service/Cashier.h"
 
 #include "platform/ComponentRegistry.h"
+#include "platform/Physics.h"
+#include "platform/Transform.h"
+#include "service/GoldBox.h"
 
 void Cashier::Init() {
     isLocked = false;
@@ -9,7 +12,17 @@ void Cashier::Init() {
     OnInit();
 }
 
-void Cashier::ScanGold() {}
+void Cashier::ScanGold() {
+    const std::uint32_t goldMask = platform::LayerMask::GetMask({"Gold"});
+    // The overlap buffer is shared by every query; keep our own copy while emptying boxes.
+    const auto& found = platform::Physics::OverlapSphere(transform().position(), scangeRadius, goldMask);
+    scanned_.assign(found.begin(), found.end());
+    for (platform::Collider* collider : scanned_) {
+        GoldBox* box = collider->gameObject().GetComponentInParent<GoldBox>();
+        if (box != nullptr && box->IsHasGold()) box->TakeOutAllGold();
+    }
+    scanned_.clear();
+}
 
 void Cashier::BindFields(platform::FieldBinder& binder) {
     binder.Field("isLocked", isLocked);

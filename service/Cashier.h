@@ -1,12 +1,15 @@
 // A cashier: a hired gold collector standing beside the gold boxes.
 #pragma once
 
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 
 namespace platform {
+class Collider;
 class FieldBinder;
-}
+}  // namespace platform
 
 class Cashier : public platform::Component {
 public:
@@ -20,4 +23,7 @@ public:
 
     bool isLocked = true;    // scene setting: not hired yet
     float scangeRadius = 2;  // scene setting: reach of the gold scan
+
+private:
+    std::vector<platform::Collider*> scanned_;  // reused by every scan
 };

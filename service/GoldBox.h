@@ -10,8 +10,9 @@
 
 class SeatBase;
 namespace platform {
+class FieldBinder;
 class TextLabel;
-}
+}  // namespace platform
 
 // One gold piece, taken from the prop system's pool.
 class GoldBase : public platform::Component {
@@ -21,6 +22,10 @@ public:
     // Collects the piece: it flies to the screen's corner and is credited when it arrives (not while the guide's
     // CheckOut step is Ready).
     void Recycle();
+
+    // Scene data: "text" names the label; without it the first label in the piece's children is used.
+    void BindFields(platform::FieldBinder& binder) override;
+    void Awake() override;
 
     platform::TextLabel* text = nullptr;  // found in the piece's template
     std::int32_t value = 0;

@@ -22,6 +22,7 @@ public:
     void Init(platform::Vector3 pos);
     void OnRecycle();
     void Update() override;
+    void OnDestroy() override;
 
     platform::Tween tweener;
 };

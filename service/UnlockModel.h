@@ -25,10 +25,15 @@ public:
     virtual void UnlockObj(bool isInit);
 
     void BindFields(platform::FieldBinder& binder) override;
+    // Turns the scene's switch reference into a watched one; overrides must call it.
+    void Awake() override;
 
     bool isLocked = true;
     std::int32_t TemplateId = 0;                   // 1-based id in its part
     platform::Ref<UnlockSwitch> matchingUnlockSwitch;  // the switch that buys it; may be empty or gone
+
+private:
+    UnlockSwitch* sceneUnlockSwitch_ = nullptr;  // set by the scene loader, handed to matchingUnlockSwitch
 };
 
 class SeatBase : public UnlockModel {
