@@ -19,6 +19,8 @@ class FieldBinder;
 }  // namespace platform
 
 enum class GuestType : std::int32_t { Guest1 = 1, Guest2 = 2, Guest3 = 3, Guest4 = 4 };
+// Member name ("Guest1".."Guest4"); "" for a value outside the enumeration.
+const char* EnumName(GuestType type);
 enum class GuestState : std::int32_t { Idle = 0, Walk = 1, Sit = 2, Drink = 3, Dance = 4 };
 // 0 is "no intention yet".
 enum class GuestIntention : std::int32_t { None = 0, GoToWine = 1, GoToDance = 2, GoToCheckOut = 3, Leave = 4 };
@@ -50,6 +52,7 @@ public:
     bool GotWine(WineObjInfo wineObjInfo, bool isTips);
 
     void BindFields(platform::FieldBinder& binder) override;
+    void OnDestroy() override;
 
     std::int32_t guestId = 0;
     platform::Transform* winePoint = nullptr;  // set in the template
@@ -78,6 +81,14 @@ protected:
     void DanceOver();
     void GoToCheckOut();
     void LeaveBar();
+    // Intention Leave, walking to the spawn point; LeaveBar without the guide's step.
+    void WalkOut();
+    void WalkTo(platform::Transform* target);
+    void StopWalking();
+    void Trigger(int hash);
+    void HideWineIcon();
+    // The bottle is in the hand: drinking starts, the icon goes, and a served guest tips its seat.
+    void WineInHand(bool isTips);
 
     GuestType guestType_ = GuestType::Guest1;
     GuestState guestState_ = GuestState::Idle;
@@ -95,4 +106,8 @@ protected:
     platform::Transform* targetTrans_ = nullptr;
     float timer_ = 0;
     platform::Tween iconTween_;
+    platform::Tween bottleTween_;
+
+    friend class GuestManager;
+    std::uint64_t tickPass_ = 0;  // the manager's last pass over the guests that ran this one
 };

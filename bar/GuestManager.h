@@ -33,4 +33,10 @@ public:
     std::int32_t guestId = 0;
     platform::Transform* guestBornPoint = nullptr;
     float timer = 0;
+
+private:
+    // A new guest of that type from its template, Init run; null with an error log if the template fails.
+    Guest* MakeGuest(GuestType type);
+
+    std::uint64_t tickPass_ = 0;  // counts the passes over `guests`
 };
