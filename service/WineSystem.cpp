@@ -7,6 +7,7 @@
 #include "framework/MyDebuger.h"
 #include "guide/GuideManager.h"
 #include "service/Waiter.h"
+#include "shell/RunReport.h"
 
 WineSystem::WineSystem(std::vector<Waiter*> waiters, Worker* player, std::vector<Cashier*> cashiers)
     : seatPart_(std::make_unique<SeatPart>(kWineSeatTag, 4, 51)),
@@ -54,6 +55,7 @@ void WineSystem::CompleteWineOrder(std::int32_t guestId) {
         return;
     }
     allWineOrderInfos_.erase(it);
+    ++RunStats::instance().ordersCompleted;
     const auto waiting = std::find_if(undistributedWineOrderInfos_.begin(), undistributedWineOrderInfos_.end(),
                                       [guestId](const auto& order) { return order->guestId == guestId; });
     if (waiting != undistributedWineOrderInfos_.end()) undistributedWineOrderInfos_.erase(waiting);

@@ -1,6 +1,8 @@
 // The game start sequence and the state-gated frame tick.
 #include "shell/GameManager.h"
 
+#include "bar/BarManager.h"
+#include "bar/GuestManager.h"
 #include "guide/GuideManager.h"
 #include "shell/SDkInitCtrl.h"
 
@@ -12,7 +14,9 @@ void GameManager::OnInit() {
 void GameManager::OnUpdate() {
     Singleton::OnUpdate();
     if (gameState != GameState::Play) return;
-    // The bar and the guests tick here once they exist.
+    // The whole bar moves before the guests, so guests see this frame's service.
+    if (BarManager::HasInstance()) BarManager::instance().OnUpdate();
+    if (GuestManager::HasInstance()) GuestManager::instance().OnUpdate();
 }
 
 void GameManager::StartGame() {
@@ -20,5 +24,8 @@ void GameManager::StartGame() {
     gameState = GameState::Play;
     // The guide's states load before the bar is built, because the bar reads them.
     GuideManager::instance().OnInit();
+    BarManager::instance().OnInit();
+    // Guests need the bar's spawn point; a world without the bar scene has none.
+    if (BarManager::instance().bar() != nullptr) GuestManager::instance().OnInit();
     GuideManager::instance().StartGuide();
 }

@@ -10,6 +10,7 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/World.h"
@@ -79,6 +80,13 @@ std::string GameRunner::Start() {
 
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     if (FindMain() == nullptr) return std::string("the scene ") + kScene + " has no Main";
+    if (platform::Resources::Exists(kBarScene)) {
+        if (auto loaded = world.LoadScene(kBarScene); !loaded) return "cannot load the scene: " + loaded.error;
+        // The floor is known now; building here keeps the first frame of play free of it.
+        platform::NavigationSystem::Of(world).Build();
+    } else {
+        platform::Log::Warning(std::string("no ") + kBarScene + " in the resources: the bar is not built");
+    }
 
     const std::string data = options_.EffectiveDataDir();
     if (std::string error; !platform::fs::CreateDirectories(data, &error)) {

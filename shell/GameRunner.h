@@ -19,6 +19,8 @@ class Main;
 class GameRunner {
 public:
     static constexpr const char* kScene = "Scenes/Main";
+    // The bar itself; a resources folder without it runs the shell alone.
+    static constexpr const char* kBarScene = "Scenes/Bar";
 
     // `options` must have passed Check. `builtInResDir` is the resources root when neither --res nor
     // NIGHTCAP_RES_DIR names one.

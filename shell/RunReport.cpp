@@ -1,9 +1,18 @@
 // Collecting the run's facts from the managers and writing them as the report object.
 #include "shell/RunReport.h"
 
+#include <algorithm>
+
+#include "bar/Bar.h"
+#include "bar/BarManager.h"
 #include "data/LocalizationManager.h"
 #include "data/PlayerDataManager.h"
 #include "guide/GuideManager.h"
+#include "service/Cashier.h"
+#include "service/DanceSystem.h"
+#include "service/PlotSystem.h"
+#include "service/Waiter.h"
+#include "service/WineSystem.h"
 
 ErrorLogCollector::ErrorLogCollector() {
     id_ = platform::Log::AddListener([this](const std::string& text, const std::string&, platform::LogLevel level) {
@@ -20,6 +29,38 @@ std::vector<std::string> ErrorLogCollector::lines() const {
     return lines_;
 }
 
+namespace {
+
+// What the bar holds now: unlocked items per part, upgrade levels, the workers in service.
+void CollectBarFacts(RunFacts& facts) {
+    if (!BarManager::HasInstance()) return;
+    BarManager& barManager = BarManager::instance();
+    const auto countUnlocked = [&facts](const UnlockPart& part) {
+        int count = 0;
+        for (const auto& info : part.allPart()) count += info->isUnlock ? 1 : 0;
+        facts.unlocked[part.tag()] = count;
+    };
+    const auto addLevels = [&facts](const UpgradePart& part) {
+        for (const auto& info : part.allUpgradeInfo()) facts.upgrades[EnumName(info->upgradeType)] = info->level;
+    };
+    if (PlotSystem* plots = barManager.plotSystem()) countUnlocked(plots->plotPart());
+    if (WineSystem* wines = barManager.wineSystem()) {
+        countUnlocked(wines->seatPart());
+        countUnlocked(wines->winePart());
+        addLevels(wines->playerPart());
+        addLevels(wines->cashierPart());
+        addLevels(wines->waiterPart());
+    }
+    if (DanceSystem* dance = barManager.danceSystem()) countUnlocked(dance->seatPart());
+    if (const Bar* bar = barManager.bar()) {
+        for (const Waiter* waiter : bar->waiters) facts.waitersHired += (waiter != nullptr && !waiter->isLocked) ? 1 : 0;
+        for (const Cashier* cashier : bar->cashiers)
+            facts.cashiersHired += (cashier != nullptr && !cashier->isLocked) ? 1 : 0;
+    }
+}
+
+}  // namespace
+
 RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeconds, std::vector<std::string> errorLogs) {
     RunFacts facts;
     facts.frames = frames;
@@ -31,13 +72,14 @@ RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeco
     for (const auto& [key, state] : GuideManager::instance().guideStates()) {
         facts.guide.emplace_back(key, static_cast<int>(state));
     }
+    CollectBarFacts(facts);
     const RunStats& stats = RunStats::instance();
     facts.guestsArrived = stats.guestsArrived;
     facts.guestsServed = stats.guestsServed;
     facts.ordersCompleted = stats.ordersCompleted;
     facts.goldCollected = stats.goldCollected;
-    facts.waitersHired = stats.waitersHired;
-    facts.cashiersHired = stats.cashiersHired;
+    facts.waitersHired = std::max(facts.waitersHired, stats.waitersHired);
+    facts.cashiersHired = std::max(facts.cashiersHired, stats.cashiersHired);
     facts.errorLogs = std::move(errorLogs);
     return facts;
 }

@@ -1,10 +1,21 @@
-// The scene component types of the game; each subsystem adds its own line here.
+// The scene component types of the game; each subsystem adds its own lines here.
 #include "shell/ShellComponents.h"
 
+#include "bar/Bar.h"
+#include "bar/Guest.h"
 #include "data/LocalizationText.h"
+#include "input/JoyStick.h"
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/EngineComponents.h"
+#include "service/Cashier.h"
+#include "service/GoldBox.h"
+#include "service/Player.h"
+#include "service/PropSystem.h"
+#include "service/UnlockModel.h"
+#include "service/UnlockSwitch.h"
+#include "service/Waiter.h"
+#include "service/Wine.h"
 #include "shell/Main.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
@@ -12,4 +23,23 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<Main>("Main");
     registry.Register<platform::Camera>("Camera");
     registry.Register<LocalizationText>("LocalizationText");
+    // The bar.
+    registry.Register<Bar>("Bar");
+    registry.Register<Guest>("Guest");
+    // Its service: workers, stations, seats, plots, gold, props, switches.
+    registry.Register<Player>("Player");
+    registry.Register<Waiter>("Waiter");
+    registry.Register<Cashier>("Cashier");
+    registry.Register<Wine>("Wine");
+    registry.Register<WineSeat>("WineSeat");
+    registry.Register<DanceSeat>("DanceSeat");
+    registry.Register<Plot>("Plot");
+    registry.Register<GoldBase>("GoldBase");
+    registry.Register<InfiniteGoldBox>("InfiniteGoldBox");
+    registry.Register<LimitedGoldBox>("LimitedGoldBox");
+    registry.Register<ArrowBase>("ArrowBase");
+    registry.Register<UnlockSwitch>("UnlockSwitch");
+    registry.Register<UpgradeSwitch>("UpgradeSwitch");
+    // Input.
+    registry.Register<JoyStickInPutManager>("JoyStickInPutManager");
 }
