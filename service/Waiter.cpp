@@ -174,7 +174,8 @@ bool Waiter::RefreshWineOrder() {
 }
 
 void Waiter::GotWineSucceed(std::int32_t id) {
-    if (workingOrderInfo_ == nullptr) return;  // no order was ever worked on: nothing to fetch for
+    // Holding no order (resting, or never worked), a bottle picked up in passing sends the waiter nowhere.
+    if (workingOrderInfo_ == nullptr || orderInfos_.empty()) return;
     if (id != workingOrderInfo_->wineInfo.id) {
         MyDebuger::LogErrorFormat("此id {0} 的酒不是订单上要求的酒", id);
         waiterAIFSM_->Enter(WaiterAIDefine::GoToGotWine);
