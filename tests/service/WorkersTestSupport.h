@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +203,9 @@ protected:
     std::shared_ptr<OrderInfo> BookOrder(SeatedGuest& guest) {
         PartInfo* seat = guest.partInfo();
         EXPECT_NE(seat, nullptr);
+        const std::vector<WineInfo>& menu = wineSystem().winePart().wineMenu();
+        if (std::find(menu.begin(), menu.end(), guest.wineInfo()) == menu.end())
+            BarManager::instance().UnlockWine(guest.wineInfo().id);
         // The book draws the wine from the menu; a draw of another wine is taken back and drawn again.
         for (int attempt = 0; attempt < 200; ++attempt) {
             if (wineSystem().AddWineOrder(guest.guestId, *seat).id == guest.wineInfo().id) break;
