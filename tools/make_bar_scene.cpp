@@ -156,7 +156,7 @@ const Vector3 kBarUpgradeSwitch{3.2f, 0, 4};
 // Tables stand on a grid of slots; chairs are a metre from the table's middle, facing it.
 constexpr float kBarChairDistance = 1.0f;
 const Vector3 kBarTableSize{1, 0.8f, 1};
-constexpr float kBarPadObstacle = 0.5f;  // a switch pad's obstacle is small: walkers pass close by
+constexpr float kBarPadObstacle = 0.5f;  // elsewhere a switch pad's obstacle is small: walkers pass close by
 float BarSlotX(int column) { return -10 + 3.2f * static_cast<float>(column); }
 float BarSlotZ(int row) { return -4.5f + 3.2f * static_cast<float>(row); }
 
@@ -294,6 +294,9 @@ private:
         Vector3 position;
         int price;
         std::vector<std::pair<int, std::string>> items;  // UnlockType, path
+        // A pad where a table will stand blocks the table's whole footprint, so that nobody stands inside it when
+        // it appears and carves the floor.
+        Vector3 obstacle{kBarPadObstacle, 0.5f, kBarPadObstacle};
     };
 
     SceneNode Structure() {
@@ -407,8 +410,9 @@ private:
             if (!open && !table.ownSwitchPerSeat) {
                 const int lastId = firstId + static_cast<int>(table.chairs.size()) - 1;
                 tableSwitch = "UnlockWineSeats" + std::to_string(firstId) + "_" + std::to_string(lastId);
-                switches_.push_back(
-                    {tableSwitch, middle, BarSeatPrice(tableRank) * static_cast<int>(table.chairs.size()), {}});
+                switches_.push_back({tableSwitch, middle,
+                                     BarSeatPrice(tableRank) * static_cast<int>(table.chairs.size()), {},
+                                     kBarTableSize});
                 ++tableRank;
             }
             for (std::size_t c = 0; c < table.chairs.size(); ++c) {
@@ -419,7 +423,8 @@ private:
                 std::string switchName;
                 if (table.ownSwitchPerSeat) {
                     switchName = "UnlockWineSeat" + std::to_string(id);
-                    switches_.push_back({switchName, middle, kBarTutorialSeatPrice, {{kBarUnlockWineSeat, path}}});
+                    switches_.push_back(
+                        {switchName, middle, kBarTutorialSeatPrice, {{kBarUnlockWineSeat, path}}, kBarTableSize});
                 } else if (!open) {
                     switchName = tableSwitch;
                     FindSwitch(tableSwitch).items.push_back({kBarUnlockWineSeat, path});
@@ -524,7 +529,7 @@ private:
                 SceneNode("Price").At({0, 2, 0}).Scale({1, 20, 1}).With(label)));
             node.Add(SceneNode(obstacleName)
                          .At(s.position)
-                         .With(SceneObstacle({kBarPadObstacle, 0.5f, kBarPadObstacle})));
+                         .With(SceneObstacle(s.obstacle)));
         }
         return node;
     }

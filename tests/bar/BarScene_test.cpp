@@ -136,13 +136,13 @@ protected:
     }
 
     // A complete path whose end comes within `within` of the target.
-    ::testing::AssertionResult Reaches(Vector3 from, Vector3 to, float within, bool flat = false) {
+    ::testing::AssertionResult Reaches(Vector3 from, Vector3 to, float within) {
         platform::NavMeshPath path;
         nav().CalculatePath(from, to, path);
         if (path.status != platform::NavMeshPathStatus::PathComplete || path.corners.empty())
             return ::testing::AssertionFailure() << "no complete path, status " << static_cast<int>(path.status);
         const Vector3 end = path.corners.back();
-        const float gap = flat ? BarSceneFlatDistance(end, to) : Vector3::Distance(end, to);
+        const float gap = Vector3::Distance(end, to);
         if (gap > within) return ::testing::AssertionFailure() << "the path ends " << gap << " away";
         return ::testing::AssertionSuccess();
     }
@@ -161,12 +161,29 @@ protected:
         for (Waiter* waiter : bar->waiters)
             EXPECT_TRUE(Reaches(born, waiter->transform().position(), 0.2f)) << waiter->gameObject().name();
         EXPECT_TRUE(Reaches(born, bar->player->transform().position(), 0.2f)) << "player";
-        // The player has to be able to stand on every pad still there.
-        const Vector3 start = bar->player->transform().position();
+        // The player has to be able to walk onto every pad still there.
         for (UnlockSwitch* s : switches)
-            EXPECT_TRUE(Reaches(start, s->transform().position(), s->scangeRadius, true)) << s->gameObject().name();
-        EXPECT_TRUE(Reaches(start, bar->upgradeSwitch->transform().position(), bar->upgradeSwitch->scangeRadius, true))
+            EXPECT_TRUE(PlayerGetsOnto(s->transform().position(), s->scangeRadius)) << s->gameObject().name();
+        EXPECT_TRUE(PlayerGetsOnto(bar->upgradeSwitch->transform().position(), bar->upgradeSwitch->scangeRadius))
             << "upgrade switch";
+    }
+
+    // Walks the player's path to a pad and asks the pad's own question there: is the player within reach?
+    ::testing::AssertionResult PlayerGetsOnto(Vector3 pad, float scangeRadius) {
+        Transform& player = bar->player->transform();
+        const Vector3 start = player.position();
+        platform::NavMeshPath path;
+        nav().CalculatePath(start, pad, path);
+        if (path.status != platform::NavMeshPathStatus::PathComplete || path.corners.empty())
+            return ::testing::AssertionFailure() << "no complete path";
+        player.SetPosition(path.corners.back());
+        const auto& hits = platform::Physics::OverlapSphere(pad, scangeRadius, platform::LayerMask::GetMask({"Player"}));
+        const bool found = !hits.empty();
+        player.SetPosition(start);
+        if (!found)
+            return ::testing::AssertionFailure()
+                   << "out of reach at " << BarSceneFlatDistance(path.corners.back(), pad) << " from the pad";
+        return ::testing::AssertionSuccess();
     }
 
     LogCapture log;  // from before the load
@@ -287,6 +304,31 @@ TEST_F(BarSceneTest, SwitchesCarryPriceLabelAndObstacle) {
         // Not below the pad, whose scale the switch changes.
         EXPECT_NE(s->obstacleObj->transform().parent(), &s->transform());
     }
+}
+
+// A table carves the floor when it appears: its switch's obstacle has kept everybody off that ground till then.
+TEST_F(BarSceneTest, ATablesSwitchCoversTheGroundTheTableTakes) {
+    int tables = 0;
+    for (WineSeat* seat : bar->wineSeats) {
+        if (seat->matchingObj == nullptr) continue;
+        auto* table = seat->matchingObj->GetComponentInChildren<platform::NavMeshObstacle>(true);
+        ASSERT_NE(table, nullptr) << seat->matchingObj->name() << " carves nothing";
+        UnlockSwitch* s = seat->matchingUnlockSwitch.get();
+        if (s == nullptr) continue;  // open from the start
+        ++tables;
+        auto* pad = s->obstacleObj->GetComponent<platform::NavMeshObstacle>();
+        auto footprint = [](const platform::NavMeshObstacle& o, float sign) {
+            const Vector3 half = Vector3::Scale(o.size, o.transform().lossyScale()) * 0.5f;
+            return o.transform().TransformPoint(o.center) + Vector3{half.x, 0, half.z} * sign;
+        };
+        const Vector3 tableLow = footprint(*table, -1), tableHigh = footprint(*table, 1);
+        const Vector3 padLow = footprint(*pad, -1), padHigh = footprint(*pad, 1);
+        EXPECT_LE(padLow.x, tableLow.x + 1e-3f) << s->gameObject().name();
+        EXPECT_LE(padLow.z, tableLow.z + 1e-3f) << s->gameObject().name();
+        EXPECT_GE(padHigh.x, tableHigh.x - 1e-3f) << s->gameObject().name();
+        EXPECT_GE(padHigh.z, tableHigh.z - 1e-3f) << s->gameObject().name();
+    }
+    EXPECT_GT(tables, 0);
 }
 
 TEST_F(BarSceneTest, TutorialSeatsHaveTheirOwnCheapSwitches) {
