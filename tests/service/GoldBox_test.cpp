@@ -150,7 +150,11 @@ TEST_F(GoldBoxTest, CollectedPiecesFlyToTheCornerAndAreCreditedHalfASecondLater)
     box.TakeOutAllGold();
     EXPECT_TRUE(box.goldBases.empty());
     EXPECT_EQ(GuideManager::instance().GetGuideState(GuideDefine::CheckOut), GuideState::Finish);
-    world_.StepFrames(propstest::kJustBeforeHalf);
+    // Halfway through the flight the InQuart ease has covered a sixteenth of the way.
+    world_.StepFrames(15);
+    const Vector3 start = CheckoutSpot(0);
+    ExpectNearVector(pieces[0]->transform().position(), start + (targets[0] - start) * (1.0f / 16.0f), 1e-2f);
+    world_.StepFrames(propstest::kJustBeforeHalf - 15);
     EXPECT_EQ(Gold(), goldBefore);
     for (GoldBase* piece : pieces) EXPECT_TRUE(piece->gameObject().activeSelf());
     EXPECT_TRUE(props().goldPool.empty());

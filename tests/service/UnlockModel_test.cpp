@@ -164,7 +164,10 @@ TEST_P(WineSeatUnlockTest, SeatGrowsThenGetsItsBox) {
         EXPECT_FLOAT_EQ(companion->transform().localScale().y, 0.0f);
     }
 
-    world_.StepFrames(propstest::kJustBeforeHalf);
+    // Seven tenths in, the OutBack ease stands the seat a little over its full height.
+    world_.StepFrames(21);
+    EXPECT_GT(ScaleY(seat), 1.05f);
+    world_.StepFrames(propstest::kJustBeforeHalf - 21);
     EXPECT_EQ(seat.goldBox, nullptr);
     EXPECT_FALSE(ObstacleOf(seat.gameObject()).carveOnlyStationary);
 
