@@ -340,6 +340,25 @@ TEST_F(UnlockModelTest, PlotBoughtInPlayGrowsAfterTheCameraMoveAndTheSound) {
     ExpectNearVector(plot.transform().localScale(), {1, 1, 1});
 }
 
+TEST_F(UnlockModelTest, PlotCameraMoveLooksFromThePlotsOwnUpAndForward) {
+    BuildAndStart();
+    platform::Transform& camera = camera_->transform();
+    // The camera's hold point, less the plot's position, for a plot turned by yaw degrees.
+    auto holdOffset = [&](Plot& plot, float yaw) {
+        plot.transform().SetEulerAngles({0, yaw, 0});
+        plot.UnlockObj(false);
+        world_.StepFrames(75);  // 1.25 s: gliding done, holding
+        const Vector3 offset = camera.position() - plot.transform().position();
+        world_.StepFrames(90);  // back, and the game goes on
+        EXPECT_NE(GameManager::instance().gameState, GameState::Pause);
+        return offset;
+    };
+    const Vector3 facingOn = holdOffset(*bar_->plots[1], 0);
+    const Vector3 facingBack = holdOffset(*bar_->plots[2], 180);
+    // Same height and side, three in front of each plot: six apart along z.
+    ExpectNearVector(facingBack - facingOn, {0, 0, -6}, 1e-3f);
+}
+
 TEST_F(UnlockModelTest, PlotUnlockedWithoutACameraStillGrows) {
     GameObject& parent = Object("Plots");
     Plot& plot = Model<Plot>(parent, "Plot2", 2);
