@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bar/Bar.h"
+#include "bar/BarManager.h"
 #include "bar/Guest.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -25,7 +26,13 @@
 #include "platform/Transform.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
+#include "data/PlayerDataManager.h"
 #include "service/Cashier.h"
+#include "service/DanceSystem.h"
+#include "service/PlotSystem.h"
+#include "service/WineSystem.h"
+#include "shell/GameManager.h"
+#include "shell/ShellTestSupport.h"
 #include "service/GoldBox.h"
 #include "service/Player.h"
 #include "service/UnlockModel.h"
@@ -487,6 +494,97 @@ TEST_F(BarSceneTest, AGuestWalksToTheFarthestSeatsAndOut) {
     EXPECT_LE(walk(bar->danceSeats.back()->transform().position()), 0.2f) << "farthest dance seat";
     EXPECT_LE(walk(bar->checkPoint->position()), 0.5f) << "check point";
     EXPECT_LE(walk(born), 0.5f) << "out at the spawn point";
+}
+
+// ---- the scene in play ----
+
+constexpr const char* kBarSceneGuideDone =
+    R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})";
+
+class BarScenePlayTest : public shelltest::ShellSceneTest {
+protected:
+    void SetUp() override {
+        ShellSceneTest::SetUp();
+        shelltest::StoreGuideRecord(dataDir, kBarSceneGuideDone);
+        LoadMainScene();
+        const auto loaded = world->world().LoadScene("Scenes/Bar");
+        ASSERT_TRUE(loaded) << loaded.error;
+        world->Step();  // Main starts the game and builds the bar
+        ASSERT_EQ(GameManager::instance().gameState, GameState::Play);
+        ASSERT_NE(BarManager::instance().bar(), nullptr);
+    }
+
+    std::vector<UnlockSwitch*> Switches() {
+        std::vector<UnlockSwitch*> found;
+        for (platform::Component* c : world->world().components())
+            if (auto* s = dynamic_cast<UnlockSwitch*>(c); s != nullptr && !s->destroyed()) found.push_back(s);
+        return found;
+    }
+};
+
+// Standing on each pad with its price in hand buys exactly what it lists, once; afterwards the whole bar is open
+// and still walkable.
+TEST_F(BarScenePlayTest, EverySwitchCanBeBoughtAndTheFullBarStaysWalkable) {
+    LogCapture log;
+    Bar& bar = *BarManager::instance().bar();
+    PlayerDataManager& data = PlayerDataManager::instance();
+    Transform& player = bar.player->transform();
+    const Vector3 start = player.position();
+    data.ChangeCurrency(CurrencyType::Gold, -data.GetCurrency(CurrencyType::Gold));
+
+    std::vector<UnlockSwitch*> pads = Switches();
+    ASSERT_FALSE(pads.empty());
+    std::sort(pads.begin(), pads.end(), [](UnlockSwitch* a, UnlockSwitch* b) { return a->unlockGold < b->unlockGold; });
+    for (UnlockSwitch* pad : pads) {
+        const std::string name = pad->gameObject().name();
+        SCOPED_TRACE(name);
+        std::vector<UnlockModel*> items;
+        for (const UnlockTypeAndModel& entry : pad->ulockTypeAndModels) items.push_back(entry.unlockModel);
+        platform::Ref<UnlockSwitch> watch(pad);
+        ASSERT_TRUE(data.ChangeCurrency(CurrencyType::Gold, pad->unlockGold));
+        player.SetPosition(pad->transform().position());
+        for (int frame = 0; frame < 60 * 4 && watch; ++frame) world->Step();
+        EXPECT_FALSE(watch) << "the switch is still there";
+        EXPECT_EQ(data.GetCurrency(CurrencyType::Gold), 0) << "paid exactly once";
+        for (UnlockModel* item : items) {
+            EXPECT_FALSE(item->isLocked) << item->gameObject().name();
+            EXPECT_TRUE(item->gameObject().activeSelf()) << item->gameObject().name();
+        }
+        player.SetPosition(start);
+        // Let a plot's camera move end before the next purchase.
+        for (int frame = 0; frame < 60 * 10 && GameManager::instance().gameState != GameState::Play; ++frame)
+            world->Step();
+    }
+    EXPECT_TRUE(Switches().empty());
+
+    BarManager& manager = BarManager::instance();
+    auto unlocked = [](const UnlockPart& part) {
+        return std::count_if(part.allPart().begin(), part.allPart().end(), [](const auto& pi) { return pi->isUnlock; });
+    };
+    EXPECT_EQ(unlocked(manager.wineSystem()->seatPart()), 51);
+    EXPECT_EQ(unlocked(manager.wineSystem()->winePart()), 3);
+    EXPECT_EQ(unlocked(manager.danceSystem()->seatPart()), 50);
+    EXPECT_EQ(unlocked(manager.plotSystem()->plotPart()), 5);
+
+    // Appearing tables and seats settle and carve.
+    world->StepFrames(120);
+    platform::NavigationSystem& nav = platform::NavigationSystem::Of(world->world());
+    const Vector3 born = bar.guestBornPoint->position();
+    auto reaches = [&nav](Vector3 from, Vector3 to, float within) {
+        platform::NavMeshPath path;
+        nav.CalculatePath(from, to, path);
+        return path.status == platform::NavMeshPathStatus::PathComplete && !path.corners.empty() &&
+               Vector3::Distance(path.corners.back(), to) <= within;
+    };
+    EXPECT_GT(nav.carvedObstacleCount(), 0);
+    for (WineSeat* seat : bar.wineSeats)
+        EXPECT_TRUE(reaches(born, seat->transform().position(), 0.5f)) << "wine seat " << seat->TemplateId;
+    for (DanceSeat* seat : bar.danceSeats)
+        EXPECT_TRUE(reaches(born, seat->transform().position(), 0.2f)) << "dance seat " << seat->TemplateId;
+    for (Wine* wine : bar.wines)
+        EXPECT_TRUE(reaches(born, wine->scangeCenter->position(), 0.2f)) << "station " << wine->TemplateId;
+    EXPECT_TRUE(reaches(born, bar.checkPoint->position(), 0.5f));
+    for (const LogLine& line : log.lines) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
 }
 
 // ---- guest templates ----
