@@ -50,9 +50,6 @@ using platform::GameObject;
 using platform::Transform;
 using platform::Vector3;
 
-// Exactly the types the game registers, so the scene test catches a name the game would not know.
-void RegisterBarSceneTypes(platform::ComponentRegistry& registry) { RegisterGameComponents(registry); }
-
 // The highest `result` of an upgrade table: how many staff objects the scene must hold.
 int BarSceneHighestCount(const std::string& table) {
     auto rows = platform::Resources::LoadJson("Res/Data/" + table);
@@ -76,7 +73,8 @@ struct BarScenePart {
 class BarSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterBarSceneTypes(world().registry());
+        // Exactly the types the game registers, so a name the game would not know fails the load.
+        RegisterGameComponents(world().registry());
         const platform::LoadResult loaded = world().LoadScene("Scenes/Bar");
         ASSERT_TRUE(loaded.ok) << loaded.error;
         GameObject* root = world().Find("Bar");
@@ -597,7 +595,7 @@ protected:
 
 TEST_P(BarGuestTemplateTest, HasWhatAGuestNeeds) {
     LogCapture log;
-    RegisterBarSceneTypes(test.world().registry());
+    RegisterGameComponents(test.world().registry());
     const std::string path = "Res/Prefab/Guest/guest" + std::to_string(GetParam());
     auto source = platform::Resources::LoadTemplate(path);
     ASSERT_NE(source, nullptr) << path;
