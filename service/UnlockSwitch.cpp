@@ -77,13 +77,13 @@ void UnlockSwitch::Update() {
 
 void UnlockSwitch::ScanPlayer() {
     if (SwitchPlayerWithin(transform().position(), scangeRadius)) {
-        transform().SetLocalScale(localScale2);
+        if (transform().localScale() != localScale2) transform().SetLocalScale(localScale2);
         if (!isOn && PlayerDataManager::instance().JudgeCurrencyIsEnough(CurrencyType::Gold, unlockGold)) {
             timer = 0;
             isOn = true;
         }
     } else {
-        transform().SetLocalScale(localScale1);
+        if (transform().localScale() != localScale1) transform().SetLocalScale(localScale1);
         if (isOn) {
             timer = 0;
             isOn = false;

@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bar/Bar.h"
+#include "bar/BarManager.h"
+#include "bar/PartsTestSupport.h"
 #include "data/DataTestSupport.h"
 #include "data/PlayerDataManager.h"
 #include "framework/EventDefine.h"
@@ -21,6 +24,7 @@
 #include "platform/TextLabel.h"
 #include "platform/Transform.h"
 #include "service/UnlockModel.h"
+#include "service/WineSystem.h"
 #include "shell/GameManager.h"
 #include "support/TestWorld.h"
 
@@ -354,6 +358,36 @@ TEST_F(SwitchTest, UnevenSceneListsPairWhatTheyCanAndSaySo) {
     ASSERT_EQ(sw->ulockTypeAndModels.size(), 1u);
     EXPECT_EQ(sw->ulockTypeAndModels[0].unlockType, UnlockType::Plot);
     EXPECT_EQ(datatest::Errors(log).size(), 2u);  // the counts differ; the second model is missing
+}
+
+// A switch on a bar the bar manager built: the sale is recorded in the items' stored parts.
+class SwitchOnBarTest : public partstest::PartsTest {};
+
+TEST_F(SwitchOnBarTest, TheSaleIsRecordedByKindAndId) {
+    LoadTables();
+    world_.world().CreateGameObject("Bar").AddComponent<Bar>();
+    BarManager::instance().OnInit();
+    WineSystem* wines = BarManager::instance().wineSystem();
+    ASSERT_NE(wines, nullptr);
+    ASSERT_FALSE(wines->seatPart().GetPartInfo(7)->isUnlock);
+    ASSERT_FALSE(wines->winePart().GetPartInfo(3)->isUnlock);
+
+    platform::GameObject& pad = world_.world().CreateGameObject("UnlockSwitch");
+    auto& sw = pad.AddComponent<UnlockSwitch>();
+    sw.unlockGold = 120;
+    auto& seatModel = world_.world().CreateGameObject("Seat7").AddComponent<SwitchTestModel>();
+    seatModel.TemplateId = 7;
+    auto& wineModel = world_.world().CreateGameObject("Wine3").AddComponent<SwitchTestModel>();
+    wineModel.TemplateId = 3;
+    sw.ulockTypeAndModels = {{UnlockType::WineSeat, &seatModel}, {UnlockType::Wine, &wineModel}};
+    platform::GameObject& player = world_.world().CreateGameObject("Walker");
+    player.SetLayer("Player");
+    player.AddComponent<platform::SphereCollider>();
+    SetGold(120);
+    world_.StepFrames(120);
+    EXPECT_EQ(Gold(), 0);
+    EXPECT_TRUE(wines->seatPart().GetPartInfo(7)->isUnlock);
+    EXPECT_TRUE(wines->winePart().GetPartInfo(3)->isUnlock);
 }
 
 // ---- Upgrade switch
