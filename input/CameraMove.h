@@ -2,6 +2,7 @@
 // game meanwhile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
