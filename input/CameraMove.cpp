@@ -48,22 +48,36 @@ void CameraMove::ForceMove(platform::Vector3 pos) {
     GameManager::instance().gameState = GameState::Pause;
     // One move at a time: a second one would fight the first for the camera and resume the game too early.
     if (forceMove_.IsActive()) {
-        queuedMoves_.push_back(pos);
+        queuedMoves_.push_back(AskedMove(pos));
         return;
     }
-    StartForceMove(pos);
+    StartForceMove(AskedMove(pos));
 }
 
-void CameraMove::StartForceMove(platform::Vector3 pos) {
+CameraMove::QueuedMove CameraMove::AskedMove(platform::Vector3 pos) {
+    platform::GameObject* player = LivePlayer();
+    if (player == nullptr) return {pos, {}, false};
+    return {pos, player->transform().position(), true};
+}
+
+platform::GameObject* CameraMove::LivePlayer() {
+    // Player may have been set directly; watch whatever it names now.
+    if (Player != playerSetTo_) {
+        playerSetTo_ = Player;
+        playerLife_.Reset(Player);
+    }
+    return playerLife_.get();
+}
+
+void CameraMove::StartForceMove(const QueuedMove& move) {
     const platform::Vector3 dis = CameraDisNow();
     // Without a player the camera comes back to where it started.
-    const platform::Vector3 back =
-        playerLife_ ? playerLife_->transform().position() + dis : transform().position();
+    const platform::Vector3 back = move.hasPlayer ? move.playerPos + dis : transform().position();
     platform::Transform* self = &transform();
     auto getter = [self] { return self->position(); };
     auto setter = [self](platform::Vector3 p) { self->SetPosition(p); };
     forceMove_ = platform::Tweens::CreateSequence()
-                     .Append(platform::Tweens::To(getter, setter, pos + dis, kCameraGlideSeconds))
+                     .Append(platform::Tweens::To(getter, setter, move.pos + dis, kCameraGlideSeconds))
                      .AppendInterval(kCameraHoldSeconds)
                      .Append(platform::Tweens::To(getter, setter, back, kCameraGlideSeconds))
                      .SetEase(platform::Ease::Linear)
@@ -72,26 +86,21 @@ void CameraMove::StartForceMove(platform::Vector3 pos) {
 }
 
 void CameraMove::OnForceMoveDone() {
+    forceMove_ = {};
     if (!queuedMoves_.empty()) {
-        const platform::Vector3 next = queuedMoves_.front();
+        const QueuedMove next = queuedMoves_.front();
         queuedMoves_.pop_front();
-        forceMove_ = {};
         StartForceMove(next);
         return;
     }
-    forceMove_ = {};
     GameManager::instance().gameState = GameState::Play;
 }
 
 void CameraMove::LateUpdate() {
-    if (GameManager::instance().gameState != GameState::Play || Player == nullptr) return;
-    // Player may have been set directly; watch whatever it names now.
-    if (Player != playerSetTo_) {
-        playerSetTo_ = Player;
-        playerLife_.Reset(Player);
-    }
-    if (!playerLife_) return;
-    targetPosition = Player->transform().position() + CameraDisNow();
+    if (GameManager::instance().gameState != GameState::Play) return;
+    platform::GameObject* player = LivePlayer();
+    if (player == nullptr) return;
+    targetPosition = player->transform().position() + CameraDisNow();
     const float t = platform::math::Clamp01(platform::Time::deltaTime() * smooth);
     transform().SetPosition(platform::Vector3::Lerp(transform().position(), targetPosition, t));
 }

@@ -40,11 +40,19 @@ public:
     std::int32_t ManualHeight = 1920;
 
 private:
-    void StartForceMove(platform::Vector3 pos);
+    struct QueuedMove {
+        platform::Vector3 pos;
+        platform::Vector3 playerPos;  // where the player stood when the move was asked for
+        bool hasPlayer;
+    };
+    QueuedMove AskedMove(platform::Vector3 pos);
+    // Player, or null once it was destroyed.
+    platform::GameObject* LivePlayer();
+    void StartForceMove(const QueuedMove& move);
     void OnForceMoveDone();
 
     platform::GameObject* playerSetTo_ = nullptr;     // what Player named when playerLife_ was taken
     platform::Ref<platform::GameObject> playerLife_;  // tells whether that object still exists
     platform::Sequence forceMove_;
-    std::deque<platform::Vector3> queuedMoves_;
+    std::deque<QueuedMove> queuedMoves_;
 };

@@ -226,6 +226,21 @@ TEST_F(CameraMoveTest, ASecondMoveWaitsForTheFirstAndPlayReturnsAfterTheLast) {
     EXPECT_EQ(State(), GameState::Play);
 }
 
+TEST_F(CameraMoveTest, AQueuedMoveReturnsToWhereThePlayerStoodWhenItWasAsked) {
+    move->SetPlayer(player);
+    move->ForceMove({10, 0, 0});
+    w.StepFrames(20);
+    player->transform().SetPosition({-3, 0, 6});  // put elsewhere by the caller before the second move
+    move->ForceMove({0, 0, 10});
+    int frames = 0;
+    while (State() != GameState::Play && frames < 400) {
+        w.Step();
+        ++frames;
+    }
+    EXPECT_GE(frames, 280);
+    ExpectNear(CameraPos(), Vector3{-3, 0, 6} + kDefaultDis);
+}
+
 TEST_F(CameraMoveTest, ACameraRemovedMidMoveDoesNotLeaveTheGamePaused) {
     move->SetPlayer(player);
     move->ForceMove({5, 0, 5});
