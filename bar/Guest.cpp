@@ -23,6 +23,7 @@
 #include "service/PropSystem.h"
 #include "service/UnlockModel.h"
 #include "service/WineSystem.h"
+#include "shell/RunReport.h"
 
 namespace {
 
@@ -268,6 +269,7 @@ bool Guest::GotWine(WineObjInfo wineObjInfo, bool isTips) {
     isHasWine_ = true;
     wineObjInfo_ = wineObjInfo;
     BarManager::instance().wineSystem()->CompleteWineOrder(guestId);
+    ++RunStats::instance().guestsServed;
 
     platform::GameObject* bottle = wineObjInfo.obj;
     if (bottle == nullptr) {

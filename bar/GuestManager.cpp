@@ -16,6 +16,7 @@
 #include "platform/World.h"
 #include "service/DanceSystem.h"
 #include "service/WineSystem.h"
+#include "shell/RunReport.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ Guest* GuestManager::AddGuest() {
     if (guestBornPoint != nullptr) guest->transform().SetPosition(guestBornPoint->position());
     guest->OnEnabled(guestId, type);
     guestId += 1;
+    ++RunStats::instance().guestsArrived;
     return guest;
 }
 

@@ -3,6 +3,7 @@
 
 #include "data/LocalizationManager.h"
 #include "framework/Messenger.h"
+#include "input/JoyStick.h"
 #include "framework/MyDebuger.h"
 #include "framework/Singleton.h"
 #include "framework/Timer.h"
@@ -28,6 +29,7 @@ GameWorld::GameWorld(GameWorldOptions options) {
     }
     platform::TweenManager::Current().Reset();
     platform::Input::Reset();
+    JoyStickInPutManager::ResetShared();
     world_ = std::make_unique<platform::World>();
     // First in the frame: last frame's input edges end before any backend feeds this frame's.
     world_->AddPhaseHook(platform::FramePhase::PollInput, [] { platform::Input::BeginFrame(); });
@@ -54,6 +56,7 @@ GameWorld::~GameWorld() {
     platform::Resources::ClearCache();
     platform::KeyValueStore::ResetShared();
     platform::Input::Reset();
+    JoyStickInPutManager::ResetShared();
 }
 
 }  // namespace Framework

@@ -16,6 +16,7 @@
 #include "platform/Tween.h"
 #include "service/PropSystem.h"
 #include "service/UnlockModel.h"
+#include "shell/RunReport.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void GoldBase::Recycle() {
         .OnComplete([self] {
             if (!self) return;
             PlayerDataManager::instance().ChangeCurrency(CurrencyType::Gold, self->value);
+            RunStats::instance().goldCollected += self->value;
             if (PropSystem* props = BarManager::instance().propSystem()) props->RecycleGold(self.get());
         });
 }
