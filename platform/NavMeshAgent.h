@@ -1,5 +1,8 @@
-// A character that walks the navmesh: DetourCrowd steers it and it writes its position back to its transform.
+// A character that walks the navmesh along planned paths (or steered by DetourCrowd) and writes its position back.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -10,11 +13,11 @@ class NavigationSystem;
 
 enum class NavMeshPathStatus { PathComplete = 0, PathPartial = 1, PathInvalid = 2 };
 
-// Obstacle avoidance between walkers: None costs least; Low is the default and plenty for a bar.
+// Obstacle avoidance between walkers (crowd steering only): None costs least; Low is the default and plenty for a bar.
 enum class ObstacleAvoidanceType { None = 0, Low = 1, Medium = 2, High = 3 };
 
-// Only a walking agent is in the crowd: one that has arrived, is stopped or is disabled costs nothing per frame.
-// Settings are plain fields; a change reaches the crowd in the next navigation phase.
+// Only a walking agent costs anything per frame: one that has arrived, is stopped or is disabled is skipped.
+// Settings are plain fields; a change takes effect in the next navigation phase.
 class NavMeshAgent final : public Component {
 public:
     float speed = 3.5f;
@@ -23,7 +26,8 @@ public:
     float stoppingDistance = 0.0f;
     float radius = 0.3f;
     float height = 1.8f;
-    // Kept for the game (lower = more important); the crowd's avoidance treats every neighbour alike.
+    // Kept for the game (lower = more important); the crowd's avoidance treats every neighbour alike, and path
+    // followers do not avoid each other at all.
     int avoidancePriority = 50;
     ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::Low;
     bool updateRotation = true;
@@ -52,8 +56,8 @@ public:
     bool pathPending() const;
     NavMeshPathStatus pathStatus() const { return pathStatus_; }
     Vector3 velocity() const { return velocity_; }
-    // In the crowd right now (walking towards a destination).
-    bool isWalking() const { return crowdIndex_ >= 0; }
+    // Walking towards a destination right now (planned or about to be).
+    bool isWalking() const { return walking_; }
 
     void BindFields(FieldBinder& binder) override;
     void OnEnable() override;
@@ -63,7 +67,12 @@ private:
     friend class NavigationSystem;
 
     NavigationSystem* system_ = nullptr;  // set while enabled
-    int crowdIndex_ = -1;
+    bool walking_ = false;
+    int crowdIndex_ = -1;                 // crowd steering only
+    // Path following: the planned corners, the one walked towards, and the speed reached.
+    std::vector<Vector3> corners_;
+    std::size_t nextCorner_ = 0;
+    float currentSpeed_ = 0;
     Vector3 destination_{};
     Vector3 pathEnd_{};   // the point the current path ends at (the destination unless partial)
     Vector3 lastWritten_{};
@@ -72,7 +81,7 @@ private:
     bool hasDestination_ = false;
     bool stopped_ = false;
     bool arrived_ = false;
-    bool needsPath_ = false;  // a destination waits for the navmesh or a crowd slot
+    bool needsPath_ = false;  // a destination waits for its plan, the navmesh or a crowd slot
     // What the crowd was last given, to notice changed settings.
     float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
     int appliedAvoidance_ = -1;

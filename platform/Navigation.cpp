@@ -1,4 +1,5 @@
-// Recast build of a tiled navmesh through DetourTileCache, Detour queries, and the DetourCrowd of walking agents.
+// Recast build of a tiled navmesh through DetourTileCache, Detour queries, and the walking agents: path followers
+// (each walks its own planned corners) or, as a setting, the DetourCrowd.
 #include "platform/Navigation.h"
 
 #include <DetourCommon.h>
@@ -121,6 +122,9 @@ float YawRadians(Quaternion rotation) {
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
+// Path followers measure their way across the floor: heights only follow the corners.
+float NavFlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
 }  // namespace
 
 float NavMeshPath::Length() const {
@@ -186,6 +190,7 @@ NavigationSystem::~NavigationSystem() {
     for (NavMeshAgent* agent : impl_->agents) {
         agent->system_ = nullptr;
         agent->crowdIndex_ = -1;
+        agent->walking_ = false;
     }
     for (NavMeshObstacle* obstacle : impl_->obstacles) {
         obstacle->system_ = nullptr;
@@ -207,6 +212,9 @@ bool NavigationSystem::Build() {
     // Walkers leave the old crowd and obstacles the old tile cache; both come back below.
     for (NavMeshAgent* agent : d.agents) {
         agent->crowdIndex_ = -1;
+        agent->walking_ = false;
+        agent->velocity_ = {};
+        agent->currentSpeed_ = 0;
         if (agent->hasDestination_ && !agent->arrived_) agent->needsPath_ = true;
     }
     for (NavMeshObstacle* obstacle : d.obstacles) {
@@ -407,9 +415,11 @@ bool NavigationSystem::Build() {
         }
     }
     d.query.reset(dtAllocNavMeshQuery());
-    d.crowd.reset(dtAllocCrowd());
-    ok = ok && d.query && dtStatusSucceed(d.query->init(d.navMesh.get(), kQueryNodes)) && d.crowd &&
-         d.crowd->init(s.maxWalkingAgents, std::max(s.agentRadius, 1.0f), d.navMesh.get());
+    ok = ok && d.query && dtStatusSucceed(d.query->init(d.navMesh.get(), kQueryNodes));
+    if (ok && s.steering == NavSteering::Crowd) {
+        d.crowd.reset(dtAllocCrowd());
+        ok = d.crowd && d.crowd->init(s.maxWalkingAgents, std::max(s.agentRadius, 1.0f), d.navMesh.get());
+    }
     if (!ok) {
         Log::Error("Navigation: building the navmesh failed");
         d.crowd.reset();
@@ -418,20 +428,22 @@ bool NavigationSystem::Build() {
         d.tileCache.reset();
         return false;
     }
-    dtQueryFilter* crowdFilter = d.crowd->getEditableFilter(0);
-    crowdFilter->setIncludeFlags(kWalkFlag);
-    crowdFilter->setExcludeFlags(0);
-    // Avoidance qualities by ObstacleAvoidanceType; None turns avoidance off per agent instead.
-    const unsigned char grids[4][3] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 2, 3}};
-    for (int q = 0; q < 4; ++q) {
-        dtObstacleAvoidanceParams p = *d.crowd->getObstacleAvoidanceParams(0);
-        p.velBias = 0.4f;
-        p.adaptiveDivs = grids[q][0];
-        p.adaptiveRings = grids[q][1];
-        p.adaptiveDepth = grids[q][2];
-        d.crowd->setObstacleAvoidanceParams(q, &p);
+    if (d.crowd) {
+        dtQueryFilter* crowdFilter = d.crowd->getEditableFilter(0);
+        crowdFilter->setIncludeFlags(kWalkFlag);
+        crowdFilter->setExcludeFlags(0);
+        // Avoidance qualities by ObstacleAvoidanceType; None turns avoidance off per agent instead.
+        const unsigned char grids[4][3] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 2, 3}};
+        for (int q = 0; q < 4; ++q) {
+            dtObstacleAvoidanceParams p = *d.crowd->getObstacleAvoidanceParams(0);
+            p.velBias = 0.4f;
+            p.adaptiveDivs = grids[q][0];
+            p.adaptiveRings = grids[q][1];
+            p.adaptiveDepth = grids[q][2];
+            d.crowd->setObstacleAvoidanceParams(q, &p);
+        }
+        d.byCrowdIndex.assign(static_cast<std::size_t>(s.maxWalkingAgents), nullptr);
     }
-    d.byCrowdIndex.assign(static_cast<std::size_t>(s.maxWalkingAgents), nullptr);
     d.buildFailed = false;
     // Obstacles that were carving carve again in the next update; walkers rejoin there too.
     return true;
@@ -457,6 +469,12 @@ bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path
     path.status = NavMeshPathStatus::PathInvalid;
     path.corners.clear();
     if (!EnsureBuilt()) return false;
+    return PlanCorners(from, to, path.corners, path.status);
+}
+
+bool NavigationSystem::PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& out, NavMeshPathStatus& result) {
+    out.clear();
+    result = NavMeshPathStatus::PathInvalid;
     Impl& d = *impl_;
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
@@ -472,8 +490,9 @@ bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path
     float corners[kMaxPathPolys * 3];
     int cornerCount = 0;
     d.query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
-    for (int i = 0; i < cornerCount; ++i) path.corners.push_back(ToVector(&corners[i * 3]));
-    path.status = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+    if (cornerCount == 0) return false;
+    for (int i = 0; i < cornerCount; ++i) out.push_back(ToVector(&corners[i * 3]));
+    result = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
     return true;
 }
 
@@ -538,6 +557,7 @@ Vector3 NavigationSystem::MoveAlongSurface(Vector3 from, Vector3 to) {
 void NavigationSystem::AddAgent(NavMeshAgent& agent) {
     agent.system_ = this;
     agent.crowdIndex_ = -1;
+    agent.walking_ = false;
     impl_->agents.push_back(&agent);
 }
 
@@ -553,10 +573,12 @@ void NavigationSystem::AgentPark(NavMeshAgent& agent) {
     if (agent.crowdIndex_ >= 0 && d.crowd) {
         d.crowd->removeAgent(agent.crowdIndex_);
         d.byCrowdIndex[static_cast<std::size_t>(agent.crowdIndex_)] = nullptr;
-        --d.walking;
     }
+    if (agent.walking_) --d.walking;
+    agent.walking_ = false;
     agent.crowdIndex_ = -1;
     agent.velocity_ = {};
+    agent.currentSpeed_ = 0;
 }
 
 bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
@@ -586,6 +608,7 @@ bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
         return false;
     }
     agent.crowdIndex_ = index;
+    agent.walking_ = true;
     d.byCrowdIndex[static_cast<std::size_t>(index)] = &agent;
     ++d.walking;
     agent.appliedSpeed_ = agent.speed;
@@ -609,6 +632,12 @@ bool NavigationSystem::AgentSetDestination(NavMeshAgent& agent, Vector3 target) 
     agent.arrived_ = false;
     agent.pathStatus_ = NavMeshPathStatus::PathComplete;
     if (agent.stopped_) return true;
+    if (!d.crowd) {
+        // Planned in the next navigation phase, so a burst of destinations in one frame costs one plan each.
+        FollowerStart(agent);
+        agent.needsPath_ = true;
+        return true;
+    }
     if (!AgentJoin(agent, agent.transform().position())) {
         agent.needsPath_ = true;  // tried again each phase
         return true;
@@ -624,7 +653,7 @@ bool NavigationSystem::AgentWarp(NavMeshAgent& agent, Vector3 position) {
     dtPolyRef ref = 0;
     float snapped[3];
     if (!d.Nearest(position, kSnapExtents, ref, snapped)) return false;
-    const bool walking = agent.crowdIndex_ >= 0;
+    const bool walking = agent.walking_;
     AgentPark(agent);
     const Vector3 p = ToVector(snapped);
     agent.transform().SetPosition(p);
@@ -637,6 +666,16 @@ float NavigationSystem::AgentRemaining(const NavMeshAgent& agent) const {
     if (!agent.hasDestination_) return 0;
     const Vector3 here = agent.transform().position();
     const Impl& d = *impl_;
+    if (!d.crowd) {
+        if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+            return NavFlatDistance(here, agent.pathEnd_);
+        }
+        float length = NavFlatDistance(here, agent.corners_[agent.nextCorner_]);
+        for (std::size_t i = agent.nextCorner_ + 1; i < agent.corners_.size(); ++i) {
+            length += NavFlatDistance(agent.corners_[i - 1], agent.corners_[i]);
+        }
+        return length;
+    }
     if (agent.crowdIndex_ < 0 || !d.crowd) return Vector3::Distance(here, agent.pathEnd_);
     const dtCrowdAgent* a = const_cast<dtCrowd&>(*d.crowd).getAgent(agent.crowdIndex_);
     if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0) {
@@ -727,11 +766,22 @@ int NavigationSystem::carvedObstacleCount() const {
     return count;
 }
 
+NavSteering NavigationSystem::steering() const { return impl_->built.steering; }
+
 void NavigationSystem::Update(float dt) {
     Impl& d = *impl_;
     if (d.agents.empty() && d.obstacles.empty() && !built()) return;
     if (!EnsureBuilt()) return;
+    const bool changed = UpdateCarving(dt);
+    if (d.crowd) {
+        UpdateCrowd(dt);
+    } else {
+        UpdateFollowers(dt, changed);
+    }
+}
 
+bool NavigationSystem::UpdateCarving(float dt) {
+    Impl& d = *impl_;
     // Carving: lift holes of moving obstacles, cut holes of still ones; the tile cache rebuilds touched tiles.
     bool changed = d.cacheDirty;
     d.cacheDirty = false;
@@ -791,7 +841,11 @@ void NavigationSystem::Update(float dt) {
         for (int i = 0; i < 64 && !upToDate; ++i) d.tileCache->update(0, d.navMesh.get(), &upToDate);
         if (!waiting) break;
     }
+    return changed;
+}
 
+void NavigationSystem::UpdateCrowd(float dt) {
+    Impl& d = *impl_;
     // Agents: settings changes, moved transforms, waiting destinations.
     for (NavMeshAgent* agent : d.agents) {
         if (agent->needsPath_ && agent->hasDestination_ && !agent->stopped_) {
@@ -838,8 +892,7 @@ void NavigationSystem::Update(float dt) {
         if (agent == nullptr) continue;
         const dtCrowdAgent* a = d.crowd->getAgent(static_cast<int>(i));
         const Vector3 p = ToVector(a->npos);
-        Transform& t = agent->transform();
-        t.SetPosition(p);
+        agent->transform().SetPosition(p);
         agent->lastWritten_ = p;
         agent->velocity_ = ToVector(a->vel);
         if (a->targetState == DT_CROWDAGENT_TARGET_FAILED) {
@@ -849,20 +902,14 @@ void NavigationSystem::Update(float dt) {
             continue;
         }
         if (a->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        // The crowd plans again when carving changes its corridor, so a partial path can become complete.
+        agent->pathStatus_ = a->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
         if (a->partial) {
-            agent->pathStatus_ = NavMeshPathStatus::PathPartial;
             if (a->ncorners > 0) agent->pathEnd_ = ToVector(&a->cornerVerts[(a->ncorners - 1) * 3]);
+        } else {
+            agent->pathEnd_ = agent->destination_;
         }
-        if (agent->updateRotation) {
-            const Vector3 flat{agent->velocity_.x, 0, agent->velocity_.z};
-            if (Vector3::Dot(flat, flat) > 0.01f) {
-                const Quaternion want = Quaternion::LookRotation(flat);
-                const Quaternion now = t.rotation();
-                const float angle = Quaternion::Angle(now, want);
-                const float step = agent->angularSpeed * dt;
-                t.SetRotation(angle <= step ? want : Quaternion::Slerp(now, want, step / angle));
-            }
-        }
+        FaceVelocity(*agent, dt);
         // The corridor drops corners closer than a centimetre, so no corners at all means the end is reached.
         const bool endKnown =
             a->ncorners == 0 || (a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
@@ -879,6 +926,120 @@ void NavigationSystem::Update(float dt) {
             agent->arrived_ = true;
             AgentPark(*agent);
         }
+    }
+}
+
+
+void NavigationSystem::FaceVelocity(NavMeshAgent& agent, float dt) {
+    if (!agent.updateRotation) return;
+    const Vector3 flat{agent.velocity_.x, 0, agent.velocity_.z};
+    if (Vector3::Dot(flat, flat) <= 0.01f) return;
+    Transform& t = agent.transform();
+    const Quaternion want = Quaternion::LookRotation(flat);
+    const Quaternion now = t.rotation();
+    const float angle = Quaternion::Angle(now, want);
+    const float step = agent.angularSpeed * dt;
+    if (angle < 1e-3f) return;
+    t.SetRotation(angle <= step ? want : Quaternion::Slerp(now, want, step / angle));
+}
+
+// ---- path following ----
+// Each walker plans once and walks its corners; walkers neither avoid nor push each other and may pass through
+// one another, which keeps a full bar's cost linear in its guests.
+
+void NavigationSystem::FollowerStart(NavMeshAgent& agent) {
+    if (agent.walking_) return;
+    agent.walking_ = true;
+    ++impl_->walking;
+    agent.currentSpeed_ = 0;
+    agent.velocity_ = {};
+    agent.lastWritten_ = agent.transform().position();
+}
+
+void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
+    agent.needsPath_ = false;
+    NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+    if (!PlanCorners(here, agent.destination_, agent.corners_, status)) {
+        // Off the navmesh, or its goal gone with a rebuild: it gives up where it stands.
+        agent.pathStatus_ = NavMeshPathStatus::PathInvalid;
+        agent.arrived_ = true;
+        AgentPark(agent);
+        return;
+    }
+    agent.pathStatus_ = status;
+    agent.pathEnd_ = agent.corners_.back();
+    // The first corner is its own position snapped onto the navmesh: only a walker clearly off the navmesh walks
+    // there first, the others head for the next corner at once.
+    const Vector3 start = agent.corners_.front();
+    const bool onMesh = NavFlatDistance(start, here) <= agent.radius;
+    agent.nextCorner_ = onMesh && agent.corners_.size() > 1 ? 1 : 0;
+    if (onMesh && here.y != start.y) {  // stands on the navmesh's surface, as it walks on it
+        here.y = start.y;
+        agent.transform().SetPosition(here);
+        agent.lastWritten_ = here;
+    }
+}
+
+void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt) {
+    const float remaining = AgentRemaining(agent);
+    const float stop = std::max(agent.stoppingDistance, kArriveEpsilon);
+    if (remaining > stop) {
+        // Speeds up at its acceleration and brakes so that it comes to rest at its stopping distance.
+        float speed = agent.speed;
+        if (agent.acceleration > 0) {
+            speed = std::min(speed, agent.currentSpeed_ + agent.acceleration * dt);
+            speed = std::min(speed, std::sqrt(2 * agent.acceleration * (remaining - stop)));
+        }
+        speed = std::max(speed, 0.0f);
+        float budget = std::min(speed * dt, remaining - stop);
+        float walked = 0;
+        Vector3 p = here;
+        const std::vector<Vector3>& corners = agent.corners_;
+        while (budget > 0 && agent.nextCorner_ < corners.size()) {
+            const Vector3 corner = corners[agent.nextCorner_];
+            const float length = NavFlatDistance(p, corner);
+            if (length <= budget) {
+                p = corner;
+                budget -= length;
+                walked += length;
+                ++agent.nextCorner_;
+            } else {
+                p = p + (corner - p) * (budget / length);
+                walked += budget;
+                budget = 0;
+            }
+        }
+        agent.currentSpeed_ = speed;
+        agent.velocity_ = (p - here) / dt;
+        agent.transform().SetPosition(p);
+        agent.lastWritten_ = p;
+        FaceVelocity(agent, dt);
+        if (remaining - walked > stop + 1e-4f && agent.nextCorner_ < corners.size()) return;
+    }
+    agent.arrived_ = true;
+    AgentPark(agent);
+}
+
+void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
+    Impl& d = *impl_;
+    for (NavMeshAgent* agent : d.agents) {
+        // Destinations from before a rebuild walk on.
+        if (!agent->walking_ && agent->needsPath_) {
+            if (!agent->hasDestination_ || agent->stopped_ || agent->arrived_) {
+                agent->needsPath_ = false;
+                continue;
+            }
+            FollowerStart(*agent);
+        }
+        if (!agent->walking_) continue;
+        Vector3 here = agent->transform().position();
+        // Moved by game code, or the navmesh changed under its path: planned again from where it is.
+        if (navmeshChanged || Vector3::Distance(here, agent->lastWritten_) > 1e-4f) agent->needsPath_ = true;
+        if (agent->needsPath_) {
+            FollowerPlan(*agent, here);
+            if (!agent->walking_) continue;
+        }
+        if (dt > 0) FollowerAdvance(*agent, here, dt);
     }
 }
 

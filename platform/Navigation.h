@@ -1,4 +1,4 @@
-// The world's navmesh (built from NavWalkable floors and NavStatic boxes), its queries, the crowd and the carving.
+// The world's navmesh (built from NavWalkable floors and NavStatic boxes), its queries, the walkers and the carving.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,10 @@ class NavMeshObstacle;
 class World;
 enum class NavMeshPathStatus;
 
+// How walking agents move. PathFollow plans each path once and walks its corners, with nothing between agents, so the
+// cost grows linearly with the walkers; Crowd steers them through DetourCrowd with avoidance and separation.
+enum class NavSteering { PathFollow = 0, Crowd = 1 };
+
 struct NavMeshBuildSettings {
     float agentRadius = 0.3f;   // the floor is shrunk by this much from every wall and obstacle
     float agentHeight = 1.8f;
@@ -22,7 +26,8 @@ struct NavMeshBuildSettings {
     float cellHeight = 0.05f;
     int tileCells = 48;       // tile edge in cells; carving rebuilds the touched tiles only
     int maxObstacles = 512;   // carving obstacles at once
-    int maxWalkingAgents = 256;
+    int maxWalkingAgents = 256;  // the crowd's capacity; path followers have no limit
+    NavSteering steering = NavSteering::PathFollow;
 };
 
 struct NavMeshHit {
@@ -65,8 +70,10 @@ public:
     // Without a navmesh the step is not constrained; from a point off the navmesh it does not move.
     Vector3 MoveAlongSurface(Vector3 from, Vector3 to);
 
-    // One navigation phase: carving changes, then the crowd, then positions written back.
+    // One navigation phase: carving changes, then the walkers, then positions written back.
     void Update(float dt);
+    // The steering of the navmesh built last (settings.steering takes effect at the next Build).
+    NavSteering steering() const;
     int walkingAgentCount() const;
     int carvedObstacleCount() const;
 
@@ -86,6 +93,16 @@ private:
     bool AgentPathPending(const NavMeshAgent& agent) const;
     void AddObstacle(NavMeshObstacle& obstacle);
     void RemoveObstacle(NavMeshObstacle& obstacle);
+    // Carving phase; true when the navmesh changed.
+    bool UpdateCarving(float dt);
+    void UpdateCrowd(float dt);
+    void UpdateFollowers(float dt, bool navmeshChanged);
+    void FollowerStart(NavMeshAgent& agent);
+    void FollowerPlan(NavMeshAgent& agent, Vector3& here);
+    void FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt);
+    static void FaceVelocity(NavMeshAgent& agent, float dt);
+    // Corners of the path between the navmesh points nearest to from and to; false when either has none.
+    bool PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& corners, NavMeshPathStatus& status);
 
     std::unique_ptr<Impl> impl_;
 };

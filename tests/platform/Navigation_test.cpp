@@ -1,10 +1,11 @@
-// Navmesh build, queries, crowd agents and carving obstacles on small scenes built in code.
+// Navmesh build, queries, walking agents (path followers and the crowd) and carving obstacles on small scenes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,7 @@ using platform::NavMeshHit;
 using platform::NavMeshObstacle;
 using platform::NavMeshPath;
 using platform::NavMeshPathStatus;
+using platform::NavSteering;
 using platform::Vector3;
 
 class NavigationTest : public ::testing::Test {
@@ -88,6 +90,16 @@ protected:
 
     test::TestWorld test;
 };
+
+// Agent behaviour that holds whichever way walkers are steered.
+class NavigationAgentTest : public NavigationTest, public ::testing::WithParamInterface<NavSteering> {
+protected:
+    NavigationAgentTest() { nav().settings.steering = GetParam(); }
+};
+
+std::string NavigationSteeringName(const ::testing::TestParamInfo<NavSteering>& info) {
+    return info.param == NavSteering::Crowd ? "Crowd" : "PathFollow";
+}
 
 float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -158,7 +170,7 @@ TEST_F(NavigationTest, MoveAlongSurfaceWithoutNavmeshIsUnconstrained) {
     EXPECT_EQ(nav().MoveAlongSurface({0, 0, 0}, to), to);
 }
 
-TEST_F(NavigationTest, AgentWalksAroundTheWallAndStopsWithinStoppingDistance) {
+TEST_P(NavigationAgentTest, AgentWalksAroundTheWallAndStopsWithinStoppingDistance) {
     RoomWithWall();
     struct Case {
         float stoppingDistance;
@@ -193,7 +205,7 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallAndStopsWithinStoppingDistance) {
     }
 }
 
-TEST_F(NavigationTest, AgentWritesItsPositionBackEveryFrameAndFacesItsWay) {
+TEST_P(NavigationAgentTest, AgentWritesItsPositionBackEveryFrameAndFacesItsWay) {
     Floor(-6, 6, -6, 6);
     NavMeshAgent& agent = Agent({-4, 0, 0}, 2.0f);
     ASSERT_TRUE(agent.SetDestination({4, 0, 0}));
@@ -212,7 +224,7 @@ TEST_F(NavigationTest, AgentWritesItsPositionBackEveryFrameAndFacesItsWay) {
     EXPECT_GT(agent.remainingDistance(), 4.0f);
 }
 
-TEST_F(NavigationTest, OnlyWalkersAreInTheCrowd) {
+TEST_P(NavigationAgentTest, OnlyWalkersCount) {
     Floor(-6, 6, -6, 6);
     NavMeshAgent& a = Agent({-4, 0, -2});
     NavMeshAgent& b = Agent({-4, 0, 2});
@@ -224,24 +236,24 @@ TEST_F(NavigationTest, OnlyWalkersAreInTheCrowd) {
     EXPECT_EQ(nav().walkingAgentCount(), 2);
     test.StepFrames(10);
     b.SetEnabled(false);
-    EXPECT_EQ(nav().walkingAgentCount(), 1) << "a disabled agent leaves the crowd";
+    EXPECT_EQ(nav().walkingAgentCount(), 1) << "a disabled agent stops walking";
     const Vector3 frozen = b.transform().position();
     test.StepFrames(10);
     EXPECT_EQ(b.transform().position(), frozen);
     EXPECT_FALSE(b.SetDestination({0, 0, 0})) << "a disabled agent takes no destination";
     a.Stop();
     EXPECT_TRUE(a.isStopped());
-    EXPECT_EQ(nav().walkingAgentCount(), 0) << "a stopped agent leaves the crowd";
+    EXPECT_EQ(nav().walkingAgentCount(), 0) << "a stopped agent does not walk";
     const Vector3 stoppedAt = a.transform().position();
     test.StepFrames(10);
     EXPECT_EQ(a.transform().position(), stoppedAt);
     a.Resume();
     ASSERT_TRUE(WalkUntilArrived(a, 60 * 10));
     EXPECT_LT(FlatDistance(a.transform().position(), {4, 0, -2}), 0.1f) << "within one step";
-    EXPECT_EQ(nav().walkingAgentCount(), 0) << "an agent that arrived leaves the crowd";
+    EXPECT_EQ(nav().walkingAgentCount(), 0) << "an agent that arrived stands";
 }
 
-TEST_F(NavigationTest, DestinationAtItsOwnPositionStopsTheAgentAtOnce) {
+TEST_P(NavigationAgentTest, DestinationAtItsOwnPositionStopsTheAgentAtOnce) {
     Floor(-6, 6, -6, 6);
     NavMeshAgent& agent = Agent({-4, 0, 0});
     agent.SetDestination({4, 0, 0});
@@ -253,7 +265,7 @@ TEST_F(NavigationTest, DestinationAtItsOwnPositionStopsTheAgentAtOnce) {
     EXPECT_LT(FlatDistance(agent.transform().position(), here), 0.1f);
 }
 
-TEST_F(NavigationTest, UnreachableDestinations) {
+TEST_P(NavigationAgentTest, UnreachableDestinations) {
     Floor(-6, 6, -3, 3);
     Floor(8, 10, -1, 1);  // an island two metres off
     NavMeshAgent& agent = Agent({-4, 0, 0});
@@ -296,7 +308,7 @@ TEST_F(NavigationTest, CarvedObstacleClosesAGapAndRemovingItOpensItAgain) {
     EXPECT_EQ(PathStatus(left, right), NavMeshPathStatus::PathComplete);
 }
 
-TEST_F(NavigationTest, AgentWalksThroughTheGapOnceItOpens) {
+TEST_P(NavigationAgentTest, AgentWalksThroughTheGapOnceItOpens) {
     TwoHalvesWithGap();
     NavMeshObstacle& plug = Obstacle({0, 0.5f, 0}, {1, 1, 1.6f}, false);
     NavMeshAgent& agent = Agent({-4, 0, 0});
@@ -349,7 +361,7 @@ TEST_F(NavigationTest, CylinderObstacleCarvesARoundHole) {
     EXPECT_NEAR(FlatDistance(hit.position, {0, 0, 0}), 1.3f, 0.2f);
 }
 
-TEST_F(NavigationTest, WarpMovesTheAgentOntoTheNavmesh) {
+TEST_P(NavigationAgentTest, WarpMovesTheAgentOntoTheNavmesh) {
     RoomWithWall();
     NavMeshAgent& agent = Agent({-3, 0, 0});
     EXPECT_TRUE(agent.Warp({2, 0.4f, 1}));
@@ -360,9 +372,10 @@ TEST_F(NavigationTest, WarpMovesTheAgentOntoTheNavmesh) {
 }
 
 // Many agents crossing each other: the same inputs give bit-identical positions.
-std::uint64_t CrossingRunHash() {
+std::uint64_t CrossingRunHash(NavSteering steering) {
     test::TestWorld test;
     platform::World& world = test.world();
+    NavigationSystem::Of(world).settings.steering = steering;
     GameObject& floor = world.CreateGameObject("Floor");
     floor.transform().SetPosition({0, -0.05f, 0});
     floor.AddComponent<platform::NavWalkable>().size = {16, 0.1f, 16};
@@ -392,12 +405,14 @@ std::uint64_t CrossingRunHash() {
 }
 
 TEST(NavigationDeterminism, SameInputsGiveTheSamePositions) {
-    const std::uint64_t first = CrossingRunHash();
-    const std::uint64_t second = CrossingRunHash();
-    EXPECT_EQ(first, second);
+    for (NavSteering steering : {NavSteering::PathFollow, NavSteering::Crowd}) {
+        const std::uint64_t first = CrossingRunHash(steering);
+        const std::uint64_t second = CrossingRunHash(steering);
+        EXPECT_EQ(first, second) << "steering " << static_cast<int>(steering);
+    }
 }
 
-TEST_F(NavigationTest, SceneDataCarriesAgentObstacleAndFloorSettings) {
+TEST_P(NavigationAgentTest, SceneDataCarriesAgentObstacleAndFloorSettings) {
     platform::RegisterEngineComponents(world().registry());
     const auto scene = nlohmann::ordered_json::parse(R"({
       "objects": [
@@ -431,6 +446,126 @@ TEST_F(NavigationTest, SceneDataCarriesAgentObstacleAndFloorSettings) {
     ASSERT_TRUE(agent->SetDestination({4, 0, -4}));
     ASSERT_TRUE(WalkUntilArrived(*agent, 60 * 10));
     EXPECT_LE(FlatDistance(agent->transform().position(), {4, 0, -4}), 0.25f + 0.05f);
+}
+
+TEST_P(NavigationAgentTest, SpeedsUpAtItsAccelerationAndFollowsSpeedChanges) {
+    Floor(-8, 8, -3, 3);
+    NavMeshAgent& agent = Agent({-7, 0, 0}, 3.0f);
+    agent.acceleration = 6.0f;
+    ASSERT_TRUE(agent.SetDestination({7, 0, 0}));
+    float lastSpeed = 0;
+    for (int i = 0; i < 20; ++i) {
+        test.Step();
+        const float speed = agent.velocity().Magnitude();
+        EXPECT_LE(speed, lastSpeed + 6.0f / 60 + 0.02f) << "frame " << i;
+        lastSpeed = speed;
+    }
+    test.StepFrames(60);
+    EXPECT_NEAR(agent.velocity().Magnitude(), 3.0f, 0.05f) << "at full speed after a second";
+    agent.speed = 1.0f;
+    test.StepFrames(60);
+    EXPECT_LE(agent.velocity().Magnitude(), 1.0f + 1e-3f);
+    EXPECT_GT(agent.velocity().Magnitude(), 0.9f);
+}
+
+TEST_P(NavigationAgentTest, MovedByGameCodeWalksOnFromWhereItWasPut) {
+    RoomWithWall();
+    NavMeshAgent& agent = Agent({-3, 0, 0});
+    ASSERT_TRUE(agent.SetDestination({3, 0, -1}));
+    test.StepFrames(10);
+    agent.transform().SetPosition({2, 0, 3});  // already past the wall
+    std::vector<Vector3> trail;
+    ASSERT_TRUE(WalkUntilArrived(agent, 60 * 5, &trail));
+    EXPECT_LT(FlatDistance(agent.transform().position(), {3, 0, -1}), 0.1f);
+    for (const Vector3& p : trail) ASSERT_GT(p.x, 0.4f) << "went back round the wall";
+}
+
+// Carving changes the navmesh under walking agents: they plan again and respect the new shape.
+TEST_P(NavigationAgentTest, WalkersPlanAgainWhenCarvingChanges) {
+    TwoHalvesWithGap();
+    NavMeshObstacle& plug = Obstacle({0, 0.5f, 0}, {1, 1, 1.6f}, false);
+    plug.SetEnabled(false);
+    NavMeshAgent& agent = Agent({-5, 0, 0}, 2.0f);
+    test.Step();
+    // Under way through the open gap, then the gap is plugged: it stops on its side.
+    ASSERT_TRUE(agent.SetDestination({4, 0, 0}));
+    test.StepFrames(30);
+    ASSERT_TRUE(agent.isWalking());
+    ASSERT_LT(agent.transform().position().x, -2.5f);
+    plug.SetEnabled(true);
+    ASSERT_TRUE(WalkUntilArrived(agent, 60 * 10));
+    EXPECT_LT(agent.transform().position().x, -0.3f);
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathPartial);
+    // Heading for the plugged gap from afar, then the plug is lifted: it walks through.
+    ASSERT_TRUE(agent.Warp({-5, 0, 0}));
+    ASSERT_TRUE(agent.SetDestination({4, 0, 0}));
+    test.StepFrames(30);
+    ASSERT_TRUE(agent.isWalking());
+    plug.SetEnabled(false);
+    ASSERT_TRUE(WalkUntilArrived(agent, 60 * 10));
+    EXPECT_LT(FlatDistance(agent.transform().position(), {4, 0, 0}), 0.1f);
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathComplete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steering, NavigationAgentTest, ::testing::Values(NavSteering::PathFollow, NavSteering::Crowd),
+                         NavigationSteeringName);
+
+TEST_F(NavigationTest, SteeringIsChosenAtBuild) {
+    Floor(-6, 6, -3, 3);
+    ASSERT_TRUE(nav().Build());
+    EXPECT_EQ(nav().steering(), NavSteering::PathFollow) << "path following by default";
+    nav().settings.steering = NavSteering::Crowd;
+    EXPECT_EQ(nav().steering(), NavSteering::PathFollow) << "until the next build";
+    ASSERT_TRUE(nav().Build());
+    EXPECT_EQ(nav().steering(), NavSteering::Crowd);
+}
+
+// Two walkers head-on along one line: path followers keep their lines and pass through each other, the crowd
+// steers them apart.
+struct NavigationHeadOnRun {
+    float largestSideStep = 0;
+    float closest = 1e9f;
+    bool bothArrived = false;
+};
+
+NavigationHeadOnRun NavigationRunHeadOn(NavSteering steering) {
+    test::TestWorld test;
+    platform::World& world = test.world();
+    NavigationSystem::Of(world).settings.steering = steering;
+    GameObject& floor = world.CreateGameObject("Floor");
+    floor.transform().SetPosition({0, -0.05f, 0});
+    floor.AddComponent<platform::NavWalkable>().size = {12, 0.1f, 6};
+    NavMeshAgent* agents[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject& g = world.CreateGameObject("Agent");
+        g.transform().SetPosition({i == 0 ? -4.0f : 4.0f, 0, 0});
+        agents[i] = &g.AddComponent<NavMeshAgent>();
+        agents[i]->speed = 2.0f;
+    }
+    agents[0]->SetDestination({4, 0, 0});
+    agents[1]->SetDestination({-4, 0, 0});
+    NavigationHeadOnRun run;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+        test.Step();
+        const Vector3 a = agents[0]->transform().position(), b = agents[1]->transform().position();
+        run.largestSideStep = std::max({run.largestSideStep, std::fabs(a.z), std::fabs(b.z)});
+        run.closest = std::min(run.closest, FlatDistance(a, b));
+        if (!agents[0]->isWalking() && !agents[1]->isWalking()) {
+            run.bothArrived = true;
+            break;
+        }
+    }
+    return run;
+}
+
+TEST(NavigationSteering, PathFollowersPassThroughEachOtherTheCrowdAvoids) {
+    const NavigationHeadOnRun follow = NavigationRunHeadOn(NavSteering::PathFollow);
+    EXPECT_TRUE(follow.bothArrived);
+    EXPECT_LT(follow.largestSideStep, 1e-3f) << "no avoidance: each keeps its straight line";
+    EXPECT_LT(follow.closest, 0.1f) << "they meet in the middle";
+    const NavigationHeadOnRun crowd = NavigationRunHeadOn(NavSteering::Crowd);
+    EXPECT_GT(crowd.largestSideStep, 0.1f) << "the crowd steers them aside";
+    EXPECT_GT(crowd.closest, 0.3f);
 }
 
 }  // namespace
