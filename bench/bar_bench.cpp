@@ -18,7 +18,9 @@
 #include "platform/Navigation.h"
 #include "platform/World.h"
 #include "service/DanceSystem.h"
+#include "service/GoldBox.h"
 #include "service/PropSystem.h"
+#include "service/UnlockModel.h"
 #include "service/WineSystem.h"
 #include "shell/GameRunner.h"
 
@@ -87,6 +89,17 @@ void BarBenchServe() {
     }
 }
 
+// The player's other round: full seat boxes are emptied before they close their seats for good (nobody else
+// empties seat boxes), and the checkout's pile is taken now and then.
+void BarBenchCollect() {
+    Bar& bar = *BarManager::instance().bar();
+    for (WineSeat* seat : bar.wineSeats)
+        if (seat->goldBox != nullptr && seat->goldBox->IsFull()) seat->goldBox->TakeOutAllGold();
+    for (DanceSeat* seat : bar.danceSeats)
+        if (seat->goldBox != nullptr && seat->goldBox->IsFull()) seat->goldBox->TakeOutAllGold();
+    if (bar.checkOutGoldBox->goldBases.size() >= 40) bar.checkOutGoldBox->TakeOutAllGold();
+}
+
 void BarBenchHireEveryone() {
     WineSystem& wines = *BarManager::instance().wineSystem();
     PlayerDataManager::instance().ChangeCurrency(CurrencyType::Gold, 100000000);
@@ -116,11 +129,13 @@ void BM_BarFrameGuests(benchmark::State& state) {
     for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
         BarBenchFillSeats();
         BarBenchServe();
+        BarBenchCollect();
         runner->StepFrame();
     }
     for (auto _ : state) {
         BarBenchFillSeats();
         BarBenchServe();
+        BarBenchCollect();
         runner->StepFrame();
     }
     BarBenchCounters(state, *runner);
@@ -137,10 +152,12 @@ void BM_BarFrameFullService(benchmark::State& state) {
     BarBenchHireEveryone();
     for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
         BarBenchFillSeats();
+        BarBenchCollect();
         runner->StepFrame();
     }
     for (auto _ : state) {
         BarBenchFillSeats();
+        BarBenchCollect();
         runner->StepFrame();
     }
     BarBenchCounters(state, *runner);
