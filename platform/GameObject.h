@@ -1,6 +1,7 @@
 // A named node of the scene graph: active flag, layer, tag, a Transform and the components attached to it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,12 @@ public:
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& layer() const { return layer_; }
-    void SetLayer(std::string layer) { layer_ = std::move(layer); }
+    void SetLayer(std::string layer) {
+        layer_ = std::move(layer);
+        ++layerVersion_;
+    }
+    // Changes with every SetLayer, so per-frame readers can cache what they derive from the layer's name.
+    std::uint32_t layerVersion() const { return layerVersion_; }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -158,6 +164,7 @@ private:
     World* world_;
     std::string name_;
     std::string layer_ = "Default";
+    std::uint32_t layerVersion_ = 0;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

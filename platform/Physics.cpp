@@ -73,10 +73,10 @@ Collider::~Collider() {
 }
 
 std::uint32_t Collider::layerBit() const {
-    const std::string& layer = gameObject().layer();
-    if (!layerCached_ || cachedLayerName_ != layer) {
-        cachedLayerName_ = layer;
-        const int index = LayerMask::NameToLayer(layer);
+    const GameObject& object = gameObject();
+    if (!layerCached_ || cachedLayerVersion_ != object.layerVersion()) {
+        cachedLayerVersion_ = object.layerVersion();
+        const int index = LayerMask::NameToLayer(object.layer());
         cachedLayerBit_ = index >= 0 ? 1u << index : 0u;
         layerCached_ = true;
     }

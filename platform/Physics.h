@@ -45,7 +45,7 @@ protected:
 
 private:
     std::uint64_t creationIndex_;
-    mutable std::string cachedLayerName_;
+    mutable std::uint32_t cachedLayerVersion_ = 0;
     mutable std::uint32_t cachedLayerBit_ = 0;
     mutable bool layerCached_ = false;
 };
