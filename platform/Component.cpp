@@ -26,6 +26,16 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::BindFields(FieldBinder&) {}
 
+void Component::Update() {
+    noUpdate_ = true;
+    if (gameObject_ != nullptr) gameObject_->world().RefreshUpdateListing(*this);
+}
+
+void Component::LateUpdate() {
+    noLateUpdate_ = true;
+    if (gameObject_ != nullptr) gameObject_->world().RefreshUpdateListing(*this);
+}
+
 std::string_view Component::TypeName() const {
     if (gameObject_ == nullptr) return {};
     return gameObject_->world().registry().NameOf(typeid(*this));
@@ -36,6 +46,7 @@ void Component::RefreshActivation() {
     const bool active = isActiveAndEnabled();
     if (active == activeState_) return;
     activeState_ = active;  // set first: the hook may toggle activity again
+    gameObject_->world().RefreshUpdateListing(*this);
     if (active) {
         OnEnable();
     } else {

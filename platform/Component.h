@@ -1,6 +1,7 @@
 // Base of every behaviour attached to a GameObject, with the lifecycle hooks the world calls.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/Object.h"
@@ -40,8 +41,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions do nothing and tell the world so: it stops calling them on this component.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -64,6 +66,9 @@ private:
     bool registered_ = false;   // in the world's update list
     bool dying_ = false;        // its OnDisable/OnDestroy ran or are running
     bool dead_ = false;         // to be freed at the end of this frame's destroy phase
+    bool noUpdate_ = false;     // its Update is the base one
+    bool noLateUpdate_ = false;
+    std::uint64_t order_ = 0;   // registration order, which is the order updates run in
 };
 
 }  // namespace platform

@@ -39,6 +39,8 @@ World::~World() {
         ProcessDestroys();
     }
     // Whatever is still left goes without hooks.
+    updaters_.items.clear();
+    lateUpdaters_.items.clear();
     components_.clear();
     pendingStart_.clear();
     objects_.clear();
@@ -64,6 +66,7 @@ GameObject& World::NewObject(std::string name, Transform* parent) {
 void World::Register(Component& component) {
     if (component.registered_) return;
     component.registered_ = true;
+    component.order_ = nextOrder_++;
     components_.push_back(&component);
     pendingStart_.push_back(&component);
 }
@@ -92,17 +95,11 @@ void World::Step(float dt) {
     RunPhase(FramePhase::PollInput);
     RunPhase(FramePhase::Timers);
     RunStarts();
-    // Components added during Update land at the end and are not started yet, so they wait for next frame.
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !c->dead_ && c->isActiveAndEnabled()) c->Update();
-    }
+    // Components added during Update are not started yet, so they wait for next frame.
+    RunUpdatePass(updaters_, &Component::Update);
     RunPhase(FramePhase::Navigation);
     RunPhase(FramePhase::Tweens);
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !c->dead_ && c->isActiveAndEnabled()) c->LateUpdate();
-    }
+    RunUpdatePass(lateUpdaters_, &Component::LateUpdate);
     RunPhase(FramePhase::LateFrame);
     ProcessDestroys();
     RunPhase(FramePhase::Render);
@@ -116,12 +113,59 @@ void World::RunStarts() {
         if (c->dying_ || c->dead_ || c->started_) continue;
         if (c->awoken_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            RefreshUpdateListing(*c);
             c->Start();
         } else {
             pendingStart_.push_back(c);  // waits until it is first active and enabled
         }
     }
     startScratch_.clear();
+}
+
+void World::UpdateList::Set(Component& component, bool listed) {
+    const auto at = std::lower_bound(items.begin(), items.end(), component.order_,
+                                     [](const Component* c, std::uint64_t order) { return c->order_ < order; });
+    const bool present = at != items.end() && *at == &component;
+    if (present == listed) return;
+    if (listed) {
+        items.insert(at, &component);
+    } else {
+        items.erase(at);
+    }
+    ++version;
+}
+
+void World::UpdateList::EraseIf(bool (*gone)(const Component*)) {
+    const auto end = std::remove_if(items.begin(), items.end(), gone);
+    if (end == items.end()) return;
+    items.erase(end, items.end());
+    ++version;
+}
+
+void World::RefreshUpdateListing(Component& c) {
+    const bool live = c.registered_ && c.started_ && c.activeState_ && !c.dead_;
+    updaters_.Set(c, live && !c.noUpdate_);
+    lateUpdaters_.Set(c, live && !c.noLateUpdate_);
+}
+
+// Hooks may enable, disable or destroy components (themselves too) while the pass runs: after any change the pass
+// goes on after the last component it called, so each one listed at its turn runs once, in order.
+void World::RunUpdatePass(UpdateList& list, void (Component::*hook)()) {
+    std::size_t i = 0;
+    while (i < list.items.size()) {
+        Component* c = list.items[i];
+        const std::uint64_t order = c->order_;
+        const std::uint64_t version = list.version;
+        (c->*hook)();
+        if (list.version == version) {
+            ++i;
+        } else {
+            i = static_cast<std::size_t>(
+                std::upper_bound(list.items.begin(), list.items.end(), order,
+                                 [](std::uint64_t o, const Component* x) { return o < x->order_; }) -
+                list.items.begin());
+        }
+    }
 }
 
 void World::RunPhase(FramePhase phase) {
@@ -226,6 +270,7 @@ void World::DestroyObjectNow(GameObject& root) {
         for (Component* c : batch) {
             if (c->activeState_) {
                 c->activeState_ = false;
+                RefreshUpdateListing(*c);
                 c->OnDisable();
             }
         }
@@ -247,6 +292,7 @@ void World::DestroyComponentNow(Component& component) {
     component.dying_ = true;
     if (component.activeState_) {
         component.activeState_ = false;
+        RefreshUpdateListing(component);
         component.OnDisable();
     }
     if (component.awoken_) component.OnDestroy();
@@ -269,6 +315,8 @@ void World::FreeDead() {
         }
     }
     auto gone = [](const Component* c) { return c->dead_ || c->gameObject().dead_; };
+    updaters_.EraseIf(gone);
+    lateUpdaters_.EraseIf(gone);
     components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
     for (const auto& g : objects_) {

@@ -88,8 +88,18 @@ public:
     TimeState& time() { return time_; }
 
 private:
+    friend class Component;
     friend class GameObject;
     friend class SceneLoader;
+
+    // The started, active components whose Update (or LateUpdate) does something, in registration order, so a
+    // frame never visits inactive or idle components. Kept exact while a pass runs over it.
+    struct UpdateList {
+        std::vector<Component*> items;
+        std::uint64_t version = 0;  // bumped on every change, so a running pass finds its place again
+        void Set(Component& component, bool listed);
+        void EraseIf(bool (*gone)(const Component*));
+    };
 
     struct Hook {
         HookId id;
@@ -104,6 +114,9 @@ private:
     // Awake, then OnEnable if active; for components made by AddComponent or woken after a load.
     void Wake(Component& component);
     void RunPhase(FramePhase phase);
+    // Lists or unlists the component after a change to its activity, start or base hooks.
+    void RefreshUpdateListing(Component& component);
+    void RunUpdatePass(UpdateList& list, void (Component::*hook)());
     void RunStarts();
     void ProcessDestroys();
     void DestroyObjectNow(GameObject& root);
@@ -115,6 +128,9 @@ private:
     std::unique_ptr<ComponentRegistry> registry_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                 // registered, creation order
+    UpdateList updaters_;
+    UpdateList lateUpdaters_;
+    std::uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startScratch_;
     std::vector<Object*> destroyQueue_;
