@@ -255,7 +255,16 @@ void Guest::HideWineIcon() {
 void Guest::DoSit() {
     platform::Camera* camera = BarManager::HasInstance() ? BarManager::instance().mainCamera() : nullptr;
     if (wineIcon_ == nullptr || camera == nullptr) return;
-    wineIcon_->transform().LookAt(camera->transform().position());
+    // A seated guest is still: the icon only turns again when the camera (or the guest) has moved.
+    const platform::Vector3 eye = camera->transform().position();
+    const platform::Vector3 at = wineIcon_->transform().position();
+    const platform::Quaternion turn = transform().rotation();
+    if (iconFacing_ && eye == iconEye_ && at == iconAt_ && turn == iconTurn_) return;
+    wineIcon_->transform().LookAt(eye);
+    iconFacing_ = true;
+    iconEye_ = eye;
+    iconAt_ = at;
+    iconTurn_ = turn;
 }
 
 bool Guest::GetIsCanGotWine() const { return !isHasWine_ && guestState_ == GuestState::Sit; }

@@ -6,6 +6,7 @@
 
 #include "bar/PartInfo.h"
 #include "platform/Component.h"
+#include "platform/Math.h"
 #include "platform/Tween.h"
 #include "service/WineInfo.h"
 #include "service/Worker.h"
@@ -106,6 +107,11 @@ protected:
     platform::Transform* targetTrans_ = nullptr;
     float timer_ = 0;
     platform::Tween iconTween_;
+    // Where the camera, the icon and the guest's heading were when the icon last turned to the camera.
+    bool iconFacing_ = false;
+    platform::Vector3 iconEye_{};
+    platform::Vector3 iconAt_{};
+    platform::Quaternion iconTurn_{};
     platform::Tween bottleTween_;
 
     friend class GuestManager;
