@@ -126,8 +126,8 @@ const std::vector<Collider*>& Physics::OverlapSphere(Vector3 center, float radiu
     std::vector<Collider*>& results = ResultBuffer();
     results.clear();
     for (Collider* collider : Registry()) {
+        if ((collider->layerBit() & layerMask) == 0) continue;  // the cheap test first: most are on other layers
         if (!collider->isActiveAndEnabled()) continue;  // a pending destroy still counts until the frame ends
-        if ((collider->layerBit() & layerMask) == 0) continue;
         if (collider->IntersectsSphere(center, radius)) results.push_back(collider);
     }
     return results;
