@@ -129,6 +129,7 @@ void Animator::SetController(AnimatorController controller) {
     }
     stateHashes_.clear();
     for (const auto& s : controller_.states) stateHashes_.push_back(StringToHash(s));
+    plainForValues_ = static_cast<std::size_t>(-1);
     Enter(controller_.states.empty() ? -1 : controller_.entry);
 }
 
@@ -237,16 +238,26 @@ bool Animator::Applies(const AnimatorController::Transition& transition) const {
 }
 
 void Animator::TakeTransitionsWithoutTriggers() {
+    // Parameters only ever get added (a type never changes), so the list holds until the count changes.
+    if (plainForValues_ != values_.size()) {
+        plainForValues_ = values_.size();
+        plainTransitions_.clear();
+        for (std::size_t i = 0; i < controller_.transitions.size(); ++i) {
+            const auto& conditions = controller_.transitions[i].conditions;
+            const bool usesTrigger = std::any_of(conditions.begin(), conditions.end(), [this](const auto& c) {
+                const Value* v = Find(c.parameterHash);
+                return v != nullptr && v->type == AnimatorParameterType::Trigger;
+            });
+            if (!usesTrigger) plainTransitions_.push_back(i);
+        }
+    }
+    if (plainTransitions_.empty()) return;
     // Bounded by the state count, so conditions that hold both ways cannot spin.
     for (std::size_t step = 0; step < controller_.states.size(); ++step) {
         const AnimatorController::Transition* taken = nullptr;
-        for (const auto& transition : controller_.transitions) {
-            const bool usesTrigger =
-                std::any_of(transition.conditions.begin(), transition.conditions.end(), [this](const auto& c) {
-                    const Value* v = Find(c.parameterHash);
-                    return v != nullptr && v->type == AnimatorParameterType::Trigger;
-                });
-            if (!usesTrigger && Applies(transition)) {
+        for (std::size_t index : plainTransitions_) {
+            const auto& transition = controller_.transitions[index];
+            if (Applies(transition)) {
                 taken = &transition;
                 break;
             }

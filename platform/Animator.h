@@ -128,6 +128,9 @@ private:
     std::uint64_t triggerClock_ = 0;
     mutable std::vector<int> warned_;
     std::vector<std::size_t> setTriggers_;  // scratch of Evaluate
+    // Transitions that test no trigger, in table order; found again whenever parameters were added.
+    std::vector<std::size_t> plainTransitions_;
+    std::size_t plainForValues_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace platform

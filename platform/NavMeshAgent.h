@@ -73,6 +73,10 @@ private:
     std::vector<Vector3> corners_;
     std::size_t nextCorner_ = 0;
     float currentSpeed_ = 0;
+    // The heading it turned to last and the rotation that left it with, so a straight walk does not turn anew.
+    Vector3 facedDirection_{};
+    Quaternion facedRotation_{};
+    bool faceSettled_ = false;
     Vector3 destination_{};
     Vector3 pathEnd_{};   // the point the current path ends at (the destination unless partial)
     Vector3 lastWritten_{};

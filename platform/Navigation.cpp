@@ -935,12 +935,20 @@ void NavigationSystem::FaceVelocity(NavMeshAgent& agent, float dt) {
     const Vector3 flat{agent.velocity_.x, 0, agent.velocity_.z};
     if (Vector3::Dot(flat, flat) <= 0.01f) return;
     Transform& t = agent.transform();
-    const Quaternion want = Quaternion::LookRotation(flat);
     const Quaternion now = t.rotation();
+    if (agent.faceSettled_ && now == agent.facedRotation_) {
+        const Vector3 f = agent.facedDirection_;
+        const float dot = flat.x * f.x + flat.z * f.z;
+        const float cross = flat.x * f.z - flat.z * f.x;
+        if (dot > 0 && std::fabs(cross) <= 1e-4f * dot) return;  // still facing its way
+    }
+    const Quaternion want = Quaternion::LookRotation(flat);
     const float angle = Quaternion::Angle(now, want);
     const float step = agent.angularSpeed * dt;
-    if (angle < 1e-3f) return;
-    t.SetRotation(angle <= step ? want : Quaternion::Slerp(now, want, step / angle));
+    agent.faceSettled_ = angle <= step;
+    if (angle >= 1e-3f) t.SetRotation(agent.faceSettled_ ? want : Quaternion::Slerp(now, want, step / angle));
+    agent.facedDirection_ = flat;
+    agent.facedRotation_ = t.rotation();
 }
 
 // ---- path following ----
