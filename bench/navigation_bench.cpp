@@ -1,7 +1,10 @@
-// One navigation phase with 100 agents walking a room with tables, and the sphere-overlap query among them.
+// One navigation phase with agents walking a room with tables (path followers and the crowd), and the
+// sphere-overlap query among them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -21,7 +24,9 @@ struct Room {
     std::vector<platform::NavMeshAgent*> agents;
     platform::NavigationSystem* nav = nullptr;
 
-    explicit Room(int agentCount, platform::ObstacleAvoidanceType avoidance) {
+    Room(int agentCount, platform::ObstacleAvoidanceType avoidance,
+         platform::NavSteering steering = platform::NavSteering::Crowd) {
+        platform::NavigationSystem::Of(world).settings.steering = steering;
         auto& floor = world.CreateGameObject("Floor");
         floor.transform().SetPosition({0, -0.05f, 0});
         floor.AddComponent<platform::NavWalkable>().size = {24, 0.1f, 24};
@@ -55,8 +60,8 @@ struct Room {
     }
 };
 
-void BM_CrowdUpdate(benchmark::State& state) {
-    Room room(static_cast<int>(state.range(0)), static_cast<platform::ObstacleAvoidanceType>(state.range(1)));
+// Frames of walking, with everyone sent across the room again whenever they might have run out of walk.
+void RoomWalk(benchmark::State& state, Room& room) {
     for (int i = 0; i < 30; ++i) room.nav->Update(1.0f / 60);  // paths found, everyone under way
     int frames = 0;
     for (auto _ : state) {
@@ -70,7 +75,28 @@ void BM_CrowdUpdate(benchmark::State& state) {
     }
     state.counters["walking"] = room.nav->walkingAgentCount();
 }
+
+void BM_CrowdUpdate(benchmark::State& state) {
+    Room room(static_cast<int>(state.range(0)), static_cast<platform::ObstacleAvoidanceType>(state.range(1)));
+    RoomWalk(state, room);
+}
 BENCHMARK(BM_CrowdUpdate)->Args({100, 0})->Args({100, 1})->Args({100, 2})->Unit(benchmark::kMicrosecond);
+
+// The default steering: the cost should grow linearly with the walkers. Whenever half of them arrived, all are
+// sent off again, and their planning is timed with the walking.
+void BM_PathFollowUpdate(benchmark::State& state) {
+    Room room(static_cast<int>(state.range(0)), platform::ObstacleAvoidanceType::Low, platform::NavSteering::PathFollow);
+    for (int i = 0; i < 30; ++i) room.nav->Update(1.0f / 60);
+    double walking = 0;
+    for (auto _ : state) {
+        if (room.nav->walkingAgentCount() * 2 < static_cast<int>(room.agents.size())) room.Retarget();
+        room.nav->Update(1.0f / 60);
+        walking += room.nav->walkingAgentCount();
+    }
+    state.counters["walking"] = walking / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PathFollowUpdate)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 void BM_StandingAgentsCostNothing(benchmark::State& state) {
     Room room(100, platform::ObstacleAvoidanceType::Low);
