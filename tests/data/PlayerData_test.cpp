@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr const char* kFreshRecord =
+constexpr const char* kPlayerDataFreshRecord =
     R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":0,"Diamond":0}})";
 
-TEST(PlayerData, FreshRecordIsExactlyTheStoredForm) { EXPECT_EQ(ToJsonText(PlayerData{}), kFreshRecord); }
+TEST(PlayerData, FreshRecordIsExactlyTheStoredForm) { EXPECT_EQ(ToJsonText(PlayerData{}), kPlayerDataFreshRecord); }
 
 TEST(PlayerData, WritesChangedFieldsInFieldOrder) {
     PlayerData data;
