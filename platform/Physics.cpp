@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "platform/ComponentRegistry.h"
@@ -30,6 +31,29 @@ std::vector<Collider*>& Registry() {
     return all;
 }
 std::uint64_t g_nextCreationIndex = 1;
+std::uint64_t g_registryVersion = 0;  // changes whenever a collider comes or goes
+
+// The colliders of each layer, in creation order, so a query visits only the layers it asks for. Rebuilt when a
+// collider came or went or any object changed its layer since.
+struct PhysicsLayerBuckets {
+    std::array<std::vector<Collider*>, 32> lists;
+    std::uint64_t registryVersion = ~0ull;
+    std::uint64_t layerChanges = ~0ull;
+};
+
+PhysicsLayerBuckets& FreshLayerBuckets() {
+    static PhysicsLayerBuckets buckets;
+    if (buckets.registryVersion != g_registryVersion || buckets.layerChanges != GameObject::layerChanges()) {
+        for (auto& list : buckets.lists) list.clear();
+        for (Collider* collider : Registry()) {
+            const std::uint32_t bit = collider->layerBit();
+            if (bit != 0) buckets.lists[static_cast<std::size_t>(std::countr_zero(bit))].push_back(collider);
+        }
+        buckets.registryVersion = g_registryVersion;
+        buckets.layerChanges = GameObject::layerChanges();
+    }
+    return buckets;
+}
 
 std::vector<Collider*>& ResultBuffer() {
     static std::vector<Collider*> results;
@@ -63,6 +87,7 @@ Collider::Collider() : creationIndex_(g_nextCreationIndex++) {
     std::vector<Collider*>& all = Registry();
     // Made in index order, so this lands at the end.
     all.push_back(this);
+    ++g_registryVersion;
 }
 
 Collider::~Collider() {
@@ -70,6 +95,7 @@ Collider::~Collider() {
     auto it = std::lower_bound(all.begin(), all.end(), creationIndex_,
                                [](const Collider* c, std::uint64_t index) { return c->creationIndex_ < index; });
     if (it != all.end() && *it == this) all.erase(it);
+    ++g_registryVersion;
 }
 
 std::uint32_t Collider::layerBit() const {
@@ -125,10 +151,21 @@ void BoxCollider::BindFields(FieldBinder& binder) {
 const std::vector<Collider*>& Physics::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) {
     std::vector<Collider*>& results = ResultBuffer();
     results.clear();
-    for (Collider* collider : Registry()) {
-        if ((collider->layerBit() & layerMask) == 0) continue;  // the cheap test first: most are on other layers
-        if (!collider->isActiveAndEnabled()) continue;  // a pending destroy still counts until the frame ends
-        if (collider->IntersectsSphere(center, radius)) results.push_back(collider);
+    PhysicsLayerBuckets& buckets = FreshLayerBuckets();
+    int layersHit = 0;
+    for (std::uint32_t rest = layerMask; rest != 0; rest &= rest - 1) {
+        const std::size_t layer = static_cast<std::size_t>(std::countr_zero(rest));
+        const std::size_t before = results.size();
+        for (Collider* collider : buckets.lists[layer]) {
+            if (!collider->isActiveAndEnabled()) continue;  // a pending destroy still counts until the frame ends
+            if (collider->IntersectsSphere(center, radius)) results.push_back(collider);
+        }
+        layersHit += results.size() > before ? 1 : 0;
+    }
+    // Each layer's list is in creation order; hits from several layers are merged into it.
+    if (layersHit > 1) {
+        std::sort(results.begin(), results.end(),
+                  [](const Collider* a, const Collider* b) { return a->creationIndex() < b->creationIndex(); });
     }
     return results;
 }
