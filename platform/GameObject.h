@@ -33,11 +33,8 @@ public:
     const std::string& layer() const { return layer_; }
     void SetLayer(std::string layer) {
         layer_ = std::move(layer);
-        ++layerVersion_;
         ++s_layerChanges;
     }
-    // Changes with every SetLayer, so per-frame readers can cache what they derive from the layer's name.
-    std::uint32_t layerVersion() const { return layerVersion_; }
     // Changes with every SetLayer of any object (main thread only), for caches spanning many objects.
     static std::uint64_t layerChanges() { return s_layerChanges; }
     const std::string& tag() const { return tag_; }
@@ -167,7 +164,6 @@ private:
     World* world_;
     std::string name_;
     std::string layer_ = "Default";
-    std::uint32_t layerVersion_ = 0;
     inline static std::uint64_t s_layerChanges = 0;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

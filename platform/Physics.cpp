@@ -99,14 +99,9 @@ Collider::~Collider() {
 }
 
 std::uint32_t Collider::layerBit() const {
-    const GameObject& object = gameObject();
-    if (!layerCached_ || cachedLayerVersion_ != object.layerVersion()) {
-        cachedLayerVersion_ = object.layerVersion();
-        const int index = LayerMask::NameToLayer(object.layer());
-        cachedLayerBit_ = index >= 0 ? 1u << index : 0u;
-        layerCached_ = true;
-    }
-    return cachedLayerBit_;
+    // Read only when the per-layer lists are rebuilt, which is rare: no cache of its own.
+    const int index = LayerMask::NameToLayer(gameObject().layer());
+    return index >= 0 ? 1u << index : 0u;
 }
 
 void Collider::BindFields(FieldBinder& binder) { binder.Field("center", center); }

@@ -45,9 +45,6 @@ protected:
 
 private:
     std::uint64_t creationIndex_;
-    mutable std::uint32_t cachedLayerVersion_ = 0;
-    mutable std::uint32_t cachedLayerBit_ = 0;
-    mutable bool layerCached_ = false;
 };
 
 class SphereCollider final : public Collider {
