@@ -1,6 +1,8 @@
 // The language table and the current language: lazy loading, lookups and the language-changed listeners.
 #include "data/LocalizationManager.h"
 
+#include "framework/GameContext.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -26,10 +28,7 @@ struct State {
     LocalizationManager::ListenerId nextId = 1;
 };
 
-State& state() {
-    static State s;
-    return s;
-}
+State& state() { return Framework::GameContext::Current().singletons().Get<State>(); }
 
 }  // namespace
 

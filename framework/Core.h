@@ -7,20 +7,17 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/InvokeQueue.h"
 #include "framework/MonoSingleton.h"
 
 namespace Framework {
 
 class Core : public MonoSingleton<Core> {
 public:
-    using Callback = std::function<void(const std::any&)>;
+    using Callback = InvokeQueue::Callback;
+    using InvokeObject = InvokeQueue::Entry;
 
-    struct InvokeObject {
-        Callback callback;
-        std::any arg;
-    };
-
-    // Queues one call for the main thread's next drain; false (nothing queued) when no Core exists.
+    // Queues one call for the current game's next drain; false (nothing queued) when no Core exists.
     // Safe from any thread, and from inside a queued call (it then runs in the same drain).
     static bool Invoke(Callback callback, std::any arg = {});
     // Whether a Core exists (its queue is there).
@@ -32,14 +29,13 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // Runs every queued call, including calls queued meanwhile. A call that throws ends the drain
-    // (the exception goes on to the caller); the calls behind it wait for the next frame.
+    // Runs every queued call, including calls queued meanwhile. The queue's lock is held only to take an entry, never
+    // while a call runs, so another thread's Invoke never waits on one. A call that throws is logged at error level
+    // with its message, and the calls behind it still run.
     static void Drain();
 
-private:
-    // The lock outlives the queue so that a worker thread can test for the queue without a race.
-    static std::recursive_mutex s_QueueLock;
-    static std::unique_ptr<std::deque<InvokeObject>> m_InvokeQueue;
+    // The current game's queue (open while its Core exists).
+    static InvokeQueue& m_InvokeQueue();
 };
 
 }  // namespace Framework

@@ -1,35 +1,27 @@
-// Building and tearing down the game world, with the frame phases of timers and tweens.
+// Building a game: its clock, its tweens and input in the frame, then the scene.
 #include "framework/GameWorld.h"
 
-#include "data/LocalizationManager.h"
-#include "framework/Messenger.h"
-#include "input/JoyStick.h"
-#include "framework/MyDebuger.h"
-#include "framework/Singleton.h"
-#include "framework/Timer.h"
+#include "framework/GameContext.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/IntervalTimer.h"
-#include "platform/KeyValueStore.h"
 #include "platform/Random.h"
-#include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 
 namespace Framework {
 
 GameWorld::GameWorld(GameWorldOptions options) {
-    platform::Random::Seed(options.seed);
+    engine_.random().Seed(options.seed);
     if (options.virtualClock) {
         auto service = std::make_unique<platform::VirtualTimerService>();
         virtualTimers_ = service.get();
-        platform::TimerService::SetCurrent(std::move(service));
+        engine_.SetTimers(std::move(service));
     } else {
-        platform::TimerService::SetCurrent(std::make_unique<platform::ThreadTimerService>());
+        engine_.SetTimers(std::make_unique<platform::ThreadTimerService>());
     }
-    platform::TweenManager::Current().Reset();
-    platform::Input::Reset();
-    JoyStickInPutManager::ResetShared();
+    // The framework's state before the scene, so the scene's components find it and go before it.
+    engine_.extension<GameContext>();
     world_ = std::make_unique<platform::World>();
     // First in the frame: last frame's input edges end before any backend feeds this frame's.
     world_->AddPhaseHook(platform::FramePhase::PollInput, [] { platform::Input::BeginFrame(); });
@@ -43,20 +35,11 @@ GameWorld::GameWorld(GameWorldOptions options) {
 }
 
 GameWorld::~GameWorld() {
-    // Timers first, so no tick reaches a half-torn world; then the scene, then the static state.
-    Timer::ReleaseAll();
-    platform::TimerService::ResetCurrent();
-    virtualTimers_ = nullptr;
-    platform::TweenManager::Current().Reset();
+    // The scene goes first, while the managers and the engine it uses are still there.
+    platform::EngineContext::Scope scope(engine_);
     world_.reset();
-    SingletonRegistry::DestroyAll();
-    LocalizationManager::Reset();
-    Messenger::ClearAllDelegate();
-    MyDebuger::ResetForTests();
-    platform::Resources::ClearCache();
-    platform::KeyValueStore::ResetShared();
-    platform::Input::Reset();
-    JoyStickInPutManager::ResetShared();
 }
+
+GameContext& GameWorld::context() { return engine_.extension<GameContext>(); }
 
 }  // namespace Framework

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "framework/GameContext.h"
+
 namespace {
 
 std::string ReadableName(std::type_index type) {
@@ -17,10 +19,7 @@ std::string ReadableName(std::type_index type) {
 
 }  // namespace
 
-Messenger::Table& Messenger::EventTable() {
-    static Table table;
-    return table;
-}
+Messenger::Table& Messenger::EventTable() { return Framework::GameContext::Current().messenger().table; }
 
 Messenger::Entry& Messenger::OnListenerAdding(std::string_view eventType) {
     auto& table = EventTable();

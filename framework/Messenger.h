@@ -117,6 +117,10 @@ public:
     using std::logic_error::logic_error;
 };
 
+namespace Framework {
+struct MessengerState;
+}
+
 class Messenger {
 public:
     template <class... Args>
@@ -137,6 +141,8 @@ public:
     static std::size_t ListenerCount(std::string_view eventType);
 
 private:
+    friend struct Framework::MessengerState;
+
     struct Entry {
         // Null while the name holds no listener; then any listener type may be added.
         std::shared_ptr<const void> list;
@@ -174,6 +180,13 @@ private:
         }
     }
 };
+
+namespace Framework {
+// One game's event table.
+struct MessengerState {
+    Messenger::Table table;
+};
+}  // namespace Framework
 
 template <class... Args>
 void Messenger::AddListener(std::string_view eventType, const CallBackDelegate::Callback<Args...>& handler) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "framework/GameContext.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
@@ -19,12 +20,19 @@ std::string SimpleTypeName(const std::type_info& type);
 // The transform every scene singleton hangs under (Core's own).
 platform::Transform& CoreTransform();
 
+// The scene singleton of type T that the current game found or made.
+template <typename T>
+struct SceneSingletonSlot {
+    platform::Ref<T> instance;
+};
+
 template <typename T>
 class MonoSingleton : public platform::Component {
 public:
     // The first active T in the scene, or a new object carrying a T. The creation step never sets it:
     // the first one found wins, and a second one in the scene is neither detected nor removed.
     static T& instance() {
+        platform::Ref<T>& s_Instance = Slot();
         if (!s_Instance) {
             T* found = platform::GameObject::FindObjectOfType<T>();
             if (found == nullptr) {
@@ -35,7 +43,12 @@ public:
         }
         return *s_Instance.get();
     }
-    static bool HasInstance() { return static_cast<bool>(s_Instance); }
+    static bool HasInstance() {
+        const GameContext* context = GameContext::CurrentOrNull();
+        if (context == nullptr) return false;
+        const SceneSingletonSlot<T>* slot = context->singletons().template Find<SceneSingletonSlot<T>>();
+        return slot != nullptr && static_cast<bool>(slot->instance);
+    }
 
     // The creation step: take the class name and hang under Core (Core itself stays at the root).
     void Awake() override {
@@ -46,7 +59,9 @@ public:
     }
 
 private:
-    inline static platform::Ref<T> s_Instance;
+    static platform::Ref<T>& Slot() {
+        return GameContext::Current().singletons().template Get<SceneSingletonSlot<T>>().instance;
+    }
 };
 
 }  // namespace Framework

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+#include "framework/GameContext.h"
 #include "platform/Application.h"
 
 namespace {
@@ -16,15 +17,18 @@ namespace {
 // Platform log listeners may run on any thread that logs, so the switch and the copy's state are guarded.
 std::atomic<bool> g_useLog{true};
 
-struct FileCopy {
-    std::mutex mutex;
-    std::optional<std::string> fullPath;
-    std::optional<platform::Log::ListenerId> listener;
-};
+using FileCopy = Framework::DebugLogCopy;
 
-FileCopy& Copy() {
-    static FileCopy copy;
-    return copy;
+FileCopy& Copy() { return *Framework::GameContext::Current().debugLog(); }
+
+void AppendToCopy(FileCopy& copy, const std::string& condition, const std::string& stackTrace) {
+    std::lock_guard lock(copy.mutex);
+    std::error_code ec;
+    if (!copy.fullPath || !std::filesystem::is_regular_file(*copy.fullPath, ec)) return;
+    // Opened and closed per message, so no handle is held between lines. A failed write loses only this
+    // line: reporting it here would log again from inside the log.
+    std::ofstream file(*copy.fullPath, std::ios::out | std::ios::app);
+    file << condition << '\n' << stackTrace << '\n';
 }
 
 template <class F>
@@ -159,7 +163,15 @@ void MyDebuger::InitLogger() {
     }
     std::ofstream(*copy.fullPath, std::ios::out | std::ios::trunc);
     // One subscription for the run, however often the copy is restarted.
-    if (!copy.listener) copy.listener = platform::Log::AddListener(&MyDebuger::logCallBack);
+    if (!copy.listener) {
+        // The listener keeps this game's copy, whichever game is current when a line is logged.
+        copy.listener = platform::Log::AddListener(
+            [shared = Framework::GameContext::Current().debugLog()](const std::string& condition,
+                                                                     const std::string& stackTrace,
+                                                                     platform::LogLevel) {
+                AppendToCopy(*shared, condition, stackTrace);
+            });
+    }
 }
 
 std::optional<std::string> MyDebuger::fullPath() {
@@ -169,14 +181,7 @@ std::optional<std::string> MyDebuger::fullPath() {
 }
 
 void MyDebuger::logCallBack(const std::string& condition, const std::string& stackTrace, platform::LogLevel) {
-    FileCopy& copy = Copy();
-    std::lock_guard lock(copy.mutex);
-    std::error_code ec;
-    if (!copy.fullPath || !std::filesystem::is_regular_file(*copy.fullPath, ec)) return;
-    // Opened and closed per message, so no handle is held between lines. A failed write loses only this
-    // line: reporting it here would log again from inside the log.
-    std::ofstream file(*copy.fullPath, std::ios::out | std::ios::app);
-    file << condition << '\n' << stackTrace << '\n';
+    AppendToCopy(Copy(), condition, stackTrace);
 }
 
 void MyDebuger::Shutdown() {

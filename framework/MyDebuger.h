@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,16 @@
 
 #include "platform/Log.h"
 #include "platform/Math.h"
+
+namespace Framework {
+// One game's copy of the log: where it goes and the log listener that writes it. Shared with that listener, which
+// may run on any thread that logs.
+struct DebugLogCopy {
+    std::mutex mutex;
+    std::optional<std::string> fullPath;
+    std::optional<platform::Log::ListenerId> listener;
+};
+}  // namespace Framework
 
 // One argument of a format: whole numbers in decimal, text unchanged, floats in shortest round-trip form,
 // enumerations by member name when an `EnumName(E)` function is found beside the enumeration (else decimal).

@@ -1,39 +1,29 @@
-// Process-wide managers: created on first use, torn down together when the game world is rebuilt.
+// Managers: one per game, made on first use and owned by the current game's context, which destroys them in the
+// reverse order of their making. A game world brings its own context, so a new world starts with new managers.
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <memory>
+#include <vector>
+
+#include "framework/GameContext.h"
 
 namespace Framework {
-
-// Keeps the teardown of every live singleton so the whole world can be rebuilt (tests, new games).
-class SingletonRegistry {
-public:
-    static void Register(std::function<void()> destroy);
-    // Destroys the singletons in the reverse order of their creation.
-    static void DestroyAll();
-};
 
 template <typename T>
 class Singleton {
 public:
     virtual ~Singleton() = default;
 
-    // The manager; made by T's default constructor on first use. Creating it does not call OnInit.
-    static T& instance() {
-        if (!s_instance) {
-            s_instance = std::make_unique<T>();
-            SingletonRegistry::Register([] { s_instance.reset(); });
-        }
-        return *s_instance;
+    // The current game's manager; made by T's default constructor on first use. Creating it does not call OnInit.
+    static T& instance() { return GameContext::Current().singletons().Get<T>(); }
+    static bool HasInstance() {
+        const GameContext* context = GameContext::CurrentOrNull();
+        return context != nullptr && context->singletons().Find<T>() != nullptr;
     }
-    static bool HasInstance() { return s_instance != nullptr; }
 
     virtual void OnInit() {}
     virtual void OnUpdate() {}
-
-private:
-    inline static std::unique_ptr<T> s_instance;
 };
 
 }  // namespace Framework

@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "framework/Core.h"
+#include "framework/GameContext.h"
+#include "framework/InvokeQueue.h"
 #include "platform/IntervalTimer.h"
 
 namespace Framework {
@@ -23,6 +25,9 @@ Timer::~Timer() = default;
 double Timer::IntervalMs(float seconds) { return static_cast<double>(std::max(seconds, MIN_TIME)) * 1000.0; }
 
 void Timer::Begin(float interval, bool invoke) {
+    GameContext& game = GameContext::Current();
+    queue_ = game.invokeQueue();
+    registry_ = game.timers();
     if (invoke && m_Callback) m_Callback(m_Arg);
     m_Timer = platform::TimerService::Current().CreateTimer();
     // The tick holds the timer only while it runs, so a dropped timer never ticks on freed memory.
@@ -37,7 +42,7 @@ void Timer::Begin(float interval, bool invoke) {
 
 void Timer::OnElapsed() {
     // The queued call owns the timer: a one-shot that stops at this tick must still call back.
-    const bool queued = Core::Invoke([self = shared_from_this()](const std::any& arg) { self->OnTimerExcute(arg); });
+    const bool queued = queue_->Push([self = shared_from_this()](const std::any& arg) { self->OnTimerExcute(arg); }, {});
     if (!queued) {
         Stop(false);
         return;
@@ -99,43 +104,55 @@ void Timer::RaiseStopEvent() {
     for (auto& [id, listener] : listeners) listener();
 }
 
-namespace {
-// Running timers own themselves through this set; the world's teardown empties it.
-std::mutex g_runningMutex;
-std::unordered_set<std::shared_ptr<Timer>>& Running() {
-    static std::unordered_set<std::shared_ptr<Timer>> running;
-    return running;
+void TimerRegistry::Keep(const std::shared_ptr<Timer>& timer) {
+    std::lock_guard lock(mutex_);
+    running_.insert(timer);
 }
-}  // namespace
 
-void Timer::SetKeepAlive(bool keep) {
+void TimerRegistry::Release(const std::shared_ptr<Timer>& timer) {
     std::shared_ptr<Timer> released;
     {
-        std::lock_guard lock(g_runningMutex);
-        if (keep) {
-            Running().insert(shared_from_this());
-        } else if (auto it = Running().find(shared_from_this()); it != Running().end()) {
+        std::lock_guard lock(mutex_);
+        if (auto it = running_.find(timer); it != running_.end()) {
             released = *it;
-            Running().erase(it);
+            running_.erase(it);
         }
     }
-    // `released` may be the last owner: let it go outside the lock.
+    // `released` may be the last owner but the caller holds one too; either way it goes outside the lock.
 }
 
-void Timer::ReleaseAll() {
+void TimerRegistry::ReleaseAll() {
     std::unordered_set<std::shared_ptr<Timer>> running;
     {
-        std::lock_guard lock(g_runningMutex);
-        running.swap(Running());
+        std::lock_guard lock(mutex_);
+        running.swap(running_);
     }
     for (const auto& timer : running) {
         if (timer->m_Timer) timer->m_Timer->Disable();
     }
 }
 
+std::size_t TimerRegistry::size() const {
+    std::lock_guard lock(mutex_);
+    return running_.size();
+}
+
+void Timer::SetKeepAlive(bool keep) {
+    if (!registry_) return;
+    if (keep) {
+        registry_->Keep(shared_from_this());
+    } else {
+        registry_->Release(shared_from_this());
+    }
+}
+
+void Timer::ReleaseAll() {
+    if (GameContext* game = GameContext::CurrentOrNull()) game->timers()->ReleaseAll();
+}
+
 std::size_t Timer::RunningCount() {
-    std::lock_guard lock(g_runningMutex);
-    return Running().size();
+    GameContext* game = GameContext::CurrentOrNull();
+    return game != nullptr ? game->timers()->size() : 0;
 }
 
 }  // namespace Framework

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,23 @@ class IntervalTimer;
 }
 
 namespace Framework {
+
+class InvokeQueue;
+class Timer;
+
+// The running timers of one game: a running timer owns itself through it, so a one-shot call needs no holder.
+class TimerRegistry {
+public:
+    void Keep(const std::shared_ptr<Timer>& timer);
+    void Release(const std::shared_ptr<Timer>& timer);
+    // Stops every running timer and drops the references that kept them alive.
+    void ReleaseAll();
+    std::size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_set<std::shared_ptr<Timer>> running_;
+};
 
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
@@ -45,11 +63,13 @@ public:
     StopListenerId AddStopListener(StopListener listener);
     void RemoveStopListener(StopListenerId id);
 
-    // World teardown: stops every running timer and drops the references that kept them alive.
+    // The current game's running timers: stopped, and no longer kept alive.
     static void ReleaseAll();
     static std::size_t RunningCount();
 
 private:
+    friend class TimerRegistry;
+
     Timer(Callback timerCallback, int count, std::any arg);
     void Begin(float interval, bool invoke);
 
@@ -67,6 +87,9 @@ private:
     int m_Count;                   // main thread only (constructor, Restart)
     std::atomic<int> count_;       // read and written by the worker thread's tick too
     std::unique_ptr<platform::IntervalTimer> m_Timer;
+    // The game it was made in; the worker thread's tick reaches these without asking which game is current.
+    std::shared_ptr<InvokeQueue> queue_;
+    std::shared_ptr<TimerRegistry> registry_;
 
     mutable std::mutex stateMutex_;  // guards the stop listeners
     std::vector<std::pair<StopListenerId, StopListener>> onStopEvent_;

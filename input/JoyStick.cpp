@@ -125,7 +125,7 @@ void JoyStickInPutManager::OnDestroy() { IsTouch = false; }
 
 void JoyStickInPutManager::ResetShared() {
     IsTouch = false;
-    widthScale = 0;
+    widthScale = 0.0f;
     MouseButtonDownEvent.Clear();
     MouseButtonEvent.Clear();
     MouseButtonUpEvent.Clear();

@@ -1,5 +1,5 @@
 // The floating on-screen joystick: its base and knob (layout) and, in JoyStickInPutManager, the pointer handling
-// and the three process-wide events the player listens to.
+// and the three events the player listens to, shared by every joystick of one game.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/PerGame.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -51,6 +52,22 @@ private:
     std::vector<Entry> added_;  // added while firing
     int firing_ = 0;
     bool anyRemoved_ = false;
+};
+
+// The current game's event of one kind (Tag), used like the event itself.
+template <typename Tag, typename... Args>
+class GameJoyStickEvent {
+public:
+    using Handler = typename JoyStickEvent<Args...>::Handler;
+    JoyStickEvent<Args...>& get() const { return event_.get(); }
+    void Add(const void* owner, Handler handler) const { get().Add(owner, std::move(handler)); }
+    void Remove(const void* owner) const { get().Remove(owner); }
+    void Fire(Args... args) const { get().Fire(args...); }
+    std::size_t Count() const { return get().Count(); }
+    void Clear() const { get().Clear(); }
+
+private:
+    Framework::PerGame<JoyStickEvent<Args...>, Tag> event_;
 };
 
 template <typename... Args>
@@ -129,17 +146,22 @@ public:
     platform::RectTransform* rectTransform = nullptr;
     platform::Image* BG = nullptr;
     platform::Image* circle = nullptr;
-    inline static float widthScale = 0;
+    struct WidthScaleTag;
+    struct IsTouchTag;
+    inline static const Framework::PerGame<float, WidthScaleTag> widthScale{};
     bool isinit = false;
-    inline static bool IsTouch = false;
+    inline static const Framework::PerGame<bool, IsTouchTag> IsTouch{};
     bool OpenTouch = true;
 };
 
 class JoyStickInPutManager : public JoyStick {
 public:
-    inline static JoyStickEvent<> MouseButtonDownEvent;
-    inline static JoyStickEvent<JoyStickInfo> MouseButtonEvent;
-    inline static JoyStickEvent<> MouseButtonUpEvent;
+    struct DownTag;
+    struct DragTag;
+    struct UpTag;
+    inline static const GameJoyStickEvent<DownTag> MouseButtonDownEvent{};
+    inline static const GameJoyStickEvent<DragTag, JoyStickInfo> MouseButtonEvent{};
+    inline static const GameJoyStickEvent<UpTag> MouseButtonUpEvent{};
 
     JoyStickInfo GetJoyStickInfo() const;
     static bool IsPointerOverUIObject(platform::Vector2 screenPosition);

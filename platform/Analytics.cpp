@@ -1,23 +1,23 @@
 // The analytics sink: log line, optional JSON-lines file, event count.
 #include "platform/Analytics.h"
 
+#include "platform/EngineContext.h"
+
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
 namespace platform {
-namespace {
-
 struct AnalyticsState {
     std::string file;
     std::int64_t sent = 0;
     bool reportedWriteFailure = false;
 };
+PLATFORM_DEFINE_ENGINE_STATE(AnalyticsState)
 
-AnalyticsState& SharedAnalyticsState() {
-    static AnalyticsState state;
-    return state;
-}
+namespace {
+
+AnalyticsState& SharedAnalyticsState() { return EngineContext::Current().analytics(); }
 
 }  // namespace
 

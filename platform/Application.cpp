@@ -1,21 +1,30 @@
-// Application facts, kept as process state that the world reset leaves alone.
+// Application facts of the current game: where it keeps its data, the device language, the frame rate.
 #include "platform/Application.h"
 
 #include <cstdlib>
 
+#include "platform/EngineContext.h"
+
 namespace platform {
+
+struct ApplicationState {
+    std::string dataPath;
+    std::string language;
+    int targetFrameRate = 60;
+};
+PLATFORM_DEFINE_ENGINE_STATE(ApplicationState)
+
 namespace {
-std::string g_dataPath;
-std::string g_language;
-int g_targetFrameRate = 60;
+ApplicationState& State() { return EngineContext::Current().application(); }
 }  // namespace
 
 const std::string& Application::persistentDataPath() {
-    if (g_dataPath.empty()) g_dataPath = DefaultPersistentDataPath();
-    return g_dataPath;
+    ApplicationState& state = State();
+    if (state.dataPath.empty()) state.dataPath = DefaultPersistentDataPath();
+    return state.dataPath;
 }
 
-void Application::SetPersistentDataPath(std::string path) { g_dataPath = std::move(path); }
+void Application::SetPersistentDataPath(std::string path) { State().dataPath = std::move(path); }
 
 std::string Application::DefaultPersistentDataPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/nightcap";
@@ -24,11 +33,12 @@ std::string Application::DefaultPersistentDataPath() {
 }
 
 const std::string& Application::deviceLanguage() {
-    if (g_language.empty()) g_language = LanguageFromEnvironment();
-    return g_language;
+    ApplicationState& state = State();
+    if (state.language.empty()) state.language = LanguageFromEnvironment();
+    return state.language;
 }
 
-void Application::SetDeviceLanguage(std::string language) { g_language = std::move(language); }
+void Application::SetDeviceLanguage(std::string language) { State().language = std::move(language); }
 
 std::string Application::LanguageFromEnvironment() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -42,7 +52,7 @@ std::string Application::LanguageFromEnvironment() {
     return "en";
 }
 
-int Application::targetFrameRate() { return g_targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { g_targetFrameRate = fps; }
+int Application::targetFrameRate() { return State().targetFrameRate; }
+void Application::SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Audio clips from WAV data, the AudioSource state machine and the frame-driven playback clock.
 #include "platform/Audio.h"
 
+#include "platform/EngineContext.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,18 +15,14 @@
 
 namespace platform {
 
-namespace {
-
 struct AudioState {
     std::vector<AudioSource*> sources;  // creation order
     std::unique_ptr<AudioBackend> backend = std::make_unique<HeadlessAudioBackend>();
 };
+PLATFORM_DEFINE_ENGINE_STATE(AudioState)
 
-AudioState& SharedAudioState() {
-    static AudioState state;
-    return state;
-}
-
+namespace {
+AudioState& SharedAudioState() { return EngineContext::Current().audio(); }
 }  // namespace
 
 // ---- AudioClip ----

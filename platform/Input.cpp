@@ -1,6 +1,8 @@
 // Per-frame input state: held keys and edges in small tables, the one primary pointer.
 #include "platform/Input.h"
 
+#include "platform/EngineContext.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -18,6 +20,8 @@ struct KeyState {
     bool tapped = false;
 };
 
+}  // namespace
+
 struct InputState {
     std::array<KeyState, kKeyCount> keys{};
     bool pointerHeld = false;
@@ -27,11 +31,11 @@ struct InputState {
     int screenWidth = Screen::kReferenceWidth;
     int screenHeight = Screen::kReferenceHeight;
 };
+PLATFORM_DEFINE_ENGINE_STATE(InputState)
 
-InputState& SharedInputState() {
-    static InputState state;
-    return state;
-}
+namespace {
+
+InputState& SharedInputState() { return EngineContext::Current().input(); }
 
 KeyState* Find(Key key) {
     const auto index = static_cast<std::size_t>(key);

@@ -1,6 +1,8 @@
 // Interval timers: one deadline-ordered scheduler, driven by a worker thread or by a virtual clock.
 #include "platform/IntervalTimer.h"
 
+#include "platform/EngineContext.h"
+
 #include "platform/Log.h"
 
 #include <chrono>
@@ -246,11 +248,6 @@ bool IntervalTimer::enabled() const { return scheduler_->Enabled(*slot_); }
 
 // ---- TimerService
 
-namespace {
-std::mutex g_currentMutex;
-std::unique_ptr<TimerService> g_current;
-}  // namespace
-
 TimerService::TimerService(std::shared_ptr<detail::TimerScheduler> scheduler) : scheduler_(std::move(scheduler)) {}
 
 TimerService::~TimerService() { scheduler_->Shutdown(); }
@@ -261,19 +258,10 @@ std::unique_ptr<IntervalTimer> TimerService::CreateTimer() {
 
 double TimerService::now() const { return scheduler_->Now(); }
 
-TimerService& TimerService::Current() {
-    std::lock_guard lock(g_currentMutex);
-    if (!g_current) g_current = std::make_unique<ThreadTimerService>();
-    return *g_current;
-}
+TimerService& TimerService::Current() { return EngineContext::Current().timers(); }
 
 void TimerService::SetCurrent(std::unique_ptr<TimerService> service) {
-    std::unique_ptr<TimerService> old;
-    {
-        std::lock_guard lock(g_currentMutex);
-        old = std::exchange(g_current, std::move(service));
-    }
-    // `old` is destroyed here, outside the lock: joining its worker may wait for a tick.
+    EngineContext::Current().SetTimers(std::move(service));
 }
 
 void TimerService::ResetCurrent() { SetCurrent(nullptr); }

@@ -2,6 +2,7 @@
 #include "platform/KeyValueStore.h"
 
 #include "platform/Application.h"
+#include "platform/EngineContext.h"
 #include "platform/FileSystem.h"
 #include "platform/Log.h"
 
@@ -46,11 +47,15 @@ bool IsCorruption(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-std::unique_ptr<KeyValueStore>& SharedSlot() {
-    static std::unique_ptr<KeyValueStore> shared;
-    return shared;
-}
+}  // namespace
 
+struct KeyValueStoreState {
+    std::unique_ptr<KeyValueStore> shared;
+};
+PLATFORM_DEFINE_ENGINE_STATE(KeyValueStoreState)
+
+namespace {
+std::unique_ptr<KeyValueStore>& SharedSlot() { return EngineContext::Current().store().shared; }
 }  // namespace
 
 // The open connection and its statements. Statements are declared after the connection so they are finalized

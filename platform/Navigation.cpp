@@ -2,6 +2,8 @@
 // (each walks its own planned corners) or, as a setting, the DetourCrowd.
 #include "platform/Navigation.h"
 
+#include "platform/EngineContext.h"
+
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -162,21 +164,20 @@ struct NavigationSystem::Impl {
 
 // ---- the per-world instance ----
 
-namespace {
-struct Slot {
+struct NavigationState {
     World* world = nullptr;
     std::weak_ptr<NavigationSystem> system;
 };
-Slot g_slot;
-}  // namespace
+PLATFORM_DEFINE_ENGINE_STATE(NavigationState)
 
 NavigationSystem& NavigationSystem::Of(World& world) {
-    if (auto existing = g_slot.system.lock(); existing && g_slot.world == &world) return *existing;
+    NavigationState& slot = world.context().navigation();
+    if (auto existing = slot.system.lock(); existing && slot.world == &world) return *existing;
     // The world's navigation phase hook owns the system, so it goes when the world's hooks go, after its objects.
     auto system = std::make_shared<NavigationSystem>(world);
     world.AddPhaseHook(FramePhase::Navigation, [system] { system->Update(Time::deltaTime()); });
-    g_slot.world = &world;
-    g_slot.system = system;
+    slot.world = &world;
+    slot.system = system;
     return *system;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/ComponentRegistry.h"
+#include "platform/EngineContext.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
 
@@ -20,19 +21,6 @@ struct LayerTable {
     LayerTable() { names[count++] = "Default"; }
 };
 
-LayerTable& Layers() {
-    static LayerTable table;
-    return table;
-}
-
-// Creation order: every collider gets the next index, and the list stays sorted by it.
-std::vector<Collider*>& Registry() {
-    static std::vector<Collider*> all;
-    return all;
-}
-std::uint64_t g_nextCreationIndex = 1;
-std::uint64_t g_registryVersion = 0;  // changes whenever a collider comes or goes
-
 // The colliders of each layer, in creation order, so a query visits only the layers it asks for. Rebuilt when a
 // collider came or went or any object changed its layer since.
 struct PhysicsLayerBuckets {
@@ -41,24 +29,42 @@ struct PhysicsLayerBuckets {
     std::uint64_t layerChanges = ~0ull;
 };
 
+}  // namespace
+
+// The layer names and the colliders of one game.
+struct PhysicsState {
+    LayerTable layers;
+    // Creation order: every collider gets the next index, and the list stays sorted by it.
+    std::vector<Collider*> colliders;
+    std::uint64_t nextCreationIndex = 1;
+    std::uint64_t registryVersion = 0;  // changes whenever a collider comes or goes
+    PhysicsLayerBuckets buckets;
+    std::vector<Collider*> results;
+};
+PLATFORM_DEFINE_ENGINE_STATE(PhysicsState)
+
+namespace {
+
+PhysicsState& CurrentPhysics() { return EngineContext::Current().physics(); }
+LayerTable& Layers() { return CurrentPhysics().layers; }
+std::vector<Collider*>& Registry() { return CurrentPhysics().colliders; }
+
 PhysicsLayerBuckets& FreshLayerBuckets() {
-    static PhysicsLayerBuckets buckets;
-    if (buckets.registryVersion != g_registryVersion || buckets.layerChanges != GameObject::layerChanges()) {
+    PhysicsState& physics = CurrentPhysics();
+    PhysicsLayerBuckets& buckets = physics.buckets;
+    if (buckets.registryVersion != physics.registryVersion || buckets.layerChanges != GameObject::layerChanges()) {
         for (auto& list : buckets.lists) list.clear();
-        for (Collider* collider : Registry()) {
+        for (Collider* collider : physics.colliders) {
             const std::uint32_t bit = collider->layerBit();
             if (bit != 0) buckets.lists[static_cast<std::size_t>(std::countr_zero(bit))].push_back(collider);
         }
-        buckets.registryVersion = g_registryVersion;
+        buckets.registryVersion = physics.registryVersion;
         buckets.layerChanges = GameObject::layerChanges();
     }
     return buckets;
 }
 
-std::vector<Collider*>& ResultBuffer() {
-    static std::vector<Collider*> results;
-    return results;
-}
+std::vector<Collider*>& ResultBuffer() { return CurrentPhysics().results; }
 
 float MaxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
@@ -83,11 +89,11 @@ std::uint32_t LayerMask::GetMask(std::initializer_list<std::string_view> names) 
     return mask;
 }
 
-Collider::Collider() : creationIndex_(g_nextCreationIndex++) {
+Collider::Collider() : creationIndex_(CurrentPhysics().nextCreationIndex++) {
     std::vector<Collider*>& all = Registry();
     // Made in index order, so this lands at the end.
     all.push_back(this);
-    ++g_registryVersion;
+    ++CurrentPhysics().registryVersion;
 }
 
 Collider::~Collider() {
@@ -95,7 +101,7 @@ Collider::~Collider() {
     auto it = std::lower_bound(all.begin(), all.end(), creationIndex_,
                                [](const Collider* c, std::uint64_t index) { return c->creationIndex_ < index; });
     if (it != all.end() && *it == this) all.erase(it);
-    ++g_registryVersion;
+    ++CurrentPhysics().registryVersion;
 }
 
 std::uint32_t Collider::layerBit() const {

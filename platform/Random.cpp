@@ -1,6 +1,8 @@
 // The shared random source: xoshiro128** seeded through splitmix64.
 #include "platform/Random.h"
 
+#include "platform/EngineContext.h"
+
 namespace platform {
 namespace {
 
@@ -65,9 +67,6 @@ float RandomSource::Value() {
 
 float RandomSource::Range(float min, float max) { return min + (max - min) * Value(); }
 
-RandomSource& Random::Shared() {
-    static RandomSource source;
-    return source;
-}
+RandomSource& Random::Shared() { return EngineContext::Current().random(); }
 
 }  // namespace platform

@@ -8,24 +8,23 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/EngineContext.h"
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
 
 namespace platform {
 
-namespace {
-
-struct State {
+struct ResourcesState {
     std::mutex mutex;
     std::optional<std::filesystem::path> root;
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
 };
+PLATFORM_DEFINE_ENGINE_STATE(ResourcesState)
 
-State& state() {
-    static State s;
-    return s;
-}
+namespace {
+
+ResourcesState& state() { return EngineContext::Current().resources(); }
 
 std::filesystem::path DefaultRoot() {
     const char* env = std::getenv("NIGHTCAP_RES_DIR");
@@ -104,14 +103,14 @@ std::optional<std::string> LoadFile(std::string_view path, std::filesystem::path
 }  // namespace
 
 void Resources::SetRoot(std::filesystem::path root) {
-    State& s = state();
+    ResourcesState& s = state();
     std::lock_guard lock(s.mutex);
     s.root = root.empty() ? DefaultRoot() : std::move(root);
     s.templates.clear();
 }
 
 std::filesystem::path Resources::root() {
-    State& s = state();
+    ResourcesState& s = state();
     std::lock_guard lock(s.mutex);
     if (!s.root) s.root = DefaultRoot();
     return *s.root;
@@ -139,7 +138,7 @@ std::optional<nlohmann::ordered_json> Resources::LoadJson(std::string_view path)
 }
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
-    State& s = state();
+    ResourcesState& s = state();
     {
         std::lock_guard lock(s.mutex);
         auto it = s.templates.find(path);
@@ -159,7 +158,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
 }
 
 void Resources::ClearCache() {
-    State& s = state();
+    ResourcesState& s = state();
     std::lock_guard lock(s.mutex);
     s.templates.clear();
 }

@@ -1,6 +1,8 @@
 // The tween manager: slots of tweens, their playback, sequence timelines, and the handles onto them.
 #include "platform/Tween.h"
 
+#include "platform/EngineContext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -452,16 +454,7 @@ Sequence Sequence::InsertCallback(float atSeconds, std::function<void()> callbac
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
 
-TweenManager& TweenManager::Current() {
-    // Never destroyed: objects torn down at exit may still hold handles and kill their tweens.
-    union Holder {
-        TweenManager manager;
-        Holder() : manager() {}
-        ~Holder() {}
-    };
-    static Holder holder;
-    return holder.manager;
-}
+TweenManager& TweenManager::Current() { return EngineContext::Current().tweens(); }
 
 TweenCore* TweenManager::Resolve(std::uint32_t slot, std::uint32_t generation) const {
     if (slot >= slots_.size()) return nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/EngineContext.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
@@ -14,7 +15,6 @@
 namespace platform {
 
 namespace {
-World* g_current = nullptr;
 
 void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
     out.push_back(&root);
@@ -23,12 +23,19 @@ void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-World::World() : registry_(std::make_unique<ComponentRegistry>()) {
-    if (g_current != nullptr) throw std::logic_error("World: another world is still current");
-    g_current = this;
+World::World() {
+    context_ = EngineContext::CurrentOrNull();
+    if (context_ == nullptr) {
+        ownContext_ = std::make_unique<EngineContext>();
+        context_ = ownContext_.get();
+    }
+    if (context_->world_ != nullptr) throw std::logic_error("World: another world is still current");
+    context_->world_ = this;
+    registry_ = std::make_unique<ComponentRegistry>();
 }
 
 World::~World() {
+    EngineContext::Scope scope(*context_);
     tearingDown_ = true;
     destroyQueue_.clear();
     // Hooks may create objects while the world goes down; a few rounds catch those.
@@ -44,15 +51,19 @@ World::~World() {
     components_.clear();
     pendingStart_.clear();
     objects_.clear();
-    g_current = nullptr;
+    context_->world_ = nullptr;
 }
 
 World& World::Current() {
-    if (g_current == nullptr) throw std::logic_error("World::Current: no world");
-    return *g_current;
+    EngineContext* context = EngineContext::CurrentOrNull();
+    if (context == nullptr || context->world_ == nullptr) throw std::logic_error("World::Current: no world");
+    return *context->world_;
 }
 
-bool World::HasCurrent() { return g_current != nullptr; }
+bool World::HasCurrent() {
+    const EngineContext* context = EngineContext::CurrentOrNull();
+    return context != nullptr && context->world_ != nullptr;
+}
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent); }
 
@@ -85,6 +96,8 @@ void World::Step(float dt) {
         Log::Error("World::Step: called from inside a frame");
         return;
     }
+    // A frame runs in its own game, whichever game was current before.
+    EngineContext::Scope scope(*context_);
     struct InStep {
         bool& flag;
         explicit InStep(bool& f) : flag(f) { flag = true; }

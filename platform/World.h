@@ -18,6 +18,7 @@ namespace platform {
 
 class Component;
 class ComponentRegistry;
+class EngineContext;
 class GameObject;
 class Object;
 class Template;
@@ -39,7 +40,8 @@ struct LoadResult {
 
 class World {
 public:
-    // Becomes the current world; only one may exist at a time (a second one throws std::logic_error).
+    // The world of the current engine context (one is made for it when there is none). A context holds one world:
+    // a second one while the first lives throws std::logic_error.
     World();
     // Destroys every object (OnDisable, OnDestroy) and stops being current.
     ~World();
@@ -48,6 +50,9 @@ public:
 
     static World& Current();  // only while HasCurrent()
     static bool HasCurrent();
+
+    // The engine registries this world's objects live in. Stepping and tearing down make it current.
+    EngineContext& context() const { return *context_; }
 
     GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
 
@@ -125,6 +130,9 @@ private:
     // Removes objects that never woke (a failed load) at once, without hooks.
     void Discard(GameObject& root);
 
+    // Declared first, so it goes last: the objects below still reach it while they go.
+    std::unique_ptr<EngineContext> ownContext_;  // when no context was there to join
+    EngineContext* context_ = nullptr;
     std::unique_ptr<ComponentRegistry> registry_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                 // registered, creation order

@@ -145,9 +145,10 @@ void Player::PlayerProgress(bool isShow, float value) { WorkerProgress(isShow, v
 void Player::ScanGuest() {
     if (GuideManager::instance().GetGuideState(GuideDefine::SendWine) == GuideState::Ready) return;
 
-    static const std::uint32_t guestMask = platform::LayerMask::GetMask({"Guest"});
+    // Layer numbers belong to the game, so the mask is kept per player rather than per process.
+    if (guestMask_ == 0) guestMask_ = platform::LayerMask::GetMask({"Guest"});
     // Copied: a guest taking its bottle may start queries of its own.
-    scanHits_ = platform::Physics::OverlapSphere(transform().position(), scangeRadius, guestMask);
+    scanHits_ = platform::Physics::OverlapSphere(transform().position(), scangeRadius, guestMask_);
     for (platform::Collider* collider : scanHits_) {
         Guest* guest = collider->gameObject().GetComponentInParent<Guest>();
         if (guest == nullptr || !guest->GetIsCanGotWine()) continue;
@@ -166,8 +167,8 @@ void Player::ScanGuest() {
 }
 
 void Player::ScanGold() {
-    static const std::uint32_t goldMask = platform::LayerMask::GetMask({"Gold"});
-    scanHits_ = platform::Physics::OverlapSphere(transform().position(), 2 * scangeRadius, goldMask);
+    if (goldMask_ == 0) goldMask_ = platform::LayerMask::GetMask({"Gold"});
+    scanHits_ = platform::Physics::OverlapSphere(transform().position(), 2 * scangeRadius, goldMask_);
     for (platform::Collider* collider : scanHits_) {
         GoldBox* goldBox = collider->gameObject().GetComponentInParent<GoldBox>();
         if (goldBox == nullptr || !goldBox->IsHasGold()) continue;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <cstdint>
+
 #include "input/JoyStick.h"
 #include "service/Worker.h"
 
@@ -34,6 +36,8 @@ public:
     std::optional<JoyStickInfo> joyStickInfo;  // none until the first hold event
 
 private:
+    std::uint32_t guestMask_ = 0;
+    std::uint32_t goldMask_ = 0;
     bool eventsBound_ = false;
     std::vector<platform::Collider*> scanHits_;  // reused by both scans
 };

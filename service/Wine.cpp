@@ -64,10 +64,11 @@ void Wine::UnlockObj(bool isInit) {
 }
 
 void Wine::ScanWorker() {
-    static const std::uint32_t workerMask = platform::LayerMask::GetMask({"Player", "Waiter"});
+    // Layer numbers belong to the game, so the mask is kept per station rather than per process.
+    if (workerMask_ == 0) workerMask_ = platform::LayerMask::GetMask({"Player", "Waiter"});
     const platform::Transform& center = scangeCenter != nullptr ? *scangeCenter : transform();
     inRange_.clear();
-    for (platform::Collider* collider : platform::Physics::OverlapSphere(center.position(), scangeRadius, workerMask)) {
+    for (platform::Collider* collider : platform::Physics::OverlapSphere(center.position(), scangeRadius, workerMask_)) {
         Worker* worker = collider->gameObject().GetComponentInParent<Worker>();
         if (worker == nullptr || worker->WineCountIsFull(TemplateId)) continue;
         if (std::find(inRange_.begin(), inRange_.end(), worker) != inRange_.end()) continue;

@@ -34,5 +34,6 @@ public:
     float timer = 0;
 
 private:
+    std::uint32_t workerMask_ = 0;
     std::vector<Worker*> inRange_;  // this frame's scan, reused
 };

@@ -1,6 +1,8 @@
 // Reading the configuration asset, leniently: what it lacks keeps its default.
 #include "shell/GameConfiguration.h"
 
+#include "framework/PerGame.h"
+
 #include <cstdlib>
 
 #include "platform/FileSystem.h"
@@ -8,7 +10,9 @@
 #include "platform/Resources.h"
 
 namespace {
-std::string g_overrideFile;
+struct OverrideFileTag;
+// The --config file of the current game.
+const Framework::PerGame<std::string, OverrideFileTag> g_overrideFile{};
 }
 
 std::optional<GameConfiguration> GameConfiguration::FromJsonText(const std::string& text, std::string* error) {
@@ -33,8 +37,8 @@ std::optional<GameConfiguration> GameConfiguration::FromJsonText(const std::stri
 
 std::optional<GameConfiguration> GameConfiguration::Load() {
     std::optional<std::string> text;
-    if (!g_overrideFile.empty()) {
-        text = platform::fs::ReadFile(g_overrideFile);
+    if (!g_overrideFile.get().empty()) {
+        text = platform::fs::ReadFile(g_overrideFile.get());
     } else {
         text = platform::Resources::LoadText("GameConfiguration");
     }
@@ -47,4 +51,4 @@ std::optional<GameConfiguration> GameConfiguration::Load() {
 }
 
 void GameConfiguration::SetOverrideFile(std::string path) { g_overrideFile = std::move(path); }
-const std::string& GameConfiguration::overrideFile() { return g_overrideFile; }
+const std::string& GameConfiguration::overrideFile() { return g_overrideFile.get(); }

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 
 #include "platform/Analytics.h"
 #include "platform/Application.h"
@@ -27,8 +29,7 @@ GameRunner::~GameRunner() {
     player_.reset();
     game_.reset();
     errors_.reset();
-    platform::Analytics::Reset();
-    platform::Input::Reset();
+    // The log is the process's own (stderr), not the game's.
     platform::Log::SetEchoLevel(platform::LogLevel::Info);
 }
 
@@ -40,6 +41,7 @@ Main* GameRunner::FindMain() {
 void GameRunner::ApplySettings() {
     // Headless runs keep stderr for what needs attention.
     platform::Log::SetEchoLevel(options_.verbose ? platform::LogLevel::Info : platform::LogLevel::Warning);
+    game_->MakeCurrent();
     if (!options_.resDir.empty()) {
         platform::Resources::SetRoot(options_.resDir);
     } else if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); (env == nullptr || *env == '\0') && !builtInResDir_.empty()) {
@@ -51,17 +53,16 @@ void GameRunner::ApplySettings() {
     platform::Application::SetDeviceLanguage(options_.language.empty() ? platform::Application::LanguageFromEnvironment()
                                                                        : options_.language);
     GameConfiguration::SetOverrideFile(options_.configFile);
-    platform::Analytics::Reset();
     platform::Analytics::SetFile(options_.analyticsFile);
     platform::Screen::SetSize(platform::Screen::kReferenceWidth, platform::Screen::kReferenceHeight);
-    platform::Input::Reset();
 }
 
 std::string GameRunner::Start() {
     wallStart_ = std::chrono::steady_clock::now();
-    ApplySettings();
     errors_ = std::make_unique<ErrorLogCollector>();
+    // The game first: every setting below is the game's own.
     game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = options_.seed});
+    ApplySettings();
     platform::World& world = game_->world();
     RegisterGameComponents(world.registry());
 
@@ -123,17 +124,35 @@ int GameRunner::Run(const std::atomic<bool>* interrupt) {
         std::fprintf(stderr, "nightcap: %s\n", error.c_str());
         return 2;
     }
-    while (!ShouldStop()) {
-        if (interrupt != nullptr && interrupt->load()) break;
-        StepFrame();
+    std::string failure;
+    try {
+        while (!ShouldStop()) {
+            if (interrupt != nullptr && interrupt->load()) break;
+            StepFrame();
+        }
+    } catch (const std::exception& e) {
+        failure = std::string("the game stopped on an error in frame ") + std::to_string(frames_ + 1) + ": " + e.what();
+    } catch (...) {
+        failure = "the game stopped on an unknown error in frame " + std::to_string(frames_ + 1);
     }
-    const platform::Json report = Finish();
-    if (options_.reportFile.empty()) return 0;
-    if (std::string error = WriteRunReport(report, options_.reportFile); !error.empty()) {
-        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
-        return 1;
+    if (!failure.empty()) platform::Log::Error(failure);
+    // A failed frame still quits the way the app quits, so what was earned is saved.
+    platform::Json report;
+    try {
+        report = Finish();
+    } catch (const std::exception& e) {
+        if (failure.empty()) failure = std::string("the game failed while quitting: ") + e.what();
+        platform::Log::Error(std::string("the game failed while quitting: ") + e.what());
     }
-    return 0;
+    int status = failure.empty() ? 0 : 1;
+    if (!options_.reportFile.empty() && !report.is_null()) {
+        if (std::string error = WriteRunReport(report, options_.reportFile); !error.empty()) {
+            std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    if (!failure.empty()) std::fprintf(stderr, "nightcap: %s\n", failure.c_str());
+    return status;
 }
 
 std::string WriteRunReport(const platform::Json& report, const std::string& target) {

@@ -51,5 +51,7 @@ public:
 private:
     void HandleDebugKeys();
 
+    // The app's one Main has gone (its quit is under way); read after its game is torn down too, so it stays with
+    // the process rather than the game.
     inline static bool s_isDestroy = false;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/Core.h"
+#include "framework/LogCapture.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -51,21 +52,30 @@ TEST_F(CoreTest, DrainRunsInOrderWithArgumentsAndCallsQueuedDuringTheDrain) {
     EXPECT_EQ(Core::QueuedCount(), 0u);
 }
 
-TEST_F(CoreTest, AThrowingCallLeavesTheRestQueuedForTheNextDrain) {
+TEST_F(CoreTest, AThrowingCallIsLoggedWithItsMessageAndTheRestStillRun) {
     Core::instance();
     std::vector<int> calls;
     Core::Invoke([&](const std::any&) { calls.push_back(1); });
     Core::Invoke([&](const std::any&) { throw std::runtime_error("boom"); });
     Core::Invoke([&](const std::any&) { calls.push_back(3); });
+    Core::Invoke([&](const std::any&) { throw 42; });
+    Core::Invoke([&](const std::any&) { calls.push_back(5); });
 
-    EXPECT_THROW(Core::Drain(), std::runtime_error);
-    EXPECT_EQ(calls, std::vector<int>{1});
-    EXPECT_EQ(Core::QueuedCount(), 1u);
-    // The lock was released by the throw: other threads' calls can still be queued.
-    EXPECT_TRUE(Core::Invoke([&](const std::any&) { calls.push_back(4); }));
+    LogCapture log;
+    EXPECT_NO_THROW(Core::Drain());
+    EXPECT_EQ(calls, (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(Core::QueuedCount(), 0u);
+    std::vector<std::string> errors;
+    for (const LogLine& line : log.lines)
+        if (line.level == platform::LogLevel::Error) errors.push_back(line.text);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("boom"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("unknown"), std::string::npos) << errors[1];
 
+    // The queue still works afterwards.
+    EXPECT_TRUE(Core::Invoke([&](const std::any&) { calls.push_back(6); }));
     world.Step();
-    EXPECT_EQ(calls, (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(calls, (std::vector<int>{1, 3, 5, 6}));
 }
 
 TEST_F(CoreTest, SceneSingletonsAreFoundOrCreatedAndHangUnderCore) {
