@@ -1,4 +1,9 @@
 // The running game world: owns every GameObject, runs the frame loop and its phase hooks, keeps the time.
+//
+// Update and LateUpdate visit the started, active components that override them, in creation order. The game's
+// own simulation does not rely on that order: the bar is ticked through one chain from the scene's Main
+// (Main -> GameManager -> BarManager / GuestManager -> workers, stations, guests; see shell/Main.h), so the
+// order of a frame is written in code, not decided by which object was made first.
 #pragma once
 
 #include <cstdint>

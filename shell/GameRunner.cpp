@@ -124,6 +124,10 @@ int GameRunner::Run(const std::atomic<bool>* interrupt) {
         std::fprintf(stderr, "nightcap: %s\n", error.c_str());
         return 2;
     }
+    return RunStarted(interrupt);
+}
+
+int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
     std::string failure;
     try {
         while (!ShouldStop()) {

@@ -43,6 +43,9 @@ public:
     // Start, frames until ShouldStop (or until *interrupt turns true), Finish, and the report written where
     // asked. The process exit code: 0, 1 when the report could not be written, 2 when the run could not start.
     int Run(const std::atomic<bool>* interrupt = nullptr);
+    // Run after a successful Start. An exception that escapes a frame is logged, the game quits the way the app
+    // quits (saving), the one-line message goes to stderr and the exit code is 1.
+    int RunStarted(const std::atomic<bool>* interrupt = nullptr);
 
     Framework::GameWorld& game() { return *game_; }
     std::int64_t frames() const { return frames_; }

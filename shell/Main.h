@@ -1,4 +1,12 @@
 // The one scene component the engine starts: manager start-up, the per-frame tick, and the app's pause/focus/quit.
+//
+// The bar's whole simulation is ticked from here, in a fixed chain, not by each object's own Update:
+//   Main.Update -> GameManager.OnUpdate (only while Play) -> BarManager.OnUpdate (order book, player, upgrade
+//   switch, waiters, cashiers, stations) -> GuestManager.OnUpdate (spawn timer, then each guest in arrival order);
+//   then the effect and sound systems, then the debug keys.
+// That order is the game's rule (a guest served this frame pays this frame, a forced camera move's Pause stops the
+// bar and the guests together), so bar objects keep their logic in OnUpdate and leave Update to engine-side
+// components: Core's drain, the joystick, the switches' pads, the arrows, the camera's follow in LateUpdate.
 #pragma once
 
 #include "framework/MonoSingleton.h"

@@ -2,10 +2,14 @@
 #include "shell/GameRunner.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "data/LocalizationManager.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Json.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {
@@ -122,6 +126,37 @@ TEST_F(GameRunnerTest, ReportGoesAtomicallyToItsFile) {
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ((*report)["frames"], 3);
     EXPECT_NE(WriteRunReport(*report, folder / "none/report.json"), "");
+}
+
+// A frame that throws: logged, saved like a quit, exit code 1 with one line on stderr.
+struct ThrowsOnThirdFrame : platform::Component {
+    int frames = 0;
+    void Update() override {
+        if (++frames == 3) throw std::runtime_error("kaboom");
+    }
+};
+
+TEST_F(GameRunnerTest, AFrameThatThrowsQuitsSavingWithStatusOne) {
+    shelltest::StoreGuideRecord(dataDir, shelltest::kGuideAfterSendWine);
+    LaunchOptions o = Options();
+    o.frames = 60;
+    o.reportFile = folder / "report.json";
+    GameRunner runner(o);
+    ASSERT_EQ(runner.Start(), "");
+    runner.game().world().CreateGameObject("Thrower").AddComponent<ThrowsOnThirdFrame>();
+    testing::internal::CaptureStderr();
+    const int status = runner.RunStarted();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(runner.frames(), 2);
+    EXPECT_NE(stderrText.find("nightcap: the game stopped on an error in frame 3: kaboom\n"), std::string::npos)
+        << stderrText;
+    EXPECT_TRUE(SaveExists()) << "the quit handler saved";
+    const auto report = platform::json::Parse(shelltest::ReadFile(folder / "report.json"));
+    ASSERT_TRUE(report.has_value());
+    bool logged = false;
+    for (const auto& line : (*report)["errorLogs"]) logged |= line.get<std::string>().find("kaboom") != std::string::npos;
+    EXPECT_TRUE(logged) << report->dump();
 }
 
 }  // namespace
