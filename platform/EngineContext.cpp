@@ -16,8 +16,6 @@
 namespace platform {
 
 namespace {
-// Read by any thread (a timer's worker may ask); changed on the main thread only.
-std::atomic<EngineContext*> g_current{nullptr};
 // Live contexts in the order they were made, for handing "current" back when one goes.
 std::mutex g_liveMutex;
 std::vector<EngineContext*>& Live() {
@@ -90,18 +88,12 @@ EngineContext::~EngineContext() {
         if (!live.empty()) next = live.back();
     }
     EngineContext* self = this;
-    g_current.compare_exchange_strong(self, next);
+    s_current.compare_exchange_strong(self, next);
 }
 
-EngineContext& EngineContext::Current() {
-    EngineContext* current = g_current.load(std::memory_order_acquire);
-    if (current == nullptr) throw std::logic_error("no engine context: make a game world (or an EngineContext) first");
-    return *current;
+void EngineContext::NoCurrent() {
+    throw std::logic_error("no engine context: make a game world (or an EngineContext) first");
 }
-
-EngineContext* EngineContext::CurrentOrNull() noexcept { return g_current.load(std::memory_order_acquire); }
-
-void EngineContext::MakeCurrent() noexcept { g_current.store(this, std::memory_order_release); }
 
 EngineContext::Scope::Scope(EngineContext& context) noexcept : previous_(CurrentOrNull()) { context.MakeCurrent(); }
 
@@ -110,9 +102,9 @@ EngineContext::Scope::~Scope() {
     std::lock_guard lock(g_liveMutex);
     const auto& live = Live();
     if (previous_ != nullptr && std::find(live.begin(), live.end(), previous_) != live.end()) {
-        g_current.store(previous_, std::memory_order_release);
+        s_current.store(previous_, std::memory_order_release);
     } else if (previous_ == nullptr) {
-        g_current.store(nullptr, std::memory_order_release);
+        s_current.store(nullptr, std::memory_order_release);
     }
 }
 

@@ -82,9 +82,14 @@ public:
     EngineContext& operator=(const EngineContext&) = delete;
 
     // The context being built or stepped; throws std::logic_error when there is none.
-    static EngineContext& Current();
-    static EngineContext* CurrentOrNull() noexcept;
-    void MakeCurrent() noexcept;
+    // Inline: every manager lookup passes here.
+    static EngineContext& Current() {
+        EngineContext* current = s_current.load(std::memory_order_acquire);
+        if (current == nullptr) [[unlikely]] NoCurrent();
+        return *current;
+    }
+    static EngineContext* CurrentOrNull() noexcept { return s_current.load(std::memory_order_acquire); }
+    void MakeCurrent() noexcept { s_current.store(this, std::memory_order_release); }
     bool isCurrent() const noexcept { return CurrentOrNull() == this; }
 
     // Makes a context current until the end of the scope, then restores the one before.
@@ -125,6 +130,9 @@ public:
 
 private:
     friend class World;
+    [[noreturn]] static void NoCurrent();
+    // Read by any thread (a timer's worker may ask); changed on the main thread only.
+    inline static std::atomic<EngineContext*> s_current{nullptr};
     void TakeSettingsOf(EngineContext& parent);
 
     World* world_ = nullptr;

@@ -80,13 +80,14 @@ std::string GameRunner::Start() {
                        [player = player_.get()] { player->Poll(platform::Time::unscaledTime()); });
 
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
-    if (FindMain() == nullptr) return std::string("the scene ") + kScene + " has no Main";
+    // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
+    if (FindMain() == nullptr) return "the scene Scenes/Main has no Main";
     if (platform::Resources::Exists(kBarScene)) {
         if (auto loaded = world.LoadScene(kBarScene); !loaded) return "cannot load the scene: " + loaded.error;
         // The floor is known now; building here keeps the first frame of play free of it.
         platform::NavigationSystem::Of(world).Build();
     } else {
-        platform::Log::Warning(std::string("no ") + kBarScene + " in the resources: the bar is not built");
+        platform::Log::Warning("no Scenes/Bar in the resources: the bar is not built");
     }
 
     const std::string data = options_.EffectiveDataDir();
@@ -127,6 +128,19 @@ int GameRunner::Run(const std::atomic<bool>* interrupt) {
     return RunStarted(interrupt);
 }
 
+namespace {
+// "the game stopped on an error in frame N: what" (appended piecewise: GCC 12 misreads the chained form at -O2).
+std::string FrameFailure(std::int64_t frame, const char* what) {
+    std::string text = what != nullptr ? "the game stopped on an error in frame " : "the game stopped on an unknown error in frame ";
+    text += std::to_string(frame);
+    if (what != nullptr) {
+        text += ": ";
+        text += what;
+    }
+    return text;
+}
+}  // namespace
+
 int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
     std::string failure;
     try {
@@ -135,9 +149,9 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
             StepFrame();
         }
     } catch (const std::exception& e) {
-        failure = std::string("the game stopped on an error in frame ") + std::to_string(frames_ + 1) + ": " + e.what();
+        failure = FrameFailure(frames_ + 1, e.what());
     } catch (...) {
-        failure = "the game stopped on an unknown error in frame " + std::to_string(frames_ + 1);
+        failure = FrameFailure(frames_ + 1, nullptr);
     }
     if (!failure.empty()) platform::Log::Error(failure);
     // A failed frame still quits the way the app quits, so what was earned is saved.
