@@ -2,7 +2,6 @@
 // prepared alike. The same seed and script give the same digest; another seed or another script do not.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,8 @@ TEST_F(StateHashRun, SameSeedAndScriptAgreeAnotherSeedOrScriptDoesNot) {
     EXPECT_TRUE(first["errorLogs"].empty()) << platform::json::Dump(first);
 
     const std::string hash = HashOf(first);
-    EXPECT_TRUE(std::regex_match(hash, std::regex("[0-9a-f]{16}"))) << hash;
+    EXPECT_EQ(hash.size(), 16u) << hash;
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos) << hash;
     EXPECT_EQ(HashOf(again), hash);
     EXPECT_NE(HashOf(otherSeed), hash);
     EXPECT_NE(HashOf(standing), hash);

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
@@ -39,7 +39,9 @@ std::string DigestOfFloat(float value) {
     return digest.Hex();
 }
 
-bool IsDigestHex(const std::string& text) { return std::regex_match(text, std::regex("[0-9a-f]{16}")); }
+bool IsDigestHex(const std::string& text) {
+    return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 TEST(StateDigestBytes, IsFnv1a64AsSixteenLowercaseDigits) {
     // The published FNV-1a 64 values of these texts.
