@@ -13,6 +13,7 @@
 #include "service/PlotSystem.h"
 #include "service/Waiter.h"
 #include "service/WineSystem.h"
+#include "shell/StateDigest.h"
 
 ErrorLogCollector::ErrorLogCollector() {
     id_ = platform::Log::AddListener([this](const std::string& text, const std::string&, platform::LogLevel level) {
@@ -81,6 +82,7 @@ RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeco
     facts.waitersHired = std::max(facts.waitersHired, stats.waitersHired);
     facts.cashiersHired = std::max(facts.cashiersHired, stats.cashiersHired);
     facts.errorLogs = std::move(errorLogs);
+    facts.stateHash = StateDigest::OfLiveGame().Hex();
     return facts;
 }
 
@@ -110,5 +112,6 @@ platform::Json RunReportJson(const RunFacts& facts) {
     Json errors = Json::array();
     for (const auto& line : facts.errorLogs) errors.push_back(line);
     report["errorLogs"] = std::move(errors);
+    if (!facts.stateHash.empty()) report["stateHash"] = facts.stateHash;
     return report;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-InputScript ParseOk(std::string_view text) {
+InputScript ParseScriptOk(std::string_view text) {
     auto parsed = InputScript::Parse(text);
     if (auto* error = std::get_if<std::string>(&parsed)) {
         ADD_FAILURE() << *error;
@@ -21,7 +21,7 @@ InputScript ParseOk(std::string_view text) {
 }
 
 TEST(InputScriptParse, EveryEventKind) {
-    const InputScript script = ParseOk(
+    const InputScript script = ParseScriptOk(
         "# the player taps and quits\n"
         "0 down 0.5 0.25\n"
         "0.1 move 1 0   # to the lower right\n"
@@ -53,12 +53,12 @@ TEST(InputScriptParse, EveryEventKind) {
 }
 
 TEST(InputScriptParse, EmptyAndCommentOnlyTextsHaveNoEvents) {
-    EXPECT_TRUE(ParseOk("").events().empty());
-    EXPECT_TRUE(ParseOk("# nothing\n\n   \n").events().empty());
+    EXPECT_TRUE(ParseScriptOk("").events().empty());
+    EXPECT_TRUE(ParseScriptOk("# nothing\n\n   \n").events().empty());
 }
 
 TEST(InputScriptParse, SortsByTimeKeepingTheOrderOfEqualTimes) {
-    const InputScript script = ParseOk("2 key B\n1 key A\n1 key C\n0.5 quit\n");
+    const InputScript script = ParseScriptOk("2 key B\n1 key A\n1 key C\n0.5 quit\n");
     const auto& e = script.events();
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0].type, InputEventType::Quit);
@@ -103,7 +103,7 @@ protected:
         handlers.pause = [this](bool paused) { appEvents.push_back(paused ? "pause" : "resume"); };
         handlers.focus = [this](bool focused) { appEvents.push_back(focused ? "focus on" : "focus off"); };
         handlers.quit = [this] { appEvents.push_back("quit"); };
-        player = std::make_unique<InputScriptPlayer>(ParseOk(text), handlers);
+        player = std::make_unique<InputScriptPlayer>(ParseScriptOk(text), handlers);
         world.world().AddPhaseHook(platform::FramePhase::PollInput,
                                    [this] { player->Poll(platform::Time::unscaledTime()); });
     }
