@@ -12,6 +12,7 @@
 #include "platform/Input.h"
 #include "service/Cashier.h"
 #include "service/DanceSystem.h"
+#include "service/GoldBox.h"
 #include "service/Player.h"
 #include "service/PlotSystem.h"
 #include "service/PropSystem.h"

@@ -94,7 +94,9 @@ std::string UnlockPart::LoadStored(const std::string& text) {
     for (std::int32_t id = 1; id <= allCount_; ++id) {
         if (Find(id) != nullptr) continue;
         Add(id, id <= initialCount_);
-        missing += (missing.empty() ? "" : ",") + std::to_string(id);
+        // Two appends: GCC 12 at -O3 warns falsely (-Wstringop-overflow) on `"," + std::to_string(id)`.
+        if (!missing.empty()) missing += ',';
+        missing += std::to_string(id);
     }
     if (!missing.empty()) problems += " built fresh ids " + missing + ";";
     if (problems.empty()) return problems;
