@@ -20,13 +20,6 @@ const char* EnumName(UnlockType type) {
     return "";
 }
 
-platform::Json ToJson(const PartInfo& info) {
-    platform::Json object = platform::Json::object();
-    object["id"] = info.id;
-    object["isUnlock"] = info.isUnlock;
-    return object;
-}
-
 namespace {
 
 // The item a stored member describes: an object whose integer `id` repeats the member's key and whose
