@@ -6,9 +6,9 @@
 
 #include "framework/MyDebuger.h"
 #include "framework/RandomUtils.h"
+#include "framework/SDkInitCtrl.h"
 #include "guide/GuideManager.h"
 #include "platform/KeyValueStore.h"
-#include "shell/SDkInitCtrl.h"
 
 const char* EnumName(UnlockType type) {
     switch (type) {

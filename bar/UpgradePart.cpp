@@ -10,11 +10,11 @@
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
+#include "framework/SDkInitCtrl.h"
 #include "platform/KeyValueStore.h"
 #include "service/Cashier.h"
 #include "service/Waiter.h"
 #include "service/Worker.h"
-#include "shell/SDkInitCtrl.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "data/Extension.h"
+#include "data/GameConfiguration.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "shell/GameConfiguration.h"
 
 namespace {
 

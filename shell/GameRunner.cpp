@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "data/GameConfiguration.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
@@ -14,7 +15,6 @@
 #include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/World.h"
-#include "shell/GameConfiguration.h"
 #include "shell/Main.h"
 #include "shell/ShellComponents.h"
 

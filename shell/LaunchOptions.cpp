@@ -9,9 +9,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "data/GameConfiguration.h"
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
-#include "shell/GameConfiguration.h"
 
 namespace {
 
