@@ -2,6 +2,7 @@
 # Developer entry point: installs what is missing, builds, then plays, tests or benchmarks.
 #   ./dev.sh play    build and play (headless demo run when there is no display)
 #   ./dev.sh test    build and run the whole test suite (plain, ASan+UBSan, TSan on threaded tests)
+#   ./dev.sh test quick   build and run the plain suite only (the edit loop)
 #   ./dev.sh bench   build and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -33,8 +34,10 @@ build() { # build <dir> [--target T] [cmake args...]
   local dir=$1; shift
   local target=()
   if [ "${1:-}" = "--target" ]; then target=(--target "$2"); shift 2; fi
-  # -O2: GCC 12 at -O3 raises false string-overflow warnings, which -Werror turns into errors.
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" "$@" >/dev/null
+  # Warnings are errors here (and so in CI); plain CMake builds only warn. -O2: the level the play and bench
+  # measurements so far were taken at.
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DNIGHTCAP_WERROR=ON \
+    "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS" "${target[@]}"
 }
 
@@ -52,16 +55,25 @@ case "$cmd" in
     fi
     ;;
   test)
+    scope=${1:-all}
+    if [ "$scope" != all ] && [ "$scope" != quick ]; then
+      echo "usage: ./dev.sh test [quick]" >&2
+      exit 2
+    fi
     install_missing
     # The test builds favour compile time: no optimisation for the plain one, light optimisation and line
     # tables for the sanitizer ones. Play and bench keep -O2 in build/.
-    build build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O0"
+    # The plain build compiles every source on its own, so a missing include fails here; the sanitizer builds
+    # batch sources, which saves minutes on a small machine.
+    build build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O0" -DNIGHTCAP_UNITY_BUILD=OFF
     (cd build-test && ctest --output-on-failure -j "$JOBS")
-    build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1"
+    [ "$scope" = quick ] && exit 0
+    build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
+      -DNIGHTCAP_UNITY_BUILD=ON
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --output-on-failure -j "$JOBS")
     build build-tsan --target nightcap_threaded_tests -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1"
+      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DNIGHTCAP_UNITY_BUILD=ON
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
       ctest --output-on-failure -j "$JOBS" -L threaded)
     ;;
@@ -73,7 +85,7 @@ case "$cmd" in
     done
     ;;
   *)
-    echo "usage: ./dev.sh play|test|bench" >&2
+    echo "usage: ./dev.sh play|test [quick]|bench" >&2
     exit 2
     ;;
 esac

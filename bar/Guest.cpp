@@ -9,6 +9,7 @@
 #include "bar/GuestManager.h"
 #include "framework/MyDebuger.h"
 #include "framework/RandomUtils.h"
+#include "framework/RunStats.h"
 #include "guide/GuideManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -23,7 +24,6 @@
 #include "service/PropSystem.h"
 #include "service/UnlockModel.h"
 #include "service/WineSystem.h"
-#include "shell/RunReport.h"
 
 namespace {
 

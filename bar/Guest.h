@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "bar/PartInfo.h"
+#include "data/PartInfo.h"
+#include "data/WineInfo.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Tween.h"
-#include "service/WineInfo.h"
 #include "service/Worker.h"
 
 namespace platform {

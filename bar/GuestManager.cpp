@@ -8,6 +8,7 @@
 #include "bar/BarManager.h"
 #include "framework/MyDebuger.h"
 #include "framework/RandomUtils.h"
+#include "framework/RunStats.h"
 #include "guide/GuideManager.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
@@ -16,7 +17,6 @@
 #include "platform/World.h"
 #include "service/DanceSystem.h"
 #include "service/WineSystem.h"
-#include "shell/RunReport.h"
 
 namespace {
 

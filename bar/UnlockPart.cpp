@@ -6,9 +6,9 @@
 
 #include "framework/MyDebuger.h"
 #include "framework/RandomUtils.h"
+#include "framework/SDkInitCtrl.h"
 #include "guide/GuideManager.h"
 #include "platform/KeyValueStore.h"
-#include "shell/SDkInitCtrl.h"
 
 const char* EnumName(UnlockType type) {
     switch (type) {
@@ -18,13 +18,6 @@ const char* EnumName(UnlockType type) {
         case UnlockType::DanceSeat: return "DanceSeat";
     }
     return "";
-}
-
-platform::Json ToJson(const PartInfo& info) {
-    platform::Json object = platform::Json::object();
-    object["id"] = info.id;
-    object["isUnlock"] = info.isUnlock;
-    return object;
 }
 
 namespace {
@@ -94,7 +87,9 @@ std::string UnlockPart::LoadStored(const std::string& text) {
     for (std::int32_t id = 1; id <= allCount_; ++id) {
         if (Find(id) != nullptr) continue;
         Add(id, id <= initialCount_);
-        missing += (missing.empty() ? "" : ",") + std::to_string(id);
+        // Two appends: GCC 12 at -O3 warns falsely (-Wstringop-overflow) on `"," + std::to_string(id)`.
+        if (!missing.empty()) missing += ',';
+        missing += std::to_string(id);
     }
     if (!missing.empty()) problems += " built fresh ids " + missing + ";";
     if (problems.empty()) return problems;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bar/PartInfo.h"
-#include "service/WineInfo.h"
+#include "data/PartInfo.h"
+#include "data/WineInfo.h"
 
 enum class UnlockType : std::int32_t { Plot = 0, Wine = 1, WineSeat = 2, DanceSeat = 3 };
 

@@ -10,11 +10,11 @@
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
+#include "framework/SDkInitCtrl.h"
 #include "platform/KeyValueStore.h"
 #include "service/Cashier.h"
 #include "service/Waiter.h"
 #include "service/Worker.h"
-#include "shell/SDkInitCtrl.h"
 
 namespace {
 
@@ -31,29 +31,6 @@ std::int32_t TruncateResult(float result) {
     if (cut <= static_cast<float>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
     if (cut >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(cut);
-}
-
-platform::Json ToJson(const UpgradeInfo& info) {
-    platform::Json object = platform::Json::object();
-    object["upgradeType"] = static_cast<std::int32_t>(info.upgradeType);
-    object["level"] = info.level;
-    object["upgradeProgress"] = info.upgradeProgress;
-    object["upgradeData"] = ToJson(info.upgradeData);
-    return object;
-}
-
-std::optional<UpgradeInfo> UpgradeInfoFromJson(const platform::Json& value) {
-    if (!value.is_object()) return std::nullopt;
-    UpgradeType type{};
-    std::int32_t level = 0;
-    float progress = 0;
-    UpgradeData data;
-    const platform::Json* row = platform::json::Find(value, "upgradeData");
-    if (!platform::json::Read(value, "upgradeType", type) || !platform::json::Read(value, "level", level) ||
-        !platform::json::Read(value, "upgradeProgress", progress) || row == nullptr || !row->is_object() ||
-        !FromJson(*row, data) || level < 0)
-        return std::nullopt;
-    return UpgradeInfo(type, level, progress, data);
 }
 
 // ---- UpgradePart

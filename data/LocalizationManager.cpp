@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "data/Extension.h"
+#include "data/GameConfiguration.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "shell/GameConfiguration.h"
 
 namespace {
 

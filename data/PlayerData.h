@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "data/LocalizationManager.h"
+#include "framework/GameState.h"
 #include "platform/Json.h"
-#include "shell/GameState.h"
 
 enum class CurrencyType : std::int32_t { Free = 0, Gold = 1, Diamond = 2 };
 

@@ -31,6 +31,10 @@ std::string Concat(std::initializer_list<std::string_view> pieces) {
 
 }  // namespace
 
+PlayerDataManager::PlayerDataManager() {
+    Framework::SetSoundSwitch([] { return PlayerDataManager::instance().GetPlayerData().isSound; });
+}
+
 void PlayerDataManager::OnInit() {
     Singleton::OnInit();
     Setup(GameConfiguration::Load());

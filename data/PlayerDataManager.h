@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "data/GameConfiguration.h"
 #include "data/PlayerData.h"
 #include "framework/Singleton.h"
-#include "shell/GameConfiguration.h"
 
 // What the player data needs to know about the bar; the bar installs it when it is built.
 struct BarProgress {
@@ -23,6 +23,9 @@ public:
     static constexpr const char* kCorruptSuffix = ".corrupt";
     static constexpr const char* kNoSaveLog = "无保存数据nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn";
     static constexpr const char* kHasSaveLog = "有已保存数据yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy";
+
+    // Connects the sounds' switch to the record's isSound.
+    PlayerDataManager();
 
     // Loads the configuration asset and then does Setup with it. A missing asset logs "gameConfiguration == null"
     // and the defaults are used, so the game goes on.

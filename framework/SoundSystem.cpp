@@ -1,7 +1,8 @@
 // SoundSystem and SoundObject: pooled sound objects per id, the music held paused while the sound switch is off.
 #include "framework/SoundSystem.h"
 
-#include "data/PlayerDataManager.h"
+#include <utility>
+
 #include "framework/AssetPathInfo.h"
 #include "framework/EffectSystem.h"
 #include "framework/ResourceManager.h"
@@ -12,7 +13,16 @@
 
 namespace Framework {
 
-bool IsSoundOn() { return PlayerDataManager::instance().GetPlayerData().isSound; }
+namespace {
+std::function<bool()>& SoundSwitch() {
+    static std::function<bool()> isOn;
+    return isOn;
+}
+}  // namespace
+
+bool IsSoundOn() { return !SoundSwitch() || SoundSwitch()(); }
+
+void SetSoundSwitch(std::function<bool()> isOn) { SoundSwitch() = std::move(isOn); }
 
 // ---- SoundStopEvent ----
 

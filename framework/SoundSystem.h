@@ -141,7 +141,9 @@ private:
     std::vector<SoundObject*> m_SoundObjects;
 };
 
-// The sound switch of the player record.
+// The sound switch of the player record, asked at every use; on until the record's owner installs where it reads
+// from (the player data manager does when it is made).
 bool IsSoundOn();
+void SetSoundSwitch(std::function<bool()> isOn);
 
 }  // namespace Framework

@@ -1,13 +1,12 @@
 // The camera's follow step, its field-of-view adaptation to the screen, and forced moves run one after another.
 #include "input/CameraMove.h"
 
+#include "framework/GameState.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
-#include "shell/GameManager.h"
-#include "shell/Main.h"
 
 namespace {
 
@@ -15,14 +14,25 @@ constexpr platform::Vector3 kCameraDefaultDis{4.6f, 6.7f, 7.1f};
 constexpr float kCameraGlideSeconds = 1.0f;
 constexpr float kCameraHoldSeconds = 0.5f;
 
-// The offset from the player, read anew at every use: the scene's Main may change it.
+std::function<std::optional<platform::Vector3>()>& CameraDisSource() {
+    static std::function<std::optional<platform::Vector3>()> source;
+    return source;
+}
+
+// The offset from the player, asked anew at every use: the scene's Main may change it.
 platform::Vector3 CameraDisNow() {
-    if (Main::HasInstance()) return Main::instance().CameraDis();
-    if (const Main* main = platform::GameObject::FindObjectOfType<Main>()) return main->CameraDis();
+    const auto& source = CameraDisSource();
+    if (source) {
+        if (const std::optional<platform::Vector3> dis = source()) return *dis;
+    }
     return kCameraDefaultDis;
 }
 
 }  // namespace
+
+void CameraMove::SetCameraDisSource(std::function<std::optional<platform::Vector3>()> source) {
+    CameraDisSource() = std::move(source);
+}
 
 void CameraMove::SetPlayer(platform::GameObject* player) {
     Player = player;
@@ -45,7 +55,7 @@ void CameraMove::Init(platform::GameObject* player) {
 }
 
 void CameraMove::ForceMove(platform::Vector3 pos) {
-    GameManager::instance().gameState = GameState::Pause;
+    GameStateHolder::instance().gameState = GameState::Pause;
     // One move at a time: a second one would fight the first for the camera and resume the game too early.
     if (forceMove_.IsActive()) {
         queuedMoves_.push_back(AskedMove(pos));
@@ -93,11 +103,11 @@ void CameraMove::OnForceMoveDone() {
         StartForceMove(next);
         return;
     }
-    GameManager::instance().gameState = GameState::Play;
+    GameStateHolder::instance().gameState = GameState::Play;
 }
 
 void CameraMove::LateUpdate() {
-    if (GameManager::instance().gameState != GameState::Play) return;
+    if (GameStateHolder::instance().gameState != GameState::Play) return;
     platform::GameObject* player = LivePlayer();
     if (player == nullptr) return;
     targetPosition = player->transform().position() + CameraDisNow();
@@ -110,5 +120,5 @@ void CameraMove::OnDestroy() {
     if (!forceMove_.IsActive()) return;
     forceMove_.Kill();
     // A move cut short must not leave the game paused for good.
-    if (GameManager::HasInstance()) GameManager::instance().gameState = GameState::Play;
+    if (GameStateHolder::HasInstance()) GameStateHolder::instance().gameState = GameState::Play;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -16,6 +18,10 @@ class GameObject;
 
 class CameraMove : public platform::Component {
 public:
+    // Where the offset from the player comes from, asked at every use; nullopt (or no source) means the default
+    // offset. The app's Main installs one that answers with its own offset, since the scene may change it.
+    static void SetCameraDisSource(std::function<std::optional<platform::Vector3>()> source);
+
     void SetPlayer(platform::GameObject* player);
     // Scales the field of view by the screen's aspect against the reference size; multiplies each call.
     void ChangeCamerFOV();

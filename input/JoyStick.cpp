@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/GameState.h"
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
@@ -10,7 +11,6 @@
 #include "platform/RectTransform.h"
 #include "platform/Transform.h"
 #include "platform/Widgets.h"
-#include "shell/GameManager.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ bool JoyStickInPutManager::IsPointerOverUIObject(platform::Vector2 screenPositio
 }
 
 void JoyStickInPutManager::Update() {
-    if (GameManager::instance().gameState != GameState::Play) {
+    if (GameStateHolder::instance().gameState != GameState::Play) {
         if (IsTouch) MouseButtonUpEvent.Fire();
         Hide();
         return;

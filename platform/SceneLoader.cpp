@@ -19,7 +19,16 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended piece by piece: GCC 12 at -O3 reads `"\"" + std::string(text)` as a memcpy of impossible size and
+// warns (-Wstringop-overflow), which -Werror would make fatal.
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
 
 bool ReadFloat(const Json& j, float& out) {
     if (!j.is_number()) return false;

@@ -6,6 +6,7 @@
 #include "bar/BarManager.h"
 #include "data/PlayerDataManager.h"
 #include "framework/MyDebuger.h"
+#include "framework/RunStats.h"
 #include "guide/GuideManager.h"
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
@@ -16,7 +17,6 @@
 #include "platform/Tween.h"
 #include "service/PropSystem.h"
 #include "service/UnlockModel.h"
-#include "shell/RunReport.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
+#include "framework/UIPanelManager.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/Physics.h"
@@ -18,7 +19,6 @@
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "service/UnlockModel.h"
-#include "ui/UIPanelManager.h"
 
 namespace {
 

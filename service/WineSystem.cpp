@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "framework/MyDebuger.h"
+#include "framework/RunStats.h"
 #include "guide/GuideManager.h"
 #include "service/Waiter.h"
-#include "shell/RunReport.h"
 
 WineSystem::WineSystem(std::vector<Waiter*> waiters, Worker* player, std::vector<Cashier*> cashiers)
     : seatPart_(std::make_unique<SeatPart>(kWineSeatTag, 4, 51)),

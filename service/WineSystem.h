@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "bar/PartInfo.h"
 #include "bar/UnlockPart.h"
 #include "bar/UpgradePart.h"
-#include "service/WineInfo.h"
+#include "data/PartInfo.h"
+#include "data/WineInfo.h"
 
 class Worker;
 class Waiter;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bar/BarManager.h"
+#include "data/GameConfiguration.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
@@ -11,7 +12,6 @@
 #include "platform/Text.h"
 #include "platform/Transform.h"
 #include "platform/Widgets.h"
-#include "shell/GameConfiguration.h"
 
 namespace {
 

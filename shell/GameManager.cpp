@@ -3,8 +3,8 @@
 
 #include "bar/BarManager.h"
 #include "bar/GuestManager.h"
+#include "framework/SDkInitCtrl.h"
 #include "guide/GuideManager.h"
-#include "shell/SDkInitCtrl.h"
 
 void GameManager::OnInit() {
     Singleton::OnInit();

@@ -1,12 +1,13 @@
 // The global game state and the game start sequence; gates the bar simulation on the state.
 #pragma once
 
+#include "framework/GameState.h"
 #include "framework/Singleton.h"
-#include "shell/GameState.h"
 
 class GameManager : public Framework::Singleton<GameManager> {
 public:
-    GameState gameState = GameState::None;
+    // The one game state, kept by GameStateHolder (the holder is made first, so it outlives the manager).
+    GameState& gameState = GameStateHolder::instance().gameState;
 
     void OnInit() override;
     // Ticks the bar and the guests, only while the state is Play.

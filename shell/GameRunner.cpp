@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "data/GameConfiguration.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
@@ -16,7 +17,6 @@
 #include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/World.h"
-#include "shell/GameConfiguration.h"
 #include "shell/Main.h"
 #include "shell/ShellComponents.h"
 

@@ -66,7 +66,12 @@ std::variant<InputScript, std::string> InputScript::Parse(std::string_view text)
         const std::size_t args = tokens.size() - 2;
         auto wantArgs = [&](std::size_t count, const char* form) -> std::string {
             if (args == count) return {};
-            return Problem(lineNumber, std::string("'") + std::string(name) + "' takes " + form);
+            // Appended: GCC 12 at -O3 warns falsely (-Wstringop-overflow) on the chain of string sums.
+            std::string text = "'";
+            text += name;
+            text += "' takes ";
+            text += form;
+            return Problem(lineNumber, text);
         };
         std::string problem;
         if (name == "down" || name == "move") {

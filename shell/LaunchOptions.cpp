@@ -9,9 +9,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "data/GameConfiguration.h"
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
-#include "shell/GameConfiguration.h"
 
 namespace {
 
@@ -55,7 +55,15 @@ bool ParseReal(std::string_view text, double& out) {
     return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended, not `"'" + std::string(text)`: GCC 12 at -O3 takes that for an impossible memcpy (-Wstringop-overflow).
+std::string Quote(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
 // A file that would be created or appended: its folder exists and is writable, and it is not a folder.
 std::string CheckWritableFile(const std::string& option, const std::string& path) {

@@ -1,12 +1,16 @@
 // Main's creation, start-up order, frame step with the debug keys, and the save on pause and quit.
 #include "shell/Main.h"
 
+#include <optional>
+
 #include "data/DataManager.h"
 #include "data/LocalizationManager.h"
 #include "data/PlayerDataManager.h"
 #include "framework/EffectSystem.h"
 #include "framework/MyDebuger.h"
+#include "framework/SDkInitCtrl.h"
 #include "framework/SoundSystem.h"
+#include "input/CameraMove.h"
 #include "platform/Application.h"
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
@@ -14,7 +18,15 @@
 #include "platform/Log.h"
 #include "platform/Transform.h"
 #include "shell/GameManager.h"
-#include "shell/SDkInitCtrl.h"
+
+Main::Main() {
+    // The camera asks for its offset at every use, and the scene may change Main's: answer with the scene's Main.
+    CameraMove::SetCameraDisSource([]() -> std::optional<platform::Vector3> {
+        if (Main::HasInstance()) return Main::instance().CameraDis();
+        if (const Main* main = platform::GameObject::FindObjectOfType<Main>()) return main->CameraDis();
+        return std::nullopt;
+    });
+}
 
 void Main::BindFields(platform::FieldBinder& binder) {
     binder.Field("cameraDis", cameraDis);
@@ -39,6 +51,9 @@ void Main::Start() {
 }
 
 void Main::OnInit() {
+    // The attribution agent goes on the scene's Main.
+    Main* sceneMain = platform::GameObject::FindObjectOfType<Main>();
+    SDkInitCtrl::instance().attributionHost = sceneMain != nullptr ? &sceneMain->gameObject() : nullptr;
     SDkInitCtrl::instance().OnInit();
     playerDataManager = &PlayerDataManager::instance();
     playerDataManager->OnInit();

@@ -30,6 +30,8 @@ public:
 
     static bool isDestroy() { return s_isDestroy; }
 
+    Main();
+
     platform::Vector3 CameraDis() const { return cameraDis; }
     platform::Camera* UiCamera() const { return uiCamera; }
 

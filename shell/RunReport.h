@@ -8,20 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Singleton.h"
+#include "framework/RunStats.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
-
-// What happened in the bar during the run; the bar's systems count here as things happen.
-class RunStats : public Framework::Singleton<RunStats> {
-public:
-    std::int64_t guestsArrived = 0;
-    std::int64_t guestsServed = 0;
-    std::int64_t ordersCompleted = 0;
-    std::int64_t goldCollected = 0;
-    std::int64_t waitersHired = 0;
-    std::int64_t cashiersHired = 0;
-};
 
 // Keeps every error-level log line while it lives (from any thread).
 class ErrorLogCollector {

@@ -4,7 +4,7 @@
 
 #include "platform/Animator.h"
 #include "platform/GameObject.h"
-#include "tests/support/TestWorld.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/LogCapture.h"
 #include "platform/Animator.h"
 #include "platform/EngineComponents.h"
 #include "platform/GameObject.h"
 #include "platform/TextLabel.h"
 #include "platform/World.h"
-#include "tests/framework/LogCapture.h"
-#include "tests/support/TestWorld.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"

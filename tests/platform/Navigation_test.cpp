@@ -17,7 +17,7 @@
 #include "platform/NavMeshSurface.h"
 #include "platform/Navigation.h"
 #include "platform/World.h"
-#include "tests/support/TestWorld.h"
+#include "support/TestWorld.h"
 
 namespace {
 

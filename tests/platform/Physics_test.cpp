@@ -7,7 +7,7 @@
 #include "platform/GameObject.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
-#include "tests/support/TestWorld.h"
+#include "support/TestWorld.h"
 
 namespace {
 

@@ -64,12 +64,12 @@ inline int EntryCount(const std::filesystem::path& folder) {
 
 }  // namespace shelltest
 
+#include "data/GameConfiguration.h"
 #include "framework/GameWorld.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
-#include "shell/GameConfiguration.h"
 #include "shell/ShellComponents.h"
 #include "support/TestWorld.h"
 

@@ -1,5 +1,5 @@
 // Reading the configuration asset, leniently: what it lacks keeps its default.
-#include "shell/GameConfiguration.h"
+#include "data/GameConfiguration.h"
 
 #include "framework/PerGame.h"
 

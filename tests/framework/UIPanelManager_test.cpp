@@ -1,5 +1,5 @@
 // Tests of the first panel manager: a panel without a template is refused with the manager's error line.
-#include "ui/UIPanelManager.h"
+#include "framework/UIPanelManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The panel manager, for now without panel templates: every push is refused with the manager's error line.
-#include "ui/UIPanelManager.h"
+#include "framework/UIPanelManager.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The panel stacks by layer. For now it only knows the layers and refuses panels without a template; the panels
-// themselves come with the interface.
+// themselves come with the interface (ui/). The stacks sit below the bar, whose switches open panels.
 #pragma once
 
 #include <any>

@@ -1,5 +1,5 @@
 // The services' start-up and the game's analytics events: names, fields, log lines, and the settings kept secret.
-#include "shell/SDkInitCtrl.h"
+#include "framework/SDkInitCtrl.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -9,6 +9,11 @@
 #include "framework/Singleton.h"
 #include "platform/Component.h"
 #include "platform/Json.h"
+#include "platform/Object.h"
+
+namespace platform {
+class GameObject;
+}
 
 // The game-analytics service's progression status.
 enum class ProgressionStatus : std::int32_t { Undefined = 0, Start = 1, Complete = 2, Fail = 3 };
@@ -47,6 +52,8 @@ class SDkInitCtrl : public Framework::Singleton<SDkInitCtrl> {
 public:
     std::string ToKen = SdkSettings::kDefaultAttributionToken;
     std::function<void()> CallBackEvent;  // runs once the social service has started
+    // The object the attribution agent is attached to at start-up (the app sets its Main's); none, none attached.
+    platform::Ref<platform::GameObject> attributionHost;
 
     // Reads the settings from the environment, then starts the five services in order.
     void OnInit() override;

@@ -1,5 +1,5 @@
 // The services' start-up steps and the design, progression and level events, all sent to the analytics sink.
-#include "shell/SDkInitCtrl.h"
+#include "framework/SDkInitCtrl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,6 @@
 #include "platform/Analytics.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "shell/Main.h"
 
 namespace {
 
@@ -51,8 +50,8 @@ void SDkInitCtrl::Init(const SdkSettings& settings) {
 
 void SDkInitCtrl::InitAttribution() {
     AttributionConfig config;
-    if (Main* main = platform::GameObject::FindObjectOfType<Main>()) {
-        main->gameObject().AddComponent<AttributionAgent>().config = config;
+    if (platform::GameObject* host = attributionHost.get()) {
+        host->AddComponent<AttributionAgent>().config = config;
     }
     // The token is a credential: only whether one is set reaches the log and the sink.
     attributionStarted_ = !ToKen.empty();

@@ -1,0 +1,229 @@
+// Every include of the sources runs down the layers, app > shell > ui > bar/service > input > data > guide >
+// framework > platform, and the game's folders reach SDL, GL, Recast, SQLite and OpenSSL only through platform/.
+// The libraries enforce most of it at build time; this names the file, the line and the rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/Paths.h"
+
+namespace layerstest {
+
+constexpr const char* kDirection = "app > shell > ui > bar/service > input > data > guide > framework > platform";
+
+// A folder may include its own layer and the layers below. bar and service are one layer: they call each other
+// throughout.
+struct SourceFolder {
+    std::string_view name;
+    int layer;
+    bool game;  // the game's own folders, which never include the wrapped libraries
+};
+constexpr SourceFolder kFolders[] = {
+    {"platform", 0, false}, {"framework", 1, true}, {"guide", 2, true}, {"data", 3, true}, {"input", 4, true},
+    {"bar", 5, true},       {"service", 5, true},   {"ui", 6, true},    {"shell", 7, true}, {"app", 8, false},
+};
+
+// Includes against the direction that wait for a rewrite dropping them: the game world's teardown (its source
+// builds with the input layer meanwhile, see CMakeLists.txt).
+constexpr std::pair<std::string_view, std::string_view> kKnownExceptions[] = {
+    {"framework/GameWorld.cpp", "data/LocalizationManager.h"},
+    {"framework/GameWorld.cpp", "input/JoyStick.h"},
+};
+
+// The libraries only platform/ wraps, by how their headers' paths begin.
+struct WrappedLibrary {
+    std::string_view prefix;
+    std::string_view name;
+};
+constexpr WrappedLibrary kWrapped[] = {
+    {"SDL", "SDL"},       {"GL/", "GL"},         {"GLES", "GL"},         {"EGL/", "GL"},
+    {"KHR/", "GL"},       {"epoxy/", "GL"},      {"Recast", "Recast"},   {"Detour", "Recast"},
+    {"recastnavigation/", "Recast"},             {"sqlite3", "SQLite"},  {"openssl/", "OpenSSL"},
+};
+
+const SourceFolder* FolderOf(std::string_view path) {
+    const std::string_view first = path.substr(0, path.find('/'));
+    for (const SourceFolder& folder : kFolders)
+        if (folder.name == first && first.size() < path.size()) return &folder;
+    return nullptr;
+}
+
+// What is wrong with `file` (a path from the source root) including `header`, or nullopt when nothing is.
+std::optional<std::string> IncludeProblem(std::string_view file, std::string_view header) {
+    const SourceFolder* from = FolderOf(file);
+    if (from == nullptr) return std::nullopt;
+    const std::string included(header);
+    if (header.find("..") != std::string_view::npos)
+        return "includes " + included + " by a relative path: name headers from the source root";
+    if (from->game) {
+        for (const WrappedLibrary& library : kWrapped) {
+            if (header.substr(0, library.prefix.size()) == library.prefix)
+                return std::string(from->name) + " includes " + included + ": game code reaches " +
+                       std::string(library.name) + " only through platform/";
+        }
+    }
+    const SourceFolder* to = FolderOf(header);
+    if (to == nullptr) return std::nullopt;
+    if (from->name == "platform" && to->name != "platform")
+        return "platform may include only platform/, not " + included;
+    if (to->layer > from->layer)
+        return std::string(from->name) + " may not include " + included + ": " + std::string(to->name) +
+               " is above " + std::string(from->name) + " (" + kDirection + ")";
+    return std::nullopt;
+}
+
+struct Include {
+    std::string file;  // from the source root
+    int line;
+    std::string header;
+};
+
+std::vector<Include> ReadIncludes(const std::filesystem::path& root) {
+    static const std::regex kInclude(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    std::vector<Include> includes;
+    for (const SourceFolder& folder : kFolders) {
+        const std::filesystem::path dir = root / folder.name;
+        if (!std::filesystem::is_directory(dir)) continue;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& path : files) {
+            std::ifstream in(path);
+            std::string text;
+            int number = 0;
+            while (std::getline(in, text)) {
+                ++number;
+                std::smatch match;
+                if (std::regex_search(text, match, kInclude))
+                    includes.push_back({path.lexically_relative(root).generic_string(), number, match[1].str()});
+            }
+        }
+    }
+    return includes;
+}
+
+bool IsKnownException(const Include& include) {
+    return std::any_of(std::begin(kKnownExceptions), std::end(kKnownExceptions), [&](const auto& exception) {
+        return exception.first == include.file && exception.second == include.header;
+    });
+}
+
+TEST(Layers, EveryIncludeOfTheSourcesRunsDownTheLayers) {
+    const std::filesystem::path root = test::TestsDir().parent_path();
+    const std::vector<Include> includes = ReadIncludes(root);
+
+    // The scan saw the sources: every folder there is has includes.
+    std::map<std::string, int> perFolder;
+    for (const Include& include : includes) ++perFolder[include.file.substr(0, include.file.find('/'))];
+    for (const SourceFolder& folder : kFolders) {
+        if (!std::filesystem::is_directory(root / folder.name)) continue;
+        EXPECT_GT(perFolder[std::string(folder.name)], 0) << "no includes read in " << folder.name << "/";
+    }
+    ASSERT_GT(perFolder["platform"], 0) << "no sources under " << root;
+
+    std::string problems;
+    for (const Include& include : includes) {
+        if (IsKnownException(include)) continue;
+        if (const auto problem = IncludeProblem(include.file, include.header))
+            problems += "\n  " + include.file + ":" + std::to_string(include.line) + ": " + *problem;
+    }
+    EXPECT_TRUE(problems.empty()) << "includes against the layers:" << problems;
+
+    for (const auto& [file, header] : kKnownExceptions) {
+        const bool stillThere = std::any_of(includes.begin(), includes.end(), [&](const Include& include) {
+            return include.file == file && include.header == header;
+        });
+        EXPECT_TRUE(stillThere) << file << " no longer includes " << header
+                                << ": drop it from kKnownExceptions here, and once no exception is left for it, "
+                                   "build the file in its own folder's library again (CMakeLists.txt)";
+    }
+}
+
+TEST(Layers, EachRuleNamesWhatItForbids) {
+    struct Case {
+        const char* file;
+        const char* header;
+        const char* problem;  // a part of the problem's text; null when the include is fine
+    };
+    const Case cases[] = {
+        // Down the layers, or within one.
+        {"shell/Main.cpp", "bar/BarManager.h", nullptr},
+        {"bar/BarManager.cpp", "service/Worker.h", nullptr},
+        {"service/Worker.cpp", "bar/BarManager.h", nullptr},
+        {"data/PlayerDataManager.cpp", "guide/GuideManager.h", nullptr},
+        {"input/CameraMove.cpp", "framework/GameState.h", nullptr},
+        {"app/main.cpp", "shell/GameRunner.h", nullptr},
+        {"framework/Core.cpp", "platform/World.h", nullptr},
+        {"platform/backend/sdl/Window.cpp", "platform/Audio.h", nullptr},
+        {"shell/Main.cpp", "nlohmann/json.hpp", nullptr},
+        {"bar/Guest.cpp", "string", nullptr},
+        // Up the layers.
+        {"framework/SoundSystem.cpp", "data/PlayerDataManager.h", "data is above framework"},
+        {"data/PlayerData.h", "shell/GameState.h", "shell is above data"},
+        {"input/CameraMove.cpp", "shell/Main.h", "shell is above input"},
+        {"service/UnlockSwitch.cpp", "ui/UIPanelManager.h", "ui is above service"},
+        {"bar/Guest.cpp", "ui/Panel.h", "ui is above bar"},
+        {"guide/GuideManager.cpp", "data/PlayerData.h", "data is above guide"},
+        {"shell/Main.cpp", "app/Options.h", "app is above shell"},
+        {"platform/Audio.cpp", "framework/Singleton.h", "platform may include only platform/"},
+        {"platform/backend/sdl/Window.cpp", "shell/Main.h", "platform may include only platform/"},
+        {"data/PlayerData.h", "../shell/GameState.h", "relative path"},
+        // The wrapped libraries: platform/ only.
+        {"platform/backend/sdl/Window.cpp", "SDL2/SDL.h", nullptr},
+        {"platform/KeyValueStore.cpp", "sqlite3.h", nullptr},
+        {"shell/Main.cpp", "SDL2/SDL.h", "reaches SDL only through platform/"},
+        {"ui/Panel.cpp", "epoxy/gl.h", "reaches GL only through platform/"},
+        {"ui/Panel.cpp", "GL/gl.h", "reaches GL only through platform/"},
+        {"service/Waiter.cpp", "DetourCrowd.h", "reaches Recast only through platform/"},
+        {"bar/Bar.cpp", "recastnavigation/Recast.h", "reaches Recast only through platform/"},
+        {"data/PlayerDataManager.cpp", "sqlite3.h", "reaches SQLite only through platform/"},
+        {"framework/DataUtils.cpp", "openssl/evp.h", "reaches OpenSSL only through platform/"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> problem = IncludeProblem(c.file, c.header);
+        if (c.problem == nullptr) {
+            EXPECT_FALSE(problem.has_value()) << c.file << " -> " << c.header << ": " << problem.value_or("");
+        } else {
+            ASSERT_TRUE(problem.has_value()) << c.file << " -> " << c.header;
+            EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+        }
+    }
+}
+
+TEST(Layers, TheScanFindsEveryFormOfInclude) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() /
+        ("layers_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "framework" / "deep");
+    std::ofstream(root / "framework" / "deep" / "A.cpp") << "// #include \"shell/Main.h\" only in a comment\n"
+                                                             "#include \"framework/B.h\"\n"
+                                                             "  #  include <data/C.h>\n"
+                                                             "#include\"shell/D.h\"\n";
+    std::ofstream(root / "framework" / "notes.txt") << "#include \"shell/E.h\"\n";
+    const std::vector<Include> includes = ReadIncludes(root);
+    std::filesystem::remove_all(root);
+    ASSERT_EQ(includes.size(), 3u);
+    EXPECT_EQ(includes[0].file, "framework/deep/A.cpp");
+    EXPECT_EQ(includes[0].line, 2);
+    EXPECT_EQ(includes[0].header, "framework/B.h");
+    EXPECT_EQ(includes[1].line, 3);
+    EXPECT_EQ(includes[1].header, "data/C.h");
+    EXPECT_EQ(includes[2].line, 4);
+    EXPECT_EQ(includes[2].header, "shell/D.h");
+}
+
+}  // namespace layerstest

@@ -1,0 +1,57 @@
+# Runs a generator into a scratch folder and compares every file it writes, byte for byte, with the committed copy
+# under res/; a committed file the generator no longer writes, in a folder only it fills, is stale too.
+#   cmake -DGENERATOR=<program> -DRES=<res folder> -DOUT=<scratch folder> [-DOUT_SUBDIR=<folder under OUT given to
+#         the generator>] -DOWNED=<folders under res/ holding generated files only, comma-separated>
+#         -DREGENERATE=<the command that rewrites res/> -P CheckGenerated.cmake
+foreach(required GENERATOR RES OUT REGENERATE)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "CheckGenerated.cmake: ${required} not given")
+  endif()
+endforeach()
+
+get_filename_component(generator_name "${GENERATOR}" NAME)
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+set(target_folder "${OUT}")
+if(OUT_SUBDIR)
+  set(target_folder "${OUT}/${OUT_SUBDIR}")
+endif()
+execute_process(COMMAND "${GENERATOR}" "${target_folder}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${generator_name} failed (${result}): ${errors}")
+endif()
+
+file(GLOB_RECURSE generated RELATIVE "${OUT}" "${OUT}/*")
+if(NOT generated)
+  message(FATAL_ERROR "${generator_name} wrote nothing into ${target_folder}")
+endif()
+set(stale "")
+foreach(file IN LISTS generated)
+  if(NOT EXISTS "${RES}/${file}")
+    list(APPEND stale "res/${file} is missing")
+    continue()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUT}/${file}" "${RES}/${file}" RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    list(APPEND stale "res/${file} differs from what ${generator_name} writes")
+  endif()
+endforeach()
+
+string(REPLACE "," ";" owned "${OWNED}")
+foreach(folder IN LISTS owned)
+  file(GLOB_RECURSE committed RELATIVE "${RES}" "${RES}/${folder}/*")
+  foreach(file IN LISTS committed)
+    if(NOT EXISTS "${OUT}/${file}")
+      list(APPEND stale "res/${file} is no longer written by ${generator_name}: delete it")
+    endif()
+  endforeach()
+endforeach()
+
+if(stale)
+  list(JOIN stale "\n  " lines)
+  # NOTICE keeps the lines as written (an error message would be re-wrapped).
+  message(NOTICE "Generated resources are stale:\n  ${lines}\nRegenerate with: ${REGENERATE}")
+  message(FATAL_ERROR "stale generated resources")
+endif()
+list(LENGTH generated count)
+message(STATUS "${count} files match ${generator_name}")
