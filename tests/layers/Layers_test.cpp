@@ -33,12 +33,6 @@ constexpr SourceFolder kFolders[] = {
     {"bar", 5, true},       {"service", 5, true},   {"ui", 6, true},    {"shell", 7, true}, {"app", 8, false},
 };
 
-// Includes against the direction that wait for a rewrite dropping them: the game world's teardown (its source
-// builds with the input layer meanwhile, see CMakeLists.txt).
-constexpr std::pair<std::string_view, std::string_view> kKnownExceptions[] = {
-    {"framework/GameWorld.cpp", "data/LocalizationManager.h"},
-    {"framework/GameWorld.cpp", "input/JoyStick.h"},
-};
 
 // The libraries only platform/ wraps, by how their headers' paths begin.
 struct WrappedLibrary {
@@ -115,12 +109,6 @@ std::vector<Include> ReadIncludes(const std::filesystem::path& root) {
     return includes;
 }
 
-bool IsKnownException(const Include& include) {
-    return std::any_of(std::begin(kKnownExceptions), std::end(kKnownExceptions), [&](const auto& exception) {
-        return exception.first == include.file && exception.second == include.header;
-    });
-}
-
 TEST(Layers, EveryIncludeOfTheSourcesRunsDownTheLayers) {
     const std::filesystem::path root = test::TestsDir().parent_path();
     const std::vector<Include> includes = ReadIncludes(root);
@@ -136,20 +124,10 @@ TEST(Layers, EveryIncludeOfTheSourcesRunsDownTheLayers) {
 
     std::string problems;
     for (const Include& include : includes) {
-        if (IsKnownException(include)) continue;
         if (const auto problem = IncludeProblem(include.file, include.header))
             problems += "\n  " + include.file + ":" + std::to_string(include.line) + ": " + *problem;
     }
     EXPECT_TRUE(problems.empty()) << "includes against the layers:" << problems;
-
-    for (const auto& [file, header] : kKnownExceptions) {
-        const bool stillThere = std::any_of(includes.begin(), includes.end(), [&](const Include& include) {
-            return include.file == file && include.header == header;
-        });
-        EXPECT_TRUE(stillThere) << file << " no longer includes " << header
-                                << ": drop it from kKnownExceptions here, and once no exception is left for it, "
-                                   "build the file in its own folder's library again (CMakeLists.txt)";
-    }
 }
 
 TEST(Layers, EachRuleNamesWhatItForbids) {
