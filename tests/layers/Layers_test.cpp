@@ -9,7 +9,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,8 +83,29 @@ struct Include {
     std::string header;
 };
 
+// The header an `#include <...>` or `#include "..."` line names (spaces allowed around '#'), or nothing.
+// Read by hand: std::regex trips GCC 12's uninitialised-use warning in the sanitizer builds.
+std::optional<std::string> IncludedHeader(std::string_view line) {
+    auto skipSpaces = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skipSpaces();
+    if (line.empty() || line.front() != '#') return std::nullopt;
+    line.remove_prefix(1);
+    skipSpaces();
+    constexpr std::string_view kWord = "include";
+    if (!line.starts_with(kWord)) return std::nullopt;
+    line.remove_prefix(kWord.size());
+    skipSpaces();
+    if (line.empty() || (line.front() != '<' && line.front() != '"')) return std::nullopt;
+    const char close = line.front() == '<' ? '>' : '"';
+    line.remove_prefix(1);
+    const std::size_t end = line.find(close);
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    return std::string(line.substr(0, end));
+}
+
 std::vector<Include> ReadIncludes(const std::filesystem::path& root) {
-    static const std::regex kInclude(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
     std::vector<Include> includes;
     for (const SourceFolder& folder : kFolders) {
         const std::filesystem::path dir = root / folder.name;
@@ -100,9 +122,8 @@ std::vector<Include> ReadIncludes(const std::filesystem::path& root) {
             int number = 0;
             while (std::getline(in, text)) {
                 ++number;
-                std::smatch match;
-                if (std::regex_search(text, match, kInclude))
-                    includes.push_back({path.lexically_relative(root).generic_string(), number, match[1].str()});
+                if (auto header = IncludedHeader(text))
+                    includes.push_back({path.lexically_relative(root).generic_string(), number, std::move(*header)});
             }
         }
     }
