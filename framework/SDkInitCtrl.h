@@ -52,7 +52,7 @@ class SDkInitCtrl : public Framework::Singleton<SDkInitCtrl> {
 public:
     std::string ToKen = SdkSettings::kDefaultAttributionToken;
     std::function<void()> CallBackEvent;  // runs once the social service has started
-    // The object the attribution agent is attached to at start-up (the app sets its Main's); none, none attached.
+    // The object the attribution agent is attached to at start-up (the app sets its Main's); unset, no agent.
     platform::Ref<platform::GameObject> attributionHost;
 
     // Reads the settings from the environment, then starts the five services in order.
