@@ -132,10 +132,14 @@ std::shared_ptr<const SpriteAtlas> SpriteAtlas::Load(std::string_view resourcePa
     if (const auto origin = index.find("origin"); origin != index.end() && *origin != "top-left") {
         return refuse("only \"origin\": \"top-left\" is known");
     }
+    if (const auto origin = index.find("pivotOrigin"); origin != index.end() && *origin != "bottom-left") {
+        return refuse("only \"pivotOrigin\": \"bottom-left\" is known");
+    }
 
     const std::string& imageName = image->get_ref<const std::string&>();
     const std::size_t slash = resourcePath.rfind('/');
-    atlas->imagePath_ = slash == std::string_view::npos ? std::string() : std::string(resourcePath.substr(0, slash + 1));
+    atlas->imagePath_ =
+        slash == std::string_view::npos ? std::string() : std::string(resourcePath.substr(0, slash + 1));
     atlas->imagePath_ += imageName;
     atlas->imageFile_ = file.parent_path() / imageName;
 

@@ -30,8 +30,10 @@ struct SpriteInfo {
 };
 
 // The index is JSON: {"image": "NAME.png", "width": W, "height": H, "origin": "top-left",
-//   "sprites": [{"name", "x", "y", "w", "h", "border": [l, b, r, t], "pivot": [px, py]}, ...]}
-// "border" and "pivot" may be left out (no slicing, centred). The image lies in the index's folder.
+//   "pivotOrigin": "bottom-left", "sprites": [{"name", "x", "y", "w", "h", "border": [l, b, r, t],
+//   "pivot": [px, py]}, ...]}
+// The two origins only state the conventions and may be left out; so may "border" and "pivot" (no slicing,
+// centred). The image lies in the index's folder.
 class SpriteAtlas {
 public:
     // resourcePath names the index under the resources root, e.g. "SpriteAtlas/wineicon". A missing index, one

@@ -193,7 +193,8 @@ double Smoothstep(double e0, double e1, double x) {
 
 class Canvas {
 public:
-    Canvas(int width, int height) : width_(width), height_(height), pixels_(std::size_t(width) * height, Rgba{0, 0, 0, 0}) {}
+    Canvas(int width, int height)
+        : width_(width), height_(height), pixels_(std::size_t(width) * height, Rgba{0, 0, 0, 0}) {}
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -213,7 +214,9 @@ public:
         std::vector<std::uint8_t> out(pixels_.size() * 4);
         for (std::size_t i = 0; i < pixels_.size(); ++i) {
             const Rgba& c = pixels_[i];
-            const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+            const auto byte = [](double v) {
+                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            };
             const std::uint8_t alpha = byte(c.a);
             out[i * 4 + 3] = alpha;
             if (alpha == 0) continue;  // colour filled in from the neighbours later
@@ -321,7 +324,8 @@ Sprite Button(std::string name, const ButtonLook& look) {
 void DrawCoin(Canvas& c, Vec centre, double r, bool shadow) {
     if (shadow) c.Soft(Circle(centre + Vec{0, r * 0.08}, r), r * 0.08, kShadow);
     c.Fill(Circle(centre, r), Vertical(centre.y - r, Hex(0xE8A21C), centre.y + r, kGoldRim));
-    c.Fill(Circle(centre + Vec{0, -r * 0.05}, r * 0.86), Radial(centre + Vec{-r * 0.3, -r * 0.4}, r * 1.3, Hex(0xFFEB8A), kGoldDeep));
+    c.Fill(Circle(centre + Vec{0, -r * 0.05}, r * 0.86),
+           Radial(centre + Vec{-r * 0.3, -r * 0.4}, r * 1.3, Hex(0xFFEB8A), kGoldDeep));
     c.Fill(Edge(Circle(centre + Vec{0, -r * 0.05}, r * 0.68), r * 0.035), WithAlpha(kGoldRim, 0.55));
     const Vec g = centre + Vec{0, -r * 0.05};
     const double gr = r * 0.38;
@@ -429,7 +433,8 @@ struct FrameLook {
     Rgba trim;
 };
 
-void DrawFrame(Canvas& c, double x0, double y0, double x1, double y1, double radius, double wood, const FrameLook& look) {
+void DrawFrame(Canvas& c, double x0, double y0, double x1, double y1, double radius, double wood,
+               const FrameLook& look) {
     const Sdf outer = Box(x0, y0, x1, y1, radius);
     c.Soft(Moved(outer, {0, 2.5}), 2.5, kShadow);
     c.Fill(Grow(outer, 0), look.edge);
@@ -446,8 +451,8 @@ void DrawFrame(Canvas& c, double x0, double y0, double x1, double y1, double rad
 }
 
 const FrameLook kLightFrame{kWoodLight, kWoodDark, kWoodEdge, kCream, kCreamShade, Hex(0xE2C79A, 0.8)};
-const FrameLook kDarkFrame{Hex(0x7A4A2A), Hex(0x4E2C17), Hex(0x2E180C), Hex(0x4A2E1E, 0.95), Hex(0x3A2216, 0.95),
-                           Hex(0xC9A060, 0.7)};
+const FrameLook kDarkFrame{Hex(0x7A4A2A),       Hex(0x4E2C17),       Hex(0x2E180C),
+                           Hex(0x4A2E1E, 0.95), Hex(0x3A2216, 0.95), Hex(0xC9A060, 0.7)};
 
 Sprite Panel() {
     Sprite s{"panel", Canvas(128, 128)};
@@ -492,7 +497,8 @@ Sprite Hand() {
     Sdf creases = Intersect(Intersect(Edge(thumbLocal, 1.1), Side({46, 84}, {1, -1})), Grow(palmLocal, -3));
     const double rows[] = {62, 78, 93};
     for (std::size_t i = 1; i < curledLocal.size(); ++i) {
-        creases = Union(creases, Intersect(Intersect(Edge(curledLocal[i], 1.1), Above(rows[i])), Side({70, 0}, {1, 0})));
+        creases =
+            Union(creases, Intersect(Intersect(Edge(curledLocal[i], 1.1), Above(rows[i])), Side({70, 0}, {1, 0})));
     }
     c.Fill(Intersect(at(creases), Grow(glove, -2)), WithAlpha(kInk, 0.6));
     c.Soft(at(Capsule({45, 26}, {45, 50}, 2.2)), 1.5, Hex(0xFFFFFF, 0.9));
@@ -500,7 +506,8 @@ Sprite Hand() {
     // Fingertip in image pixels, then as a pivot from the lower left.
     const double a = Radians(tilt);
     const Vec tip0 = Vec{50, 7} - turn;
-    const Vec tip{turn.x + tip0.x * std::cos(a) - tip0.y * std::sin(a), turn.y + tip0.x * std::sin(a) + tip0.y * std::cos(a)};
+    const Vec tip{turn.x + tip0.x * std::cos(a) - tip0.y * std::sin(a),
+                  turn.y + tip0.x * std::sin(a) + tip0.y * std::cos(a)};
     s.pivot = {std::round(tip.x / c.width() * 1000) / 1000, std::round((1 - tip.y / c.height()) * 1000) / 1000};
     return s;
 }
@@ -555,12 +562,12 @@ struct WineLook {
 };
 
 const WineLook kWines[] = {
-    {Hex(0xB3203A), Hex(0x6E1426), kCream},            // 1 red
-    {Hex(0xF4C84A), Hex(0xC99A2A), kCream},            // 2 white, golden
-    {Hex(0xF58AA3), Hex(0xD9607F), kCream},            // 3 rosé
-    {Hex(0x4A86DB), Hex(0x275499), kCream},            // 4 blue
-    {Hex(0x74C043), Hex(0x3F8A2A), kCream},            // 5 green
-    {Hex(0x9B5AD8), Hex(0x5E2E9A), kCream},            // 6 purple
+    {Hex(0xB3203A), Hex(0x6E1426), kCream},  // 1 red
+    {Hex(0xF4C84A), Hex(0xC99A2A), kCream},  // 2 white, golden
+    {Hex(0xF58AA3), Hex(0xD9607F), kCream},  // 3 rosé
+    {Hex(0x4A86DB), Hex(0x275499), kCream},  // 4 blue
+    {Hex(0x74C043), Hex(0x3F8A2A), kCream},  // 5 green
+    {Hex(0x9B5AD8), Hex(0x5E2E9A), kCream},  // 6 purple
 };
 
 Sprite WineIcon(int id, const WineLook& look) {
@@ -605,7 +612,8 @@ Sprite WineIcon(int id, const WineLook& look) {
     c.Fill(glass, Hex(0xF4F8FA, 0.9));
     const Sdf wine = Intersect(Grow(bowl, -3), Below(bowlCentre.y - 1));
     c.Fill(wine, Vertical(bowlCentre.y - 1, Lighter(look.wine, 0.1), bowlCentre.y + 22, Darker(look.wine, 0.25)));
-    c.Fill(Intersect(Grow(bowl, -3), Intersect(Below(bowlCentre.y - 1), Above(bowlCentre.y + 2))), Lighter(look.wine, 0.35));
+    c.Fill(Intersect(Grow(bowl, -3), Intersect(Below(bowlCentre.y - 1), Above(bowlCentre.y + 2))),
+           Lighter(look.wine, 0.35));
     c.Fill(Edge(glass, 1.4), kInk);
     c.Soft(Arc(bowlCentre, 15, 195, 240, 1.8), 1.0, Hex(0xFFFFFF, 0.95));
     return s;
@@ -709,6 +717,7 @@ std::string IndexText(const std::string& name, int width, int height, const std:
     text += "  \"width\": " + std::to_string(width) + ",\n";
     text += "  \"height\": " + std::to_string(height) + ",\n";
     text += "  \"origin\": \"top-left\",\n";
+    text += "  \"pivotOrigin\": \"bottom-left\",\n";
     text += "  \"sprites\": [\n";
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const Sprite& s = *placed[i].sprite;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -109,8 +110,8 @@ TEST_F(ShippedAtlasTest, NoTwoSpritesOverlap) {
             for (std::size_t j = i + 1; j < sprites.size(); ++j) {
                 const SpriteInfo& a = sprites[i];
                 const SpriteInfo& b = sprites[j];
-                const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-                EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
+                const bool disjoint = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                EXPECT_TRUE(disjoint) << a.name << " overlaps " << b.name;
             }
         }
     }
@@ -155,7 +156,8 @@ TEST_F(ShippedAtlasTest, InterfaceAtlasHasTheSpritesTheScreensUse) {
     EXPECT_EQ(panel->w, 128);
     EXPECT_EQ(panel->h, 128);
     EXPECT_EQ(panel->border, (std::array<int, 4>{32, 32, 32, 32}));
-    for (const char* stretched : {"button_green", "button_gold", "button_ad", "tab_on", "tab_off", "bar_bg", "bar_fill"}) {
+    for (const char* stretched :
+         {"button_green", "button_gold", "button_ad", "tab_on", "tab_off", "bar_bg", "bar_fill"}) {
         const SpriteInfo* s = atlas->Find(stretched);
         ASSERT_NE(s, nullptr) << stretched;
         EXPECT_TRUE(s->sliced()) << stretched;
@@ -189,8 +191,8 @@ TEST_F(ShippedAtlasTest, MainSceneSpritesResolve) {
         pending.pop_back();
         if (node->is_object()) {
             if (const auto type = node->find("type"); type != node->end() && *type == "Image") {
-                if (const auto sprite = node->find("sprite"); sprite != node->end() && sprite->is_string() &&
-                                                              !sprite->get_ref<const std::string&>().empty()) {
+                if (const auto sprite = node->find("sprite");
+                    sprite != node->end() && sprite->is_string() && !sprite->get_ref<const std::string&>().empty()) {
                     names.push_back(sprite->get<std::string>());
                 }
             }
@@ -242,7 +244,7 @@ protected:
 };
 
 const char* const kAtlasGoodIndex = R"({
-  "image": "test.png", "width": 64, "height": 32, "origin": "top-left",
+  "image": "test.png", "width": 64, "height": 32, "origin": "top-left", "pivotOrigin": "bottom-left",
   "sprites": [
     {"name": "a", "x": 0, "y": 0, "w": 32, "h": 32, "border": [4, 5, 6, 7], "pivot": [0.25, 0.75]},
     {"name": "b", "x": 32, "y": 16, "w": 32, "h": 16}
@@ -282,6 +284,25 @@ TEST_F(AtlasIndexTest, ReadsRectanglesBordersAndPivotsWithDefaults) {
     EXPECT_FALSE(b->sliced());
 }
 
+TEST_F(AtlasIndexTest, ConventionsMayBeLeftOut) {
+    Write(
+        "plain",
+        R"({"image": "plain.png", "width": 8, "height": 8, "sprites": [{"name": "s", "x": 0, "y": 0, "w": 8, "h": 8}]})");
+    LogCapture log;
+    const auto atlas = SpriteAtlas::Load("SpriteAtlas/plain");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_NE(atlas->Find("s"), nullptr);
+}
+
+TEST_F(AtlasIndexTest, AnEmptyAtlasIsStillAnAtlas) {
+    Write("empty", R"({"image": "empty.png", "width": 8, "height": 8, "sprites": []})");
+    const auto atlas = SpriteAtlas::Load("SpriteAtlas/empty");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_TRUE(atlas->sprites().empty());
+    EXPECT_EQ(atlas->Find("s"), nullptr);
+}
+
 TEST_F(AtlasIndexTest, MissingIndexIsOneErrorNamingItAndNull) {
     LogCapture log;
     EXPECT_EQ(SpriteAtlas::Load("SpriteAtlas/nothing"), nullptr);
@@ -316,6 +337,7 @@ TEST_F(AtlasIndexTest, BrokenIndexesAreRefusedWithTheReason) {
         {R"({"image": "x.png", "width": 0, "height": 8, "sprites": []})", "\"width\""},
         {R"({"image": "x.png", "width": 8, "height": 8.5, "sprites": []})", "\"width\""},
         {R"({"image": "x.png", "width": 8, "height": 8, "origin": "bottom-left", "sprites": []})", "origin"},
+        {R"({"image": "x.png", "width": 8, "height": 8, "pivotOrigin": "top-left", "sprites": []})", "pivotOrigin"},
         {R"({"image": "x.png", "width": 8, "height": 8})", "\"sprites\""},
         {R"({"image": "x.png", "width": 8, "height": 8, "sprites": [7]})", "not an object"},
         {R"({"image": "x.png", "width": 8, "height": 8, "sprites": [{"x": 0, "y": 0, "w": 4, "h": 4}]})", "no name"},
