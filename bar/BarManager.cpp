@@ -1,6 +1,8 @@
 // Building the bar at the start of play, its frame step, and unlocking items by kind.
 #include "bar/BarManager.h"
 
+#include "bar/BarGuideStage.h"
+
 #include "bar/Bar.h"
 #include "data/PlayerDataManager.h"
 #include "framework/MyDebuger.h"
@@ -71,6 +73,8 @@ void BarManager::OnInit() {
     wineSystem_ = std::make_unique<WineSystem>(std::move(waiters), bar_->player, bar_->cashiers);
     danceSystem_ = std::make_unique<DanceSystem>();
     propSystem_ = std::make_unique<PropSystem>();
+    // The tutorial's steps show their markers in this bar.
+    GuideManager::instance().SetStage(std::make_unique<BarGuideStage>());
 
     PlayerDataManager& data = PlayerDataManager::instance();
     data.barProgress.IsUnlockFirstDesk = [] {

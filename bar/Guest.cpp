@@ -277,7 +277,9 @@ bool Guest::GotWine(WineObjInfo wineObjInfo, bool isTips) {
     if (!GetIsCanGotWine()) return false;
     isHasWine_ = true;
     wineObjInfo_ = wineObjInfo;
-    BarManager::instance().wineSystem()->CompleteWineOrder(guestId);
+    // The tutorial's first two guests drink without an order: nothing to complete, and nothing wrong.
+    WineSystem& orders = *BarManager::instance().wineSystem();
+    if (!orders.IsWineOrderCompleted(guestId)) orders.CompleteWineOrder(guestId);
     ++RunStats::instance().guestsServed;
 
     platform::GameObject* bottle = wineObjInfo.obj;

@@ -163,21 +163,80 @@ void GuideManager::Report(std::string_view operation) const {
     if (stepObserver) stepObserver(operation);
 }
 
-// The markers, forced guests and camera moves of each step arrive with the guide steps; until then each
-// operation only reports that it ran.
-void GuideManager::DrinkWine_CutUnderway() { Report("DrinkWine_CutUnderway"); }
-void GuideManager::CheckOut_CutUnderway() { Report("CheckOut_CutUnderway"); }
-void GuideManager::OrderWine_CutUnderway() { Report("OrderWine_CutUnderway"); }
-void GuideManager::SendWine_CutUnderway() { Report("SendWine_CutUnderway"); }
-void GuideManager::UnlockChair_CutUnderway() { Report("UnlockChair_CutUnderway"); }
-void GuideManager::GotWine_CutUnderway() { Report("GotWine_CutUnderway"); }
-void GuideManager::UpgradePlayer_CutUnderway() { Report("UpgradePlayer_CutUnderway"); }
-void GuideManager::UpgradeWorker_CutUnderway() { Report("UpgradeWorker_CutUnderway"); }
-void GuideManager::DrinkWine_CutFinish() { Report("DrinkWine_CutFinish"); }
-void GuideManager::CheckOut_CutFinish() { Report("CheckOut_CutFinish"); }
-void GuideManager::OrderWine_CutFinish() { Report("OrderWine_CutFinish"); }
-void GuideManager::SendWine_CutFinish() { Report("SendWine_CutFinish"); }
-void GuideManager::UnlockChair_CutFinish() { Report("UnlockChair_CutFinish"); }
-void GuideManager::GotWine_CutFinish() { Report("GotWine_CutFinish"); }
-void GuideManager::UpgradePlayer_CutFinish() { Report("UpgradePlayer_CutFinish"); }
-void GuideManager::UpgradeWorker_CutFinish() { Report("UpgradeWorker_CutFinish"); }
+void GuideManager::SetStage(std::unique_ptr<GuideStage> stage) { stage_ = std::move(stage); }
+
+void GuideManager::ShowStep(std::string_view step) {
+    if (stage_) stage_->Show(step);
+}
+
+void GuideManager::ClearStep(std::string_view step) {
+    if (stage_) stage_->Clear(step);
+}
+
+// What each step shows is the bar's (the stage); which step comes next is the guide's own.
+void GuideManager::DrinkWine_CutUnderway() {
+    Report("DrinkWine_CutUnderway");
+    ShowStep(GuideDefine::DrinkWine);
+}
+void GuideManager::CheckOut_CutUnderway() {
+    Report("CheckOut_CutUnderway");
+    ShowStep(GuideDefine::CheckOut);
+}
+void GuideManager::OrderWine_CutUnderway() {
+    Report("OrderWine_CutUnderway");
+    ShowStep(GuideDefine::OrderWine);
+}
+void GuideManager::SendWine_CutUnderway() {
+    Report("SendWine_CutUnderway");
+    ShowStep(GuideDefine::SendWine);
+}
+void GuideManager::UnlockChair_CutUnderway() {
+    Report("UnlockChair_CutUnderway");
+    ShowStep(GuideDefine::UnlockChair);
+}
+void GuideManager::GotWine_CutUnderway() {
+    Report("GotWine_CutUnderway");
+    ShowStep(GuideDefine::GotWine);
+}
+void GuideManager::UpgradePlayer_CutUnderway() {
+    Report("UpgradePlayer_CutUnderway");
+    ShowStep(GuideDefine::UpgradePlayer);
+}
+void GuideManager::UpgradeWorker_CutUnderway() {
+    Report("UpgradeWorker_CutUnderway");
+    ShowStep(GuideDefine::UpgradeWorker);
+}
+void GuideManager::DrinkWine_CutFinish() {
+    Report("DrinkWine_CutFinish");
+    ClearStep(GuideDefine::DrinkWine);
+    SetGuideState(GuideDefine::CheckOut, GuideState::Underway);
+}
+void GuideManager::CheckOut_CutFinish() {
+    Report("CheckOut_CutFinish");
+    ClearStep(GuideDefine::CheckOut);
+    SetGuideState(GuideDefine::OrderWine, GuideState::Underway);
+}
+void GuideManager::OrderWine_CutFinish() {
+    Report("OrderWine_CutFinish");
+    ClearStep(GuideDefine::OrderWine);
+}
+void GuideManager::SendWine_CutFinish() {
+    Report("SendWine_CutFinish");
+    ClearStep(GuideDefine::SendWine);
+}
+void GuideManager::UnlockChair_CutFinish() {
+    Report("UnlockChair_CutFinish");
+    ClearStep(GuideDefine::UnlockChair);
+}
+void GuideManager::GotWine_CutFinish() {
+    Report("GotWine_CutFinish");
+    ClearStep(GuideDefine::GotWine);
+}
+void GuideManager::UpgradePlayer_CutFinish() {
+    Report("UpgradePlayer_CutFinish");
+    ClearStep(GuideDefine::UpgradePlayer);
+}
+void GuideManager::UpgradeWorker_CutFinish() {
+    Report("UpgradeWorker_CutFinish");
+    ClearStep(GuideDefine::UpgradeWorker);
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "framework/Singleton.h"
 #include "guide/GuideDefine.h"
+#include "guide/GuideStage.h"
 
 class GuideManager : public Framework::Singleton<GuideManager> {
 public:
@@ -45,7 +47,13 @@ public:
     // Told the name of every step operation that runs ("DrinkWine_CutUnderway", ...).
     std::function<void(std::string_view)> stepObserver;
 
-    // The step operations; their markers come with the guide steps.
+    // What the steps show in the bar; the bar installs it when it is built. Without one the steps only change
+    // state.
+    void SetStage(std::unique_ptr<GuideStage> stage);
+    GuideStage* stage() const { return stage_.get(); }
+
+    // The step operations: each shows or takes away its markers through the stage; DrinkWine's and CheckOut's
+    // finish start the next step.
     void DrinkWine_CutUnderway();
     void CheckOut_CutUnderway();
     void OrderWine_CutUnderway();
@@ -68,6 +76,9 @@ private:
     void RunUnderway(std::string_view key);
     void RunFinish(std::string_view key);
     void Report(std::string_view operation) const;
+    void ShowStep(std::string_view step);
+    void ClearStep(std::string_view step);
 
     GuideStates guideStates_;
+    std::unique_ptr<GuideStage> stage_;
 };

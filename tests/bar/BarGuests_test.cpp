@@ -21,8 +21,9 @@
 
 namespace {
 
+// Guests come in freely; the serving steps are done, so no step's camera move pauses the bar under the timings.
 constexpr const char* kBarGuestsGuide =
-    R"({"DrinkWine":2,"OrderWine":0,"SendWine":0,"CheckOut":0,"UnlockChair":2,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})";
+    R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":0,"UnlockChair":2,"GotWine":2,"UpgradePlayer":0,"UpgradeWorker":0})";
 
 class BarGuestsTest : public shelltest::ShellSceneTest {
 protected:

@@ -102,23 +102,39 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- SetGuideState.
 
 TEST_F(GuideManagerTest, EachStateRunsItsOperationOnce) {
-    guide().SetGuideState(GuideDefine::CheckOut, U);
-    guide().SetGuideState(GuideDefine::CheckOut, U);
-    guide().SetGuideState(GuideDefine::CheckOut, F);
-    guide().SetGuideState(GuideDefine::CheckOut, R);
-    guide().SetGuideState(GuideDefine::CheckOut, U);
-    EXPECT_EQ(operations, (std::vector<std::string>{"CheckOut_CutUnderway", "CheckOut_CutFinish"}));
-    EXPECT_EQ(guide().GetGuideState(GuideDefine::CheckOut), F);
+    guide().SetGuideState(GuideDefine::UnlockChair, U);
+    guide().SetGuideState(GuideDefine::UnlockChair, U);
+    guide().SetGuideState(GuideDefine::UnlockChair, F);
+    guide().SetGuideState(GuideDefine::UnlockChair, R);
+    guide().SetGuideState(GuideDefine::UnlockChair, U);
+    EXPECT_EQ(operations, (std::vector<std::string>{"UnlockChair_CutUnderway", "UnlockChair_CutFinish"}));
+    EXPECT_EQ(guide().GetGuideState(GuideDefine::UnlockChair), F);
 }
 
+// Each step's show and finish, from a fresh record; the first two steps' finish starts the next step.
 TEST_F(GuideManagerTest, EveryStepHasItsOwnOperations) {
+    const std::map<std::string, std::vector<std::string>> next = {
+        {"DrinkWine", {"CheckOut_CutUnderway"}},
+        {"CheckOut", {"OrderWine_CutUnderway"}},
+    };
     for (const char* step : GuideDefine::kStepOrder) {
+        guide().FromJsonText("{}");  // every step Ready again
         operations.clear();
         guide().SetGuideState(step, U);
         guide().SetGuideState(step, F);
-        EXPECT_EQ(operations, (std::vector<std::string>{std::string(step) + "_CutUnderway",
-                                                        std::string(step) + "_CutFinish"}));
+        std::vector<std::string> expected{std::string(step) + "_CutUnderway", std::string(step) + "_CutFinish"};
+        if (auto it = next.find(step); it != next.end()) expected.insert(expected.end(), it->second.begin(), it->second.end());
+        EXPECT_EQ(operations, expected) << step;
     }
+    // DrinkWine's end leads on through CheckOut to OrderWine, each step started once.
+    guide().FromJsonText("{}");
+    operations.clear();
+    guide().SetGuideState(GuideDefine::DrinkWine, U);
+    guide().SetGuideState(GuideDefine::DrinkWine, F);
+    guide().SetGuideState(GuideDefine::CheckOut, F);
+    EXPECT_EQ(operations, (std::vector<std::string>{"DrinkWine_CutUnderway", "DrinkWine_CutFinish", "CheckOut_CutUnderway",
+                                                    "CheckOut_CutFinish", "OrderWine_CutUnderway"}));
+    EXPECT_EQ(guide().GetGuideState(GuideDefine::OrderWine), U);
 }
 
 TEST_F(GuideManagerTest, StepsCanFinishWithoutBeingShown) {
