@@ -9,6 +9,7 @@
 #include "bar/GuestManager.h"
 #include "framework/MyDebuger.h"
 #include "framework/RandomUtils.h"
+#include "framework/TimeUtils.h"
 #include "framework/RunStats.h"
 #include "guide/GuideManager.h"
 #include "platform/Animator.h"
@@ -217,7 +218,7 @@ void Guest::DoWalk() {
 void Guest::DoIdle() {
     if (guestIntention_ == GuestIntention::GoToWine) {
         timer_ -= platform::Time::deltaTime();
-        if (timer_ <= 0) WineOrder();
+        if (timer_ <= TimeUtils::frameTimerSlack) WineOrder();
     } else if (guestIntention_ == GuestIntention::GoToDance) {
         StartDance();
     }
@@ -320,7 +321,7 @@ void Guest::StartDrink() {
 
 void Guest::DoDrink() {
     timer_ += platform::Time::deltaTime();
-    if (drinkSpeed_ <= timer_) DrinkOver();
+    if (drinkSpeed_ <= timer_ + TimeUtils::frameTimerSlack) DrinkOver();
 }
 
 void Guest::DrinkOver() {
@@ -355,7 +356,7 @@ void Guest::StartDance() {
 
 void Guest::DoDance() {
     timer_ -= platform::Time::deltaTime();
-    if (timer_ <= 0) DanceOver();
+    if (timer_ <= TimeUtils::frameTimerSlack) DanceOver();
 }
 
 void Guest::DanceOver() {

@@ -8,6 +8,7 @@
 #include "bar/BarManager.h"
 #include "framework/MyDebuger.h"
 #include "framework/RandomUtils.h"
+#include "framework/TimeUtils.h"
 #include "framework/RunStats.h"
 #include "guide/GuideManager.h"
 #include "platform/GameObject.h"
@@ -24,12 +25,18 @@ constexpr float kGuestSpawnInterval = 1.0f;
 constexpr const char* kGuestNoPoolLog = "guestPool 没有此类型 {0} 的客人";
 constexpr const char* kGuestNoIdLog = "没有此id {0} 的客人";
 
-bool GuestManagerSeatFree() {
+// A seat is free for a newcomer only when it is not already promised to a guest who came in but has not chosen
+// one yet (before DrinkWine ends, guests wait where they appeared): guests never outnumber the seats they can take.
+bool GuestManagerSeatFree(const std::vector<Guest*>& guests) {
     if (!BarManager::HasInstance()) return false;
     BarManager& bar = BarManager::instance();
-    const bool wineFree = bar.wineSystem() != nullptr && bar.wineSystem()->seatPart().IsHasFreeSeat();
-    const bool danceFree = bar.danceSystem() != nullptr && bar.danceSystem()->seatPart().IsHasFreeSeat();
-    return wineFree || danceFree;
+    std::size_t freeSeats = 0;
+    if (bar.wineSystem() != nullptr) freeSeats += bar.wineSystem()->seatPart().freeSeat().size();
+    if (bar.danceSystem() != nullptr) freeSeats += bar.danceSystem()->seatPart().freeSeat().size();
+    const auto waiting = static_cast<std::size_t>(std::count_if(guests.begin(), guests.end(), [](const Guest* guest) {
+        return guest->guestIntention() == GuestIntention::None && guest->partInfo() == nullptr;
+    }));
+    return freeSeats > waiting;
 }
 
 }  // namespace
@@ -50,9 +57,9 @@ void GuestManager::OnInit() {
 void GuestManager::OnUpdate() {
     if (GuideManager::instance().GetGuideState(GuideDefine::UnlockChair) == GuideState::Finish) {
         timer += platform::Time::deltaTime();
-        if (timer >= kGuestSpawnInterval) {
+        if (timer + TimeUtils::frameTimerSlack >= kGuestSpawnInterval) {
             timer = 0;
-            if (GuestManagerSeatFree()) AddGuest();
+            if (GuestManagerSeatFree(guests)) AddGuest();
         }
     }
 

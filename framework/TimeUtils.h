@@ -32,6 +32,9 @@ struct LocalTime {
 class TimeUtils {
 public:
     static constexpr const char* defaultFormat = "yyyy-MM-dd HH:mm:ss";
+    // Timers that add up frame times reach a whole duration one float rounding short: 60 steps of 1/60 s give
+    // 0.99999994. This much slack lets a 1 s timer fire on the 60th frame, not the 61st.
+    static constexpr float frameTimerSlack = 1e-4f;
     static constexpr const char* dayFormat = "yyyy-MM-dd";
     static constexpr const char* timeFormat = "HH:mm:ss";
     static constexpr double secondRate = 0.001;

@@ -2,6 +2,8 @@
 // upgrade switch opens the upgrade panel once per stay.
 #include "service/UnlockSwitch.h"
 
+#include "framework/TimeUtils.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -26,7 +28,7 @@ constexpr float kUnlockSwitchChargeSeconds = 2.0f;
 constexpr float kUpgradeSwitchChargeSeconds = 1.0f;
 // Frame times summed in floats fall a hair short of a whole second count; without this slack a 2 s charge at
 // 60 fps would take one frame more.
-constexpr float kSwitchChargeSlack = 1e-4f;
+constexpr float kSwitchChargeSlack = TimeUtils::frameTimerSlack;
 
 void SwitchBroadcastProgress(bool show, float fill) {
     Messenger::Broadcast<bool, float>(EventDefine::Player_Progress, show, fill);

@@ -60,6 +60,33 @@ TEST_F(GuestManagerTest, OneFreeSeatGivesOneSpawnAtTheNextFullSecondAndThenNone)
     EXPECT_LT(Guests().timer, 1.0f);
 }
 
+// Before DrinkWine ends, newcomers wait where they appeared without taking a seat: they still use one up, so no
+// more come in than there are seats.
+TEST_F(GuestManagerTest, GuestsWaitingForTheGuideCountAgainstTheFreeSeats) {
+    GuestBarSetup setup;
+    setup.drinkWine = GuideState::Underway;
+    StartBar(setup);
+    Step(600);
+    ASSERT_EQ(Guests().guests.size(), 4u);
+    for (const Guest* guest : Guests().guests) {
+        EXPECT_EQ(guest->guestIntention(), GuestIntention::None);
+        EXPECT_EQ(guest->partInfo(), nullptr);
+    }
+    EXPECT_EQ(WineSeatPart().freeSeat().size(), 4u);
+}
+
+// Sixty frames of 1/60 s add up to a hair under one second; the spawn still comes on the sixtieth.
+TEST_F(GuestManagerTest, OneSecondBetweenSpawnsIsSixtyFrames) {
+    StartBar(GuestBarSetup{});
+    ASSERT_TRUE(RunUntil([] { return Guests().guests.size() == 1; }, 1.1f));
+    int frames = 0;
+    while (Guests().guests.size() == 1 && frames < 120) {
+        Step(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 60);
+}
+
 TEST_F(GuestManagerTest, SpawnsEverySecondUntilEverySeatIsTaken) {
     GuestBarSetup setup;
     setup.wineSeats = {1, 2};
