@@ -80,7 +80,9 @@ void UnlockSwitch::Update() {
 void UnlockSwitch::ScanPlayer() {
     if (SwitchPlayerWithin(transform().position(), scangeRadius)) {
         if (transform().localScale() != localScale2) transform().SetLocalScale(localScale2);
-        if (!isOn && PlayerDataManager::instance().JudgeCurrencyIsEnough(CurrencyType::Gold, unlockGold)) {
+        // Nothing left to sell (an earlier sale unlocked every item): no charge, so the price is never taken twice.
+        if (!isOn && HasLockedItem() &&
+            PlayerDataManager::instance().JudgeCurrencyIsEnough(CurrencyType::Gold, unlockGold)) {
             timer = 0;
             isOn = true;
         }
@@ -92,6 +94,14 @@ void UnlockSwitch::ScanPlayer() {
             SwitchBroadcastProgress(false, 0.0f);
         }
     }
+}
+
+bool UnlockSwitch::HasLockedItem() const {
+    // A switch without items is a plain pad: it charges and sells nothing, as before.
+    if (ulockTypeAndModels.empty()) return true;
+    return std::any_of(ulockTypeAndModels.begin(), ulockTypeAndModels.end(), [](const UnlockTypeAndModel& entry) {
+        return entry.unlockModel != nullptr && entry.unlockModel->isLocked;
+    });
 }
 
 void UnlockSwitch::DoUnlockSwitch() {

@@ -20,6 +20,8 @@ public:
     void Update() override;
     void ScanPlayer();
     void DoUnlockSwitch();
+    // Some item of this switch is still locked (a switch of no items counts as selling).
+    bool HasLockedItem() const;
     void UnlockModel();
     // Removes the obstacle and the switch from the scene.
     void DestroySelf();

@@ -268,19 +268,19 @@ TEST_F(SwitchTest, ASwitchThatSoldIsOffAndDoesNotSellAgainWithoutGold) {
     EXPECT_FALSE(sw.gameObject().destroyed());
 }
 
-TEST_F(SwitchTest, AnotherSaleNeedsAnotherFullCharge) {
+// A switch whose items an earlier sale unlocked (and that they did not remove) never charges again: the same items
+// are not sold twice.
+TEST_F(SwitchTest, ASwitchWhoseItemsAreAllUnlockedNeverChargesAgain) {
     SetGold(100);
     UnlockSwitch& sw = MakeSwitch(50, false);
     StepOn();
     w.StepFrames(120);
     ASSERT_EQ(wine->unlocks.size(), 1u);
-    w.Step();
-    EXPECT_TRUE(sw.isOn);  // the gold suffices, so the charge begins anew
-    w.StepFrames(118);
+    EXPECT_EQ(Gold(), 50);
+    w.StepFrames(400);
+    EXPECT_FALSE(sw.isOn);
     EXPECT_EQ(wine->unlocks.size(), 1u);
-    w.Step();
-    EXPECT_EQ(wine->unlocks.size(), 2u);
-    EXPECT_EQ(Gold(), 0);
+    EXPECT_EQ(Gold(), 50);
 }
 
 TEST_F(SwitchTest, TheChargeRunsWhileTheGameIsPaused) {
