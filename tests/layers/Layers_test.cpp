@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,8 +87,21 @@ struct Include {
     std::string header;
 };
 
+// The header an include line names, or nullopt for any other line.
+std::optional<std::string> IncludedHeader(std::string_view line) {
+    constexpr std::string_view kBlanks = " \t";
+    std::size_t at = line.find_first_not_of(kBlanks);
+    if (at == std::string_view::npos || line[at] != '#') return std::nullopt;
+    at = line.find_first_not_of(kBlanks, at + 1);
+    if (at == std::string_view::npos || line.substr(at, 7) != "include") return std::nullopt;
+    at = line.find_first_not_of(kBlanks, at + 7);
+    if (at == std::string_view::npos || (line[at] != '"' && line[at] != '<')) return std::nullopt;
+    const std::size_t end = line.find(line[at] == '"' ? '"' : '>', at + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::string(line.substr(at + 1, end - at - 1));
+}
+
 std::vector<Include> ReadIncludes(const std::filesystem::path& root) {
-    static const std::regex kInclude(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
     std::vector<Include> includes;
     for (const SourceFolder& folder : kFolders) {
         const std::filesystem::path dir = root / folder.name;
@@ -106,9 +118,8 @@ std::vector<Include> ReadIncludes(const std::filesystem::path& root) {
             int number = 0;
             while (std::getline(in, text)) {
                 ++number;
-                std::smatch match;
-                if (std::regex_search(text, match, kInclude))
-                    includes.push_back({path.lexically_relative(root).generic_string(), number, match[1].str()});
+                if (const auto header = IncludedHeader(text))
+                    includes.push_back({path.lexically_relative(root).generic_string(), number, *header});
             }
         }
     }
