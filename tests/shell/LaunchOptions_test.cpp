@@ -18,7 +18,7 @@ std::variant<LaunchOptions, std::string> ParseArgs(std::vector<std::string> args
     return LaunchOptions::Parse(static_cast<int>(argv.size()), argv.data());
 }
 
-LaunchOptions ParseOk(std::vector<std::string> args) {
+LaunchOptions ParseLaunchOk(std::vector<std::string> args) {
     auto parsed = ParseArgs(std::move(args));
     if (auto* error = std::get_if<std::string>(&parsed)) {
         ADD_FAILURE() << "unexpected error: " << *error;
@@ -28,7 +28,7 @@ LaunchOptions ParseOk(std::vector<std::string> args) {
 }
 
 TEST(LaunchOptionsParse, ReadsEveryOption) {
-    const LaunchOptions o = ParseOk({"--headless", "--frames", "120", "--seconds", "2.5", "--fps", "30", "--data-dir",
+    const LaunchOptions o = ParseLaunchOk({"--headless", "--frames", "120", "--seconds", "2.5", "--fps", "30", "--data-dir",
                                      "/tmp/d", "--config", "c.json", "--seed", "18446744073709551615", "--script",
                                      "s.txt", "--report", "-", "--language", "zh", "--res", "r", "--analytics",
                                      "a.jsonl", "--verbose"});
@@ -49,7 +49,7 @@ TEST(LaunchOptionsParse, ReadsEveryOption) {
 }
 
 TEST(LaunchOptionsParse, DefaultsWithoutOptions) {
-    const LaunchOptions o = ParseOk({});
+    const LaunchOptions o = ParseLaunchOk({});
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.frames.has_value());
     EXPECT_FALSE(o.seconds.has_value());
@@ -60,13 +60,13 @@ TEST(LaunchOptionsParse, DefaultsWithoutOptions) {
 }
 
 TEST(LaunchOptionsParse, HelpAndVersion) {
-    EXPECT_TRUE(ParseOk({"--help"}).help);
-    EXPECT_TRUE(ParseOk({"-h"}).help);
-    EXPECT_TRUE(ParseOk({"--version"}).version);
+    EXPECT_TRUE(ParseLaunchOk({"--help"}).help);
+    EXPECT_TRUE(ParseLaunchOk({"-h"}).help);
+    EXPECT_TRUE(ParseLaunchOk({"--version"}).version);
     EXPECT_NE(std::string(LaunchUsage()).find("--analytics FILE"), std::string::npos);
 }
 
-TEST(LaunchOptionsParse, ZeroFramesIsAllowed) { EXPECT_EQ(ParseOk({"--frames", "0"}).frames, 0); }
+TEST(LaunchOptionsParse, ZeroFramesIsAllowed) { EXPECT_EQ(ParseLaunchOk({"--frames", "0"}).frames, 0); }
 
 struct BadCase {
     std::vector<std::string> args;
