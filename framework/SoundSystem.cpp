@@ -1,6 +1,8 @@
 // SoundSystem and SoundObject: pooled sound objects per id, the music held paused while the sound switch is off.
 #include "framework/SoundSystem.h"
 
+#include "framework/PerGame.h"
+
 #include <utility>
 
 #include "framework/AssetPathInfo.h"
@@ -14,10 +16,9 @@
 namespace Framework {
 
 namespace {
-std::function<bool()>& SoundSwitch() {
-    static std::function<bool()> isOn;
-    return isOn;
-}
+struct SoundSwitchTag;
+// The current game's switch.
+std::function<bool()>& SoundSwitch() { return PerGame<std::function<bool()>, SoundSwitchTag>{}.get(); }
 }  // namespace
 
 bool IsSoundOn() { return !SoundSwitch() || SoundSwitch()(); }

@@ -2,6 +2,7 @@
 #include "input/CameraMove.h"
 
 #include "framework/GameState.h"
+#include "framework/PerGame.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -14,9 +15,10 @@ constexpr platform::Vector3 kCameraDefaultDis{4.6f, 6.7f, 7.1f};
 constexpr float kCameraGlideSeconds = 1.0f;
 constexpr float kCameraHoldSeconds = 0.5f;
 
+struct CameraDisSourceTag;
+// The current game's source.
 std::function<std::optional<platform::Vector3>()>& CameraDisSource() {
-    static std::function<std::optional<platform::Vector3>()> source;
-    return source;
+    return Framework::PerGame<std::function<std::optional<platform::Vector3>()>, CameraDisSourceTag>{}.get();
 }
 
 // The offset from the player, asked anew at every use: the scene's Main may change it.
