@@ -26,6 +26,7 @@ GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
       dt_(static_cast<float>(1.0 / options_.fps)) {}
 
 GameRunner::~GameRunner() {
+    bot_.reset();
     player_.reset();
     game_.reset();
     errors_.reset();
@@ -78,6 +79,14 @@ std::string GameRunner::Start() {
     // After the world's own input hook, which begins the frame.
     world.AddPhaseHook(platform::FramePhase::PollInput,
                        [player = player_.get()] { player->Poll(platform::Time::unscaledTime()); });
+    if (options_.autoplay) {
+        bot_ = std::make_unique<PlayerBot>();
+        // After the script's hook: a scripted (or real) touch in the frame takes the game over from the bot.
+        world.AddPhaseHook(platform::FramePhase::PollInput,
+                           [bot = bot_.get()] { bot->Poll(platform::Time::unscaledTime()); });
+    }
+    world.AddPhaseHook(platform::FramePhase::LateFrame,
+                       [this] { observer_.Step(platform::Time::unscaledTime()); });
 
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
@@ -117,7 +126,10 @@ platform::Json GameRunner::Finish() {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double sim = game_->world().time().unscaledTime;
-    return RunReportJson(CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{}));
+    RunFacts facts = CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{});
+    facts.milestones = observer_.Milestones();
+    facts.stuckGuests = observer_.StuckGuests();
+    return RunReportJson(facts);
 }
 
 int GameRunner::Run(const std::atomic<bool>* interrupt) {

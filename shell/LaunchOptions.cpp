@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "                       else ~/.local/share/nightcap)\n"
     "  --config FILE        use this configuration asset instead of the shipped one\n"
     "  --seed N             seed of the shared random source (default 1)\n"
+    "  --autoplay           the built-in player bot plays, through the pointer only; any other input takes over\n"
     "  --script FILE        timed input events: '<t> <event> [args]' per line, '#' comments;\n"
     "                       down X Y | move X Y | up | key NAME | pause | resume |\n"
     "                       focus on | focus off | quit  (X, Y: 0..1 from the lower left)\n"
@@ -171,7 +172,9 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
             const std::string_view language = v;
             if (language != "zh" && language != "en") return "--language needs 'zh' or 'en', not " + Quote(v);
             options.language = v;
-        } else if (arg == "--autoplay" || arg == "--screenshot") {
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--screenshot") {
             return std::string(arg) + " is not available in this version";
         } else {
             return "unknown option " + Quote(arg) + " (see --help)";

@@ -21,6 +21,7 @@ struct LaunchOptions {
     std::string language;    // "zh", "en" or empty (the device's)
     std::string resDir;      // empty: the built-in resources root
     std::string analyticsFile;
+    bool autoplay = false;  // the built-in player bot plays
     bool verbose = false;  // echo info-level log lines too
     bool help = false;
     bool version = false;

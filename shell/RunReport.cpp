@@ -113,5 +113,7 @@ platform::Json RunReportJson(const RunFacts& facts) {
     for (const auto& line : facts.errorLogs) errors.push_back(line);
     report["errorLogs"] = std::move(errors);
     if (!facts.stateHash.empty()) report["stateHash"] = facts.stateHash;
+    if (!facts.milestones.is_null()) report["milestones"] = facts.milestones;
+    if (!facts.stuckGuests.is_null()) report["stuckGuests"] = facts.stuckGuests;
     return report;
 }

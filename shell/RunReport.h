@@ -46,6 +46,9 @@ struct RunFacts {
     std::vector<std::string> errorLogs;
     // StateDigest of the live game; facts put together by hand may leave it empty, and the report then omits it.
     std::string stateHash;
+    // From the run's observer (RunObserver); null when nobody watched, and the report then omits them.
+    platform::Json milestones;
+    platform::Json stuckGuests;
 };
 
 // Reads the live game: gold, the guide's states, the run counters and the state digest. Call before the world is
@@ -53,5 +56,5 @@ struct RunFacts {
 RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeconds, std::vector<std::string> errorLogs);
 
 // The report object: frames, simSeconds, wallSeconds, gold, language, guide, unlocked, upgrades, the counters,
-// errorLogs, and stateHash when the facts carry one.
+// errorLogs, and stateHash, milestones and stuckGuests when the facts carry them.
 platform::Json RunReportJson(const RunFacts& facts);
