@@ -24,17 +24,27 @@ void JoystickHand::Steer(platform::Vector3 worldDir) {
     if (!down_) {
         origin_ = PressPoint();
         platform::Input::PointerDown(origin_);
+        last_ = origin_;
         down_ = true;
         return;
     }
     if (length < 1e-5f) {
         platform::Input::PointerMove(origin_);
+        last_ = origin_;
         return;
     }
     // The player walks away from the drag: the joystick maps screen x to x and screen y to z, and the player
     // faces and walks opposite to that.
     const float scale = kDragPixels / length;
-    platform::Input::PointerMove({origin_.x - worldDir.x * scale, origin_.y - worldDir.z * scale});
+    last_ = {origin_.x - worldDir.x * scale, origin_.y - worldDir.z * scale};
+    platform::Input::PointerMove(last_);
+}
+
+bool JoystickHand::Disturbed() const {
+    if (!down_) return false;
+    const platform::Vector3 pointer = platform::Input::mousePosition();
+    return std::fabs(pointer.x - last_.x) > 1e-3f || std::fabs(pointer.y - last_.y) > 1e-3f ||
+           !platform::Input::GetMouseButton(0);
 }
 
 void JoystickHand::Release() {

@@ -17,6 +17,8 @@ public:
     // The game let go of the touch by itself (a forced camera move): the next Steer presses again.
     void Forget() { down_ = false; }
     bool down() const { return down_; }
+    // The pointer is not where this hand left it: another finger (or a script) moved it.
+    bool Disturbed() const;
 
 private:
     // A press point with no interface under it, so the press reaches the joystick.
@@ -24,4 +26,5 @@ private:
 
     bool down_ = false;
     platform::Vector2 origin_{};
+    platform::Vector2 last_{};  // where this hand put the pointer
 };

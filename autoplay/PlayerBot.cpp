@@ -46,8 +46,9 @@ void PlayerBot::TakeOver() {
 
 void PlayerBot::Poll(double now) {
     if (tookOver_) return;
-    // The bot's own edges are gone by now (a frame forgets them): any edge seen here is someone else's.
-    if (platform::Input::GetMouseButtonDown(0) || platform::Input::GetMouseButtonUp(0)) {
+    // The bot's own edges are gone by now (a frame forgets them): any edge seen here, or a pointer moved from
+    // where the bot left it, is someone else's; the finger is theirs now.
+    if (platform::Input::GetMouseButtonDown(0) || platform::Input::GetMouseButtonUp(0) || hand_.Disturbed()) {
         tookOver_ = true;
         goal_ = {};
         return;
