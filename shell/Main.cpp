@@ -10,6 +10,7 @@
 #include "framework/MyDebuger.h"
 #include "framework/SDkInitCtrl.h"
 #include "framework/SoundSystem.h"
+#include "framework/UIPanelManager.h"
 #include "input/CameraMove.h"
 #include "platform/Application.h"
 #include "platform/Camera.h"
@@ -60,7 +61,8 @@ void Main::OnInit() {
     DataManager::instance().OnInit();
     gameManager = &GameManager::instance();
     gameManager->OnInit();
-    // The panel manager joins here once the panels exist.
+    uiPanelManager = &UIPanelManager::instance();
+    uiPanelManager->OnInit();
     effectSystem = &Framework::EffectSystem::instance();
     effectSystem->OnInit();
     soundSystem = &Framework::SoundSystem::instance();

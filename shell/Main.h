@@ -14,6 +14,7 @@
 
 class GameManager;
 class PlayerDataManager;
+class UIPanelManager;
 
 namespace Framework {
 class EffectSystem;
@@ -53,6 +54,7 @@ public:
     platform::Vector3 cameraDis{4.6f, 6.7f, 7.1f};
     PlayerDataManager* playerDataManager = nullptr;
     GameManager* gameManager = nullptr;
+    UIPanelManager* uiPanelManager = nullptr;
     Framework::EffectSystem* effectSystem = nullptr;
     Framework::SoundSystem* soundSystem = nullptr;
     platform::Camera* uiCamera = nullptr;
