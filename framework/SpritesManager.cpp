@@ -26,7 +26,7 @@ void SpritesManager::CacheAtlas(std::string_view atlasName, const platform::Spri
     AtlasCache& cache = atlasCacheOfGame.get();
     if (auto old = cache.find(atlasName); old != cache.end()) cache.erase(old);
     SpriteMap& sprites = cache[std::string(atlasName)];
-    for (const platform::SpriteInfo& sprite : atlas.sprites()) {
+    for (const platform::AtlasEntry& sprite : atlas.sprites()) {
         std::string handedOut = sprite.name;
         handedOut += kCloneSuffix;
         std::string shown(atlasName);
