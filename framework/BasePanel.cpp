@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "framework/MyDebuger.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
 #include "platform/Transform.h"
@@ -50,3 +51,20 @@ void BasePanel::HidePanelAnimation(std::function<void()> CompleteEvent) {
 }
 
 void BasePanel::OnDestroy() { platform::Tweens::Kill(&transform()); }
+
+void BasePanel::ShowAtOnce() {
+    showing_ = true;
+    platform::Tweens::Kill(&transform());
+    transform().SetLocalScale(platform::Vector3::One());
+    gameObject().SetActive(true);
+}
+
+void BasePanel::HideAtOnce() {
+    showing_ = false;
+    platform::Tweens::Kill(&transform());
+    gameObject().SetActive(false);
+}
+
+void BasePanel::ReportMissing(std::string_view path) const {
+    MyDebuger::LogErrorFormat("{0} 没有此节点 {1}", gameObject().name(), path);
+}

@@ -4,9 +4,12 @@
 
 #include <any>
 #include <functional>
+#include <string_view>
 
 #include "framework/UIPanelLayer.h"
 #include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
 
 namespace platform {
 class Transform;
@@ -36,6 +39,9 @@ public:
     // Pop-out of the panel in 0.1 s with InBack; the object is hidden when it ends, then `CompleteEvent`.
     void HidePanelAnimation(std::function<void()> CompleteEvent = {});
 
+    // Shown or hidden at once, without animation; a pop animation still running is dropped.
+    void ShowAtOnce();
+    void HideAtOnce();
     // Whether the last animation asked for was a show (true from the first show until the next hide).
     bool isShowing() const { return showing_; }
 
@@ -44,6 +50,24 @@ public:
 
     ::UIPanelLayer uiPanelLayer = ::UIPanelLayer::Front;
 
+protected:
+    // The component T on the object at `path` below the panel ("" is the panel's own object); null, with an error
+    // log naming the panel and the path, when it is missing.
+    template <typename T>
+    T* Bind(std::string_view path) const {
+        platform::Transform* node = path.empty() ? &transform() : transform().Find(path);
+        T* found = nullptr;
+        if (node != nullptr) {
+            if constexpr (std::is_same_v<T, platform::Transform>) found = node;
+            else if constexpr (std::is_same_v<T, platform::GameObject>) found = &node->gameObject();
+            else found = node->gameObject().template GetComponent<T>();
+        }
+        if (found == nullptr) ReportMissing(path);
+        return found;
+    }
+
 private:
+    void ReportMissing(std::string_view path) const;
+
     bool showing_ = false;
 };

@@ -19,7 +19,7 @@ struct InputEvent {
     float x = 0, y = 0;  // Down/Move: fractions of the screen, origin lower left
     platform::Key key = platform::Key::None;
     int line = 0;  // where it was written, for messages
-    std::string path;  // Tap: the UI element, below "UIPanel/Canvas"
+    std::string path = {};  // Tap: the UI element, below "UIPanel/Canvas"
 
     bool operator==(const InputEvent&) const = default;
 };

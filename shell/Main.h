@@ -28,6 +28,9 @@ class Camera;
 class Main final : public Framework::MonoSingleton<Main> {
 public:
     static constexpr const char* kUiCameraPath = "UIPanel/UICamera";
+    // What the answers of the F4 dialog log.
+    static constexpr const char* kSureLog = "继续游戏";
+    static constexpr const char* kCancelLog = "放弃继续";
 
     static bool isDestroy() { return s_isDestroy; }
 
