@@ -19,6 +19,7 @@
 #include "platform/World.h"
 #include "shell/Main.h"
 #include "shell/ShellComponents.h"
+#include "shell/UiProbe.h"
 
 GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
     : options_(std::move(options)),
@@ -68,6 +69,7 @@ std::string GameRunner::Start() {
     RegisterGameComponents(world.registry());
 
     AppEventHandlers handlers;
+    handlers.locate = [](std::string_view path, std::string* why) { return UiProbe::ElementCentre(path, why); };
     handlers.pause = [](bool paused) {
         if (Main* main = FindMain()) main->OnApplicationPause(paused);
     };
@@ -175,6 +177,13 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
         platform::Log::Error(std::string("the game failed while quitting: ") + e.what());
     }
     int status = failure.empty() ? 0 : 1;
+    // What the player sees at the end, from the world as it quit.
+    if (!options_.dumpUiFile.empty()) {
+        if (std::string error = UiProbe::WriteDump(options_.dumpUiFile); !error.empty()) {
+            std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+            status = 1;
+        }
+    }
     if (!options_.reportFile.empty() && !report.is_null()) {
         if (std::string error = WriteRunReport(report, options_.reportFile); !error.empty()) {
             std::fprintf(stderr, "nightcap: %s\n", error.c_str());
