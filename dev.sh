@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake pkg-config
   librecast-dev nlohmann-json3-dev libssl-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libstb-dev libfreetype-dev
   libgl1-mesa-dri libegl-dev libegl1-mesa-dev xvfb xauth fonts-wqy-microhei
-  libgtest-dev libgmock-dev libbenchmark-dev openssl)
+  libgtest-dev libgmock-dev libbenchmark-dev openssl python3)
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -41,6 +41,25 @@ build() { # build <dir> [--target T] [cmake args...]
   cmake --build "$dir" -j "$JOBS" "${target[@]}"
 }
 
+# The report's milestones as a table: simulated seconds, or "-" for what the run did not reach.
+print_milestones() {
+  python3 - "$1" <<'PY'
+import json, sys
+report = json.load(open(sys.argv[1]))
+m = report.get("milestones", {})
+rows = [("guide: " + k, v) for k, v in m.get("guide", {}).items()]
+rows += [("first waiter hired", m.get("firstWaiterHired")), ("every seat unlocked", m.get("allSeatsUnlocked"))]
+rows += [("upgrade maxed: " + k, v) for k, v in m.get("upgradesMaxed", {}).items()]
+rows += [("every upgrade maxed", m.get("allUpgradesMaxed"))]
+print("%-36s %10s" % ("milestone", "sim s"))
+for name, at in rows:
+    print("%-36s %10s" % (name, "-" if at is None else "%.1f" % at))
+stuck = report.get("stuckGuests", {}).get("count", 0)
+print("%-36s %10s" % ("stuck guests", stuck))
+print("%-36s %10.2f" % ("wall seconds", report.get("wallSeconds", 0)))
+PY
+}
+
 cmd=${1:-play}
 shift || true
 case "$cmd" in
@@ -50,8 +69,13 @@ case "$cmd" in
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       exec ./build/nightcap "$@"
     else
-      echo "No display: running the headless demo."
-      exec ./build/nightcap --headless --seconds 60 --report - "$@"
+      echo "No display: the bot plays one simulated hour headless, from a fresh data folder."
+      play_dir=$(mktemp -d)
+      trap 'rm -rf "$play_dir"' EXIT
+      ./build/nightcap --headless --autoplay --seconds 3600 --data-dir "$play_dir/data" \
+        --report "$play_dir/report.json" "$@"
+      print_milestones "$play_dir/report.json"
+      cat "$play_dir/report.json"
     fi
     ;;
   test)

@@ -3,6 +3,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Log.h"
+#include "platform/SpriteAtlas.h"
 
 namespace Framework {
 
@@ -24,6 +25,14 @@ std::shared_ptr<const platform::AudioClip> ResourceManager::LoadAudioClip(std::s
         return nullptr;
     }
     return platform::AudioClip::LoadWav(file, file.stem().string());
+}
+
+std::shared_ptr<const platform::SpriteAtlas> ResourceManager::LoadSpriteAtlas(std::string_view path) {
+    // "Res/SpriteAtlas/wineicon" is "SpriteAtlas/wineicon": only the leading "Res/" goes.
+    static constexpr std::string_view kGameFolder = "Res/SpriteAtlas/";
+    if (path.empty()) return nullptr;
+    if (path.starts_with(kGameFolder)) path.remove_prefix(std::string_view("Res/").size());
+    return platform::SpriteAtlas::Load(path);
 }
 
 std::shared_ptr<platform::ResourceRequest> ResourceManager::LoadAsync(std::string path, platform::ResourceKind kind,

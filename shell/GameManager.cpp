@@ -4,6 +4,7 @@
 #include "bar/BarManager.h"
 #include "bar/GuestManager.h"
 #include "framework/SDkInitCtrl.h"
+#include "framework/UIPanelManager.h"
 #include "guide/GuideManager.h"
 
 void GameManager::OnInit() {
@@ -21,6 +22,7 @@ void GameManager::OnUpdate() {
 
 void GameManager::StartGame() {
     SDkInitCtrl::instance().StartGameEvent();
+    UIPanelManager::instance().PushPanel(UIPanelLayer::Middle_2, UIPanelType::MainPanel);
     gameState = GameState::Play;
     // The guide's states load before the bar is built, because the bar reads them.
     GuideManager::instance().OnInit();

@@ -19,6 +19,7 @@
 #include "platform/World.h"
 #include "shell/Main.h"
 #include "shell/ShellComponents.h"
+#include "shell/UiProbe.h"
 
 GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
     : options_(std::move(options)),
@@ -26,6 +27,7 @@ GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
       dt_(static_cast<float>(1.0 / options_.fps)) {}
 
 GameRunner::~GameRunner() {
+    bot_.reset();
     player_.reset();
     game_.reset();
     errors_.reset();
@@ -67,6 +69,7 @@ std::string GameRunner::Start() {
     RegisterGameComponents(world.registry());
 
     AppEventHandlers handlers;
+    handlers.locate = [](std::string_view path, std::string* why) { return UiProbe::ElementCentre(path, why); };
     handlers.pause = [](bool paused) {
         if (Main* main = FindMain()) main->OnApplicationPause(paused);
     };
@@ -78,6 +81,14 @@ std::string GameRunner::Start() {
     // After the world's own input hook, which begins the frame.
     world.AddPhaseHook(platform::FramePhase::PollInput,
                        [player = player_.get()] { player->Poll(platform::Time::unscaledTime()); });
+    if (options_.autoplay) {
+        bot_ = std::make_unique<PlayerBot>();
+        // After the script's hook: a scripted (or real) touch in the frame takes the game over from the bot.
+        world.AddPhaseHook(platform::FramePhase::PollInput,
+                           [bot = bot_.get()] { bot->Poll(platform::Time::unscaledTime()); });
+    }
+    world.AddPhaseHook(platform::FramePhase::LateFrame,
+                       [this] { observer_.Step(platform::Time::unscaledTime()); });
 
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
@@ -117,7 +128,10 @@ platform::Json GameRunner::Finish() {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double sim = game_->world().time().unscaledTime;
-    return RunReportJson(CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{}));
+    RunFacts facts = CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{});
+    facts.milestones = observer_.Milestones();
+    facts.stuckGuests = observer_.StuckGuests();
+    return RunReportJson(facts);
 }
 
 int GameRunner::Run(const std::atomic<bool>* interrupt) {
@@ -163,6 +177,13 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
         platform::Log::Error(std::string("the game failed while quitting: ") + e.what());
     }
     int status = failure.empty() ? 0 : 1;
+    // What the player sees at the end, from the world as it quit.
+    if (!options_.dumpUiFile.empty()) {
+        if (std::string error = UiProbe::WriteDump(options_.dumpUiFile); !error.empty()) {
+            std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+            status = 1;
+        }
+    }
     if (!options_.reportFile.empty() && !report.is_null()) {
         if (std::string error = WriteRunReport(report, options_.reportFile); !error.empty()) {
             std::fprintf(stderr, "nightcap: %s\n", error.c_str());

@@ -10,8 +10,10 @@
 
 #include "framework/GameWorld.h"
 #include "platform/Json.h"
+#include "autoplay/PlayerBot.h"
 #include "shell/InputScript.h"
 #include "shell/LaunchOptions.h"
+#include "shell/RunObserver.h"
 #include "shell/RunReport.h"
 
 class Main;
@@ -52,6 +54,9 @@ public:
     float frameStep() const { return dt_; }
     // Main of the loaded scene, or nullptr.
     static Main* FindMain();
+    // The built-in player of --autoplay, or nullptr. A window's own input calls its TakeOver to play itself.
+    PlayerBot* bot() { return bot_.get(); }
+    const RunObserver& observer() const { return observer_; }
 
 private:
     void ApplySettings();
@@ -62,6 +67,8 @@ private:
     std::unique_ptr<ErrorLogCollector> errors_;
     std::unique_ptr<Framework::GameWorld> game_;
     std::unique_ptr<InputScriptPlayer> player_;
+    std::unique_ptr<PlayerBot> bot_;
+    RunObserver observer_;
     std::int64_t frames_ = 0;
     bool quitRequested_ = false;
     bool finished_ = false;

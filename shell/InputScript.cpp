@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Log.h"
+
 namespace {
 
 std::vector<std::string_view> Tokens(std::string_view line) {
@@ -80,6 +82,10 @@ std::variant<InputScript, std::string> InputScript::Parse(std::string_view text)
             if (problem.empty() && (!ParseFraction(tokens[2], event.x) || !ParseFraction(tokens[3], event.y))) {
                 problem = Problem(lineNumber, "X and Y must be numbers from 0 to 1");
             }
+        } else if (name == "tap") {
+            event.type = InputEventType::Tap;
+            problem = wantArgs(1, "the path of a UI element below UIPanel/Canvas");
+            if (problem.empty()) event.path = std::string(tokens[2]);
         } else if (name == "up") {
             event.type = InputEventType::Up;
             problem = wantArgs(0, "no arguments");
@@ -121,11 +127,37 @@ InputScriptPlayer::InputScriptPlayer(InputScript script, AppEventHandlers handle
 void InputScriptPlayer::Poll(double now) {
     // The frame clock sums float steps; a hair of slack keeps "1.0" in the 60th frame at 60 fps.
     constexpr double kSlack = 1e-6;
+    if (tapUpPending_) {
+        tapUpPending_ = false;
+        platform::Input::PointerUp();
+    }
     const auto& events = script_.events();
-    while (next_ < events.size() && events[next_].time <= now + kSlack) Play(events[next_++]);
+    while (next_ < events.size() && events[next_].time <= now + kSlack) {
+        if (!Play(events[next_++])) break;
+    }
 }
 
-void InputScriptPlayer::Play(const InputEvent& event) {
+void InputScriptPlayer::Tap(const InputEvent& event) {
+    std::string why = "nothing finds UI elements in this run";
+    std::optional<platform::Vector2> centre;
+    // One finger: a drag in progress would be lifted by the tap's release.
+    if (platform::Input::GetMouseButton(0)) why = "the pointer is down (an 'up' must come first)";
+    else if (handlers_.locate) centre = handlers_.locate(event.path, &why);
+    if (!centre) {
+        std::string text = "script line ";
+        text += std::to_string(event.line);
+        text += ": tap ";
+        text += event.path;
+        text += ": ";
+        text += why;
+        platform::Log::Error(text);
+        return;
+    }
+    platform::Input::PointerDown(*centre);
+    tapUpPending_ = true;
+}
+
+bool InputScriptPlayer::Play(const InputEvent& event) {
     const auto pixels = [&event] {
         return platform::Vector2{event.x * static_cast<float>(platform::Screen::width()),
                                  event.y * static_cast<float>(platform::Screen::height())};
@@ -134,6 +166,10 @@ void InputScriptPlayer::Play(const InputEvent& event) {
         case InputEventType::Down: platform::Input::PointerDown(pixels()); break;
         case InputEventType::Move: platform::Input::PointerMove(pixels()); break;
         case InputEventType::Up: platform::Input::PointerUp(); break;
+        case InputEventType::Tap:
+            Tap(event);
+            if (tapUpPending_) return false;
+            break;
         case InputEventType::Key: platform::Input::TapKey(event.key); break;
         case InputEventType::Pause:
             if (handlers_.pause) handlers_.pause(true);
@@ -151,4 +187,5 @@ void InputScriptPlayer::Play(const InputEvent& event) {
             if (handlers_.quit) handlers_.quit();
             break;
     }
+    return true;
 }

@@ -25,13 +25,21 @@ constexpr const char* kUsage =
     "                       else ~/.local/share/nightcap)\n"
     "  --config FILE        use this configuration asset instead of the shipped one\n"
     "  --seed N             seed of the shared random source (default 1)\n"
+    "  --autoplay           the built-in player bot plays, through the pointer only; any other input takes over\n"
     "  --script FILE        timed input events: '<t> <event> [args]' per line, '#' comments;\n"
-    "                       down X Y | move X Y | up | key NAME | pause | resume |\n"
+    "                       down X Y | move X Y | up | tap PATH | key NAME | pause | resume |\n"
     "                       focus on | focus off | quit  (X, Y: 0..1 from the lower left)\n"
+    "                       tap PATH: press and release at the centre of the UI element at PATH below\n"
+    "                       UIPanel/Canvas (e.g. Front/CommonTipsPanel/content/Btns/SureBtn), down in\n"
+    "                       one frame, up in the next; a missing or hidden element is an error in the\n"
+    "                       report naming the path and the script line\n"
     "  --report FILE|-      write a JSON summary of the run at exit ('-' for stdout)\n"
     "  --language zh|en     stand in for the device language\n"
     "  --res DIR            another resources root\n"
     "  --analytics FILE     append one JSON line per analytics event\n"
+    "  --dump-ui FILE       at exit, write the shown UI elements as JSON: path (as tap takes it),\n"
+    "                       rect [x, y, w, h] in screen pixels from the lower left, text, sprite,\n"
+    "                       input (whether it takes input)\n"
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
     "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
@@ -154,7 +162,7 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
             if (!v) return missing("a whole number");
             if (!ParseUnsigned(v, options.seed)) return "--seed needs a whole number >= 0, not " + Quote(v);
         } else if (arg == "--data-dir" || arg == "--config" || arg == "--script" || arg == "--report" ||
-                   arg == "--res" || arg == "--analytics") {
+                   arg == "--res" || arg == "--analytics" || arg == "--dump-ui") {
             const char* v = value();
             if (!v) return missing(arg == "--data-dir" || arg == "--res" ? "a folder" : arg == "--report" ? "a file or '-'" : "a file");
             if (*v == '\0') return std::string(arg) + " needs a non-empty path";
@@ -163,6 +171,7 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
                                   : arg == "--script" ? options.scriptFile
                                   : arg == "--report" ? options.reportFile
                                   : arg == "--res"    ? options.resDir
+                                  : arg == "--dump-ui" ? options.dumpUiFile
                                                       : options.analyticsFile;
             target = v;
         } else if (arg == "--language") {
@@ -171,7 +180,9 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
             const std::string_view language = v;
             if (language != "zh" && language != "en") return "--language needs 'zh' or 'en', not " + Quote(v);
             options.language = v;
-        } else if (arg == "--autoplay" || arg == "--screenshot") {
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--screenshot") {
             return std::string(arg) + " is not available in this version";
         } else {
             return "unknown option " + Quote(arg) + " (see --help)";
@@ -218,6 +229,9 @@ std::string LaunchOptions::Check() {
     }
     if (!analyticsFile.empty()) {
         if (auto problem = CheckWritableFile("--analytics", analyticsFile); !problem.empty()) return problem;
+    }
+    if (!dumpUiFile.empty()) {
+        if (auto problem = CheckWritableFile("--dump-ui", dumpUiFile); !problem.empty()) return problem;
     }
     return {};
 }

@@ -21,6 +21,8 @@ struct LaunchOptions {
     std::string language;    // "zh", "en" or empty (the device's)
     std::string resDir;      // empty: the built-in resources root
     std::string analyticsFile;
+    std::string dumpUiFile;  // empty: no dump of the shown UI at exit
+    bool autoplay = false;  // the built-in player bot plays
     bool verbose = false;  // echo info-level log lines too
     bool help = false;
     bool version = false;
@@ -33,7 +35,7 @@ struct LaunchOptions {
 
     // The files and folders the run needs, checked without writing anything: the script parses, the
     // configuration file reads and is a JSON object, the resources root is a folder, the data folder exists or
-    // can be made, the report and analytics files could be written. Fills `script`. "" or the one-line error.
+    // can be made, the report, analytics and UI dump files could be written. Fills `script`. "" or the one-line error.
     std::string Check();
 
     // The data folder this run uses.

@@ -10,6 +10,7 @@
 #include "framework/MyDebuger.h"
 #include "framework/SDkInitCtrl.h"
 #include "framework/SoundSystem.h"
+#include "framework/UIPanelManager.h"
 #include "input/CameraMove.h"
 #include "platform/Application.h"
 #include "platform/Camera.h"
@@ -18,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/Transform.h"
 #include "shell/GameManager.h"
+#include "ui/CommonTipsPanel.h"
 
 Main::Main() {
     // The camera asks for its offset at every use, and the scene may change Main's: answer with the scene's Main.
@@ -60,7 +62,8 @@ void Main::OnInit() {
     DataManager::instance().OnInit();
     gameManager = &GameManager::instance();
     gameManager->OnInit();
-    // The panel manager joins here once the panels exist.
+    uiPanelManager = &UIPanelManager::instance();
+    uiPanelManager->OnInit();
     effectSystem = &Framework::EffectSystem::instance();
     effectSystem->OnInit();
     soundSystem = &Framework::SoundSystem::instance();
@@ -80,9 +83,18 @@ void Main::HandleDebugKeys() {
     // F2 after F1, so both in one frame end in English.
     if (Input::GetKeyDown(Key::F1)) LocalizationManager::CutLanguageType(LanguageType::Chinese);
     if (Input::GetKeyDown(Key::F2)) LocalizationManager::CutLanguageType(LanguageType::English);
-    // The tips panels of F3 and F4 arrive with the panels.
-    if (Input::GetKeyDown(Key::F3)) MyDebuger::Log("F3: the tips panel is not available yet");
-    if (Input::GetKeyDown(Key::F4)) MyDebuger::Log("F4: the tips panel is not available yet");
+    // Two sample dialogs: a notice with only a cancel button, and a question whose answers log.
+    if (Input::GetKeyDown(Key::F3)) {
+        UIPanelManager::instance().PushPanel(
+            UIPanelLayer::Front, UIPanelType::CommonTipsPanel,
+            CommonTipsPanelInfo(CommonTipsBgStyle::Style0, 900007, 930001, "{0}", -1, 900004, nullptr, nullptr));
+    }
+    if (Input::GetKeyDown(Key::F4)) {
+        UIPanelManager::instance().PushPanel(
+            UIPanelLayer::Front, UIPanelType::CommonTipsPanel,
+            CommonTipsPanelInfo(CommonTipsBgStyle::Style1, 900007, 930002, "{0}", 900005, 900003,
+                                [] { MyDebuger::Log(kSureLog); }, [] { MyDebuger::Log(kCancelLog); }));
+    }
 }
 
 void Main::OnDestroy() { s_isDestroy = true; }

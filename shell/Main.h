@@ -14,6 +14,7 @@
 
 class GameManager;
 class PlayerDataManager;
+class UIPanelManager;
 
 namespace Framework {
 class EffectSystem;
@@ -27,6 +28,9 @@ class Camera;
 class Main final : public Framework::MonoSingleton<Main> {
 public:
     static constexpr const char* kUiCameraPath = "UIPanel/UICamera";
+    // What the answers of the F4 dialog log.
+    static constexpr const char* kSureLog = "继续游戏";
+    static constexpr const char* kCancelLog = "放弃继续";
 
     static bool isDestroy() { return s_isDestroy; }
 
@@ -53,6 +57,7 @@ public:
     platform::Vector3 cameraDis{4.6f, 6.7f, 7.1f};
     PlayerDataManager* playerDataManager = nullptr;
     GameManager* gameManager = nullptr;
+    UIPanelManager* uiPanelManager = nullptr;
     Framework::EffectSystem* effectSystem = nullptr;
     Framework::SoundSystem* soundSystem = nullptr;
     platform::Camera* uiCamera = nullptr;

@@ -7,6 +7,7 @@
 #include "bar/BarManager.h"
 #include "data/LocalizationManager.h"
 #include "data/PlayerDataManager.h"
+#include "framework/UIPanelManager.h"
 #include "guide/GuideManager.h"
 #include "service/Cashier.h"
 #include "service/DanceSystem.h"
@@ -82,6 +83,12 @@ RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeco
     facts.waitersHired = std::max(facts.waitersHired, stats.waitersHired);
     facts.cashiersHired = std::max(facts.cashiersHired, stats.cashiersHired);
     facts.errorLogs = std::move(errorLogs);
+    // Asked without making the manager: a game that never started its interface has empty stacks.
+    const bool panelsMade = UIPanelManager::HasInstance();
+    for (UIPanelLayer layer : kUIPanelLayers) {
+        facts.panels.emplace_back(EnumName(layer),
+                                  panelsMade ? UIPanelManager::instance().PanelNames(layer) : std::vector<std::string>{});
+    }
     facts.stateHash = StateDigest::OfLiveGame().Hex();
     return facts;
 }
@@ -112,6 +119,17 @@ platform::Json RunReportJson(const RunFacts& facts) {
     Json errors = Json::array();
     for (const auto& line : facts.errorLogs) errors.push_back(line);
     report["errorLogs"] = std::move(errors);
+    if (!facts.panels.empty()) {
+        Json panels = Json::object();
+        for (const auto& [layer, names] : facts.panels) {
+            Json stack = Json::array();
+            for (const auto& name : names) stack.push_back(name);
+            panels[layer] = std::move(stack);
+        }
+        report["panels"] = std::move(panels);
+    }
     if (!facts.stateHash.empty()) report["stateHash"] = facts.stateHash;
+    if (!facts.milestones.is_null()) report["milestones"] = facts.milestones;
+    if (!facts.stuckGuests.is_null()) report["stuckGuests"] = facts.stuckGuests;
     return report;
 }

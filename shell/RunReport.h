@@ -44,14 +44,20 @@ struct RunFacts {
     std::int64_t waitersHired = 0;
     std::int64_t cashiersHired = 0;
     std::vector<std::string> errorLogs;
+    // Layer name -> the panel names on its stack, bottom to top, for every layer; facts put together by hand may
+    // leave it empty, and the report then omits it.
+    std::vector<std::pair<std::string, std::vector<std::string>>> panels;
     // StateDigest of the live game; facts put together by hand may leave it empty, and the report then omits it.
     std::string stateHash;
+    // From the run's observer (RunObserver); null when nobody watched, and the report then omits them.
+    platform::Json milestones;
+    platform::Json stuckGuests;
 };
 
-// Reads the live game: gold, the guide's states, the run counters and the state digest. Call before the world is
+// Reads the live game: gold, the guide's states, the run counters, the panel stacks and the state digest. Call before the world is
 // torn down.
 RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeconds, std::vector<std::string> errorLogs);
 
 // The report object: frames, simSeconds, wallSeconds, gold, language, guide, unlocked, upgrades, the counters,
-// errorLogs, and stateHash when the facts carry one.
+// errorLogs, then panels, stateHash, milestones and stuckGuests when the facts carry them.
 platform::Json RunReportJson(const RunFacts& facts);

@@ -17,6 +17,11 @@
 #include "service/Waiter.h"
 #include "service/Wine.h"
 #include "shell/Main.h"
+#include "ui/CommonTipsPanel.h"
+#include "ui/LoadingPanel.h"
+#include "ui/MainPanel.h"
+#include "ui/TestPanel.h"
+#include "ui/UpgradePanel.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
     platform::RegisterEngineComponents(registry);
@@ -42,4 +47,10 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<UpgradeSwitch>("UpgradeSwitch");
     // Input.
     registry.Register<JoyStickInPutManager>("JoyStickInPutManager");
+    // The panels, named by their templates.
+    registry.Register<MainPanel>("MainPanel");
+    registry.Register<LoadingPanel>("LoadingPanel");
+    registry.Register<CommonTipsPanel>("CommonTipsPanel");
+    registry.Register<UpgradePanel>("UpgradePanel");
+    registry.Register<TestPanel>("TestPanel");
 }

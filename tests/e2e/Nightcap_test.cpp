@@ -84,7 +84,6 @@ TEST_F(NightcapRun, BadInputsExitTwoWithOneLineAndWriteNothing) {
         {{"--headless", "--script", folder / "none.txt"}, "--script"},
         {{"--headless", "--config", folder / "none.json"}, "cannot be read"},
         {{"--headless", "--config", notConfig}, "--config"},
-        {{"--headless", "--autoplay"}, "--autoplay"},
         {{"--headless", "--screenshot", folder / "shot.png"}, "--screenshot"},
         {{"--headless", "--language", "de"}, "--language"},
         {{"--headless", "--res", folder / "nowhere"}, "--res"},

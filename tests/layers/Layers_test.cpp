@@ -1,4 +1,4 @@
-// Every include of the sources runs down the layers, app > shell > ui > bar/service > input > data > guide >
+// Every include of the sources runs down the layers, app > shell > autoplay > ui > bar/service > input > data > guide >
 // framework > platform, and the game's folders reach SDL, GL, Recast, SQLite and OpenSSL only through platform/.
 // The libraries enforce most of it at build time; this names the file, the line and the rule.
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 
 namespace layerstest {
 
-constexpr const char* kDirection = "app > shell > ui > bar/service > input > data > guide > framework > platform";
+constexpr const char* kDirection = "app > shell > autoplay > ui > bar/service > input > data > guide > framework > platform";
 
 // A folder may include its own layer and the layers below. bar and service are one layer: they call each other
 // throughout.
@@ -31,7 +31,8 @@ struct SourceFolder {
 };
 constexpr SourceFolder kFolders[] = {
     {"platform", 0, false}, {"framework", 1, true}, {"guide", 2, true}, {"data", 3, true}, {"input", 4, true},
-    {"bar", 5, true},       {"service", 5, true},   {"ui", 6, true},    {"shell", 7, true}, {"app", 8, false},
+    {"bar", 5, true},       {"service", 5, true},   {"ui", 6, true},    {"autoplay", 7, true},
+    {"shell", 8, true},     {"app", 9, false},
 };
 
 

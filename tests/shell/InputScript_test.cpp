@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/LogCapture.h"
+#include "platform/Input.h"
 #include "platform/Time.h"
 #include "support/TestWorld.h"
 
@@ -52,6 +54,16 @@ TEST(InputScriptParse, EveryEventKind) {
     EXPECT_EQ(e[10].time, 5);
 }
 
+TEST(InputScriptParse, TapTakesOnePath) {
+    const InputScript script = ParseScriptOk("1.5 tap Middle_0/UpgradePanel/CloseBtn\n2 tap Front # a layer node\n");
+    const auto& e = script.events();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].type, InputEventType::Tap);
+    EXPECT_EQ(e[0].path, "Middle_0/UpgradePanel/CloseBtn");
+    EXPECT_EQ(e[0].line, 1);
+    EXPECT_EQ(e[1].path, "Front");
+}
+
 TEST(InputScriptParse, EmptyAndCommentOnlyTextsHaveNoEvents) {
     EXPECT_TRUE(ParseScriptOk("").events().empty());
     EXPECT_TRUE(ParseScriptOk("# nothing\n\n   \n").events().empty());
@@ -94,16 +106,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"0 key F13\n", "line 1: unknown key 'F13'"}, BadLine{"0 key Enter\n", "line 1: unknown key"},
                       BadLine{"0 focus\n", "line 1: 'focus' takes"}, BadLine{"0 focus maybe\n", "line 1: 'focus' takes"},
                       BadLine{"0 quit now\n", "line 1: 'quit' takes no"},
+                      BadLine{"0 up\n1 tap\n", "line 2: 'tap' takes the path of a UI element"},
+                      BadLine{"1 tap Front/A Front/B\n", "line 1: 'tap' takes the path"},
                       BadLine{"0 pause\r\n1 resume\r\n2 Pause\r\n", "line 3: unknown event 'Pause'"}));
 
 // A world whose PollInput feeds a script, as a run does.
 class InputScriptPlayback : public ::testing::Test {
 protected:
     void Play(std::string_view text) {
+        handlers.locate = [this](std::string_view path, std::string* why) -> std::optional<platform::Vector2> {
+            located.emplace_back(path);
+            if (path == "Front/Shown") return platform::Vector2{100, 200};
+            *why = path == "Front/Hidden" ? "hidden" : "no such element";
+            return std::nullopt;
+        };
         handlers.pause = [this](bool paused) { appEvents.push_back(paused ? "pause" : "resume"); };
         handlers.focus = [this](bool focused) { appEvents.push_back(focused ? "focus on" : "focus off"); };
         handlers.quit = [this] { appEvents.push_back("quit"); };
         player = std::make_unique<InputScriptPlayer>(ParseScriptOk(text), handlers);
+        if (hooked) return;
+        hooked = true;
         world.world().AddPhaseHook(platform::FramePhase::PollInput,
                                    [this] { player->Poll(platform::Time::unscaledTime()); });
     }
@@ -112,6 +134,8 @@ protected:
     AppEventHandlers handlers;
     std::unique_ptr<InputScriptPlayer> player;
     std::vector<std::string> appEvents;
+    std::vector<std::string> located;
+    bool hooked = false;
 };
 
 TEST_F(InputScriptPlayback, KeyIsDownInTheFrameThatReachesItsTime) {
@@ -180,6 +204,73 @@ TEST_F(InputScriptPlayback, SeveralEventsDueInOneFrameAllPlay) {
     EXPECT_TRUE(platform::Input::GetMouseButtonDown(0));
     EXPECT_TRUE(platform::Input::GetMouseButtonUp(0));
     EXPECT_FALSE(platform::Input::GetMouseButton(0));
+}
+
+// A tap: down at the element's centre in the frame its time reaches, up in the next; what follows it waits.
+TEST_F(InputScriptPlayback, TapPressesOneFrameAndReleasesTheNext) {
+    Play("0.01 tap Front/Shown\n0.01 key F1\n");
+    world.Step();
+    EXPECT_TRUE(platform::Input::GetMouseButtonDown(0));
+    EXPECT_FLOAT_EQ(platform::Input::mousePosition().x, 100);
+    EXPECT_FLOAT_EQ(platform::Input::mousePosition().y, 200);
+    EXPECT_FALSE(platform::Input::GetKeyDown(platform::Key::F1));
+    EXPECT_EQ(located, (std::vector<std::string>{"Front/Shown"}));
+    world.Step();
+    EXPECT_FALSE(platform::Input::GetMouseButton(0));
+    EXPECT_TRUE(platform::Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(platform::Input::GetKeyDown(platform::Key::F1));
+    EXPECT_TRUE(player->finished());
+    world.Step();
+    EXPECT_FALSE(platform::Input::GetMouseButtonUp(0));
+}
+
+TEST_F(InputScriptPlayback, TapsOfOneTimePlayFrameAfterFrame) {
+    Play("0.01 tap Front/Shown\n0.01 tap Front/Shown\n");
+    world.Step();
+    EXPECT_TRUE(platform::Input::GetMouseButtonDown(0));
+    world.Step();
+    // The first release and the second press in one frame.
+    EXPECT_TRUE(platform::Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(platform::Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(platform::Input::GetMouseButton(0));
+    world.Step();
+    EXPECT_FALSE(platform::Input::GetMouseButton(0));
+    EXPECT_EQ(located.size(), 2u);
+}
+
+TEST_F(InputScriptPlayback, AMissingHiddenOrBlockedTapIsAnErrorNamingPathAndLine) {
+    struct TapCase {
+        std::string script;
+        std::string expected;
+    };
+    const std::vector<TapCase> cases = {
+        {"0.01 tap Front/Nowhere\n", "script line 1: tap Front/Nowhere: no such element"},
+        {"# hidden\n0.01 tap Front/Hidden\n", "script line 2: tap Front/Hidden: hidden"},
+        {"0 down 0.5 0.5\n0.01 tap Front/Shown\n", "script line 2: tap Front/Shown: the pointer is down"},
+    };
+    // The last case leaves the pointer down.
+    for (const TapCase& c : cases) {
+        Play(c.script);
+        LogCapture log;
+        world.StepFrames(2);
+        std::vector<std::string> errors;
+        for (const auto& line : log.lines)
+            if (line.level == platform::LogLevel::Error) errors.push_back(line.text);
+        ASSERT_EQ(errors.size(), 1u) << c.script;
+        EXPECT_EQ(errors[0].rfind(c.expected, 0), 0u) << errors[0];
+        EXPECT_TRUE(player->finished());
+    }
+}
+
+TEST_F(InputScriptPlayback, WithoutALocatorATapIsAnError) {
+    Play("");
+    player = std::make_unique<InputScriptPlayer>(ParseScriptOk("0 tap Front/Shown\n"), AppEventHandlers{});
+    LogCapture log;
+    world.StepFrames(2);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0].level, platform::LogLevel::Error);
+    EXPECT_NE(log.lines[0].text.find("script line 1: tap Front/Shown"), std::string::npos);
+    EXPECT_FALSE(platform::Input::GetMouseButtonUp(0));
 }
 
 }  // namespace

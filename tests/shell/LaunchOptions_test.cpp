@@ -66,6 +66,12 @@ TEST(LaunchOptionsParse, HelpAndVersion) {
     EXPECT_NE(std::string(LaunchUsage()).find("--analytics FILE"), std::string::npos);
 }
 
+TEST(LaunchOptionsParse, AutoplayIsOffUnlessAsked) {
+    EXPECT_FALSE(ParseLaunchOk({}).autoplay);
+    EXPECT_TRUE(ParseLaunchOk({"--headless", "--autoplay"}).autoplay);
+    EXPECT_NE(std::string(LaunchUsage()).find("--autoplay"), std::string::npos);
+}
+
 TEST(LaunchOptionsParse, ZeroFramesIsAllowed) { EXPECT_EQ(ParseLaunchOk({"--frames", "0"}).frames, 0); }
 
 struct BadCase {
@@ -94,7 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--seed", "-3"}, "--seed"}, BadCase{{"--seed"}, "--seed needs"},
                       BadCase{{"--data-dir"}, "--data-dir needs a folder"}, BadCase{{"--report"}, "--report needs"},
                       BadCase{{"--config", ""}, "non-empty"}, BadCase{{"--language", "fr"}, "'zh' or 'en'"},
-                      BadCase{{"--autoplay"}, "--autoplay is not available"},
                       BadCase{{"--screenshot", "x.png"}, "--screenshot is not available"},
                       BadCase{{"--headless", "--frames", "5", "--what"}, "'--what'"}));
 

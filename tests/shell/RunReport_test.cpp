@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/UIPanelManager.h"
 #include "guide/GuideManager.h"
 #include "support/TestWorld.h"
 
@@ -55,6 +56,29 @@ TEST(RunReport, CollectsTheGuideTheCountersAndTheErrors) {
     EXPECT_EQ(facts.frames, 10);
     EXPECT_EQ(facts.gold, 0);
     EXPECT_EQ(facts.errorLogs, std::vector<std::string>{"e1"});
+}
+
+TEST(RunReport, PanelsByLayerBottomToTopBeforeTheStateHash) {
+    RunFacts facts;
+    facts.panels = {{"Front", {}}, {"Middle_0", {"UpgradePanel"}}, {"Middle_2", {"MainPanel", "MainPanel"}}};
+    facts.stateHash = "ab";
+    const std::string text = platform::json::Dump(RunReportJson(facts));
+    EXPECT_NE(text.find(R"("errorLogs":[],"panels":{"Front":[],"Middle_0":["UpgradePanel"],)"
+                        R"("Middle_2":["MainPanel","MainPanel"]},"stateHash":"ab"})"),
+              std::string::npos)
+        << text;
+}
+
+TEST(RunReport, CollectsEveryLayerEvenWithoutPanels) {
+    test::TestWorld world;
+    const RunFacts facts = CollectRunFacts(1, 0.1, 0.01, {});
+    ASSERT_EQ(facts.panels.size(), 5u);
+    const std::vector<std::string> layers{"Front", "Middle_0", "Middle_1", "Middle_2", "Later"};
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ(facts.panels[i].first, layers[i]);
+        EXPECT_TRUE(facts.panels[i].second.empty());
+    }
+    EXPECT_FALSE(UIPanelManager::HasInstance());  // asking made no manager
 }
 
 TEST(RunReport, RunStatsStartAtZeroInEveryWorld) {

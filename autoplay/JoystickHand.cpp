@@ -1,0 +1,54 @@
+// Press, drag and release of the primary pointer for a wanted walking direction.
+#include "autoplay/JoystickHand.h"
+
+#include <cmath>
+
+#include "platform/Input.h"
+#include "platform/RectTransform.h"
+
+platform::Vector2 JoystickHand::PressPoint() {
+    const float w = static_cast<float>(platform::Screen::width());
+    const float h = static_cast<float>(platform::Screen::height());
+    // The middle of the play area first, then lower and higher: the panels keep to the screen's edges.
+    constexpr float kRows[] = {0.5f, 0.4f, 0.6f, 0.3f, 0.7f};
+    for (float row : kRows) {
+        const platform::Vector2 point{w * 0.5f, h * row};
+        if (platform::RaycastImages(point).empty()) return point;
+    }
+    return {w * 0.5f, h * 0.5f};
+}
+
+void JoystickHand::Steer(platform::Vector3 worldDir) {
+    worldDir.y = 0;
+    const float length = worldDir.Magnitude();
+    if (!down_) {
+        origin_ = PressPoint();
+        platform::Input::PointerDown(origin_);
+        last_ = origin_;
+        down_ = true;
+        return;
+    }
+    if (length < 1e-5f) {
+        platform::Input::PointerMove(origin_);
+        last_ = origin_;
+        return;
+    }
+    // The player walks away from the drag: the joystick maps screen x to x and screen y to z, and the player
+    // faces and walks opposite to that.
+    const float scale = kDragPixels / length;
+    last_ = {origin_.x - worldDir.x * scale, origin_.y - worldDir.z * scale};
+    platform::Input::PointerMove(last_);
+}
+
+bool JoystickHand::Disturbed() const {
+    if (!down_) return false;
+    const platform::Vector3 pointer = platform::Input::mousePosition();
+    return std::fabs(pointer.x - last_.x) > 1e-3f || std::fabs(pointer.y - last_.y) > 1e-3f ||
+           !platform::Input::GetMouseButton(0);
+}
+
+void JoystickHand::Release() {
+    if (!down_) return;
+    platform::Input::PointerUp();
+    down_ = false;
+}

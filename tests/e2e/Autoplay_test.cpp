@@ -1,0 +1,117 @@
+// The real game, headless, played by its own bot from a fresh data folder: the tutorial's steps that need no
+// panel, saves from the end of SendWine on, the same game for the same seed, and a long run without trouble.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/RunNightcap.h"
+#include "platform/Json.h"
+#include "platform/KeyValueStore.h"
+#include "shell/ShellTestSupport.h"
+
+namespace autoplaye2e {
+
+struct BotRun {
+    e2e::RunResult run;
+    platform::Json report;
+};
+
+BotRun PlayFresh(const std::string& dataDir, const std::string& reportFile, double seconds, int seed = 1) {
+    BotRun result;
+    result.run = e2e::RunNightcap({"--headless", "--autoplay", "--seconds", std::to_string(seconds), "--seed",
+                                   std::to_string(seed), "--data-dir", dataDir, "--report", reportFile});
+    EXPECT_EQ(result.run.exitCode, 0) << result.run.err;
+    const auto parsed = platform::json::Parse(shelltest::ReadFile(reportFile));
+    EXPECT_TRUE(parsed.has_value()) << reportFile;
+    if (parsed) result.report = *parsed;
+    return result;
+}
+
+std::string StoredGuide(const std::string& dataDir) {
+    auto store = platform::KeyValueStore::Open(dataDir);
+    if (store == nullptr) return {};
+    return store->GetString("Guide");
+}
+
+constexpr const char* kStepsWithoutPanel[] = {"DrinkWine", "CheckOut", "OrderWine", "SendWine", "UnlockChair", "GotWine"};
+
+TEST(Autoplay, FinishesTheTutorialStepsUpToGotWineFromAFreshDataFolder) {
+    shelltest::TempFolder folder;
+    const std::string data = folder / "data", report = folder / "report.json";
+    const BotRun bot = PlayFresh(data, report, 90);
+    const platform::Json& r = bot.report;
+    for (const char* step : kStepsWithoutPanel) {
+        EXPECT_EQ(r["guide"][step], 2) << step << " " << r["guide"].dump();
+        ASSERT_TRUE(r["milestones"]["guide"][step].is_number()) << step << " " << r["milestones"].dump();
+        EXPECT_LE(r["milestones"]["guide"][step].get<double>(), 90.0);
+    }
+    // The steps end in the tutorial's order.
+    const auto& at = r["milestones"]["guide"];
+    EXPECT_LE(at["DrinkWine"].get<double>(), at["CheckOut"].get<double>());
+    EXPECT_LE(at["CheckOut"].get<double>(), at["SendWine"].get<double>());
+    EXPECT_LE(at["SendWine"].get<double>(), at["UnlockChair"].get<double>());
+    EXPECT_LE(at["UnlockChair"].get<double>(), at["GotWine"].get<double>());
+    EXPECT_GE(r["unlocked"]["WINE_SEAT"].get<int>(), 5);
+    EXPECT_GE(r["guestsServed"].get<int>(), 4);
+    EXPECT_TRUE(r["errorLogs"].empty()) << r["errorLogs"].dump();
+
+    // The quit saved the guide as it stood.
+    const auto stored = platform::json::Parse(StoredGuide(data));
+    ASSERT_TRUE(stored.has_value());
+    for (const char* step : kStepsWithoutPanel) EXPECT_EQ((*stored)[step], 2) << step;
+}
+
+TEST(Autoplay, SavesNothingBeforeSendWineIsFinished) {
+    shelltest::TempFolder folder;
+    const std::string report = folder / "report.json";
+    // A first run that quits before the guests of OrderWine are served: nothing stored.
+    const BotRun early = PlayFresh(folder / "early", report, 8);
+    ASSERT_NE(early.report["guide"]["SendWine"], 2) << early.report["milestones"].dump();
+    EXPECT_EQ(shelltest::StoredRowCount(folder / "early"), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder / "early") / "PlayerData.txt"));
+
+    // One that quits just after: the record is there, with SendWine done.
+    const BotRun later = PlayFresh(folder / "later", report, 30);
+    ASSERT_EQ(later.report["guide"]["SendWine"], 2);
+    const auto stored = platform::json::Parse(StoredGuide(folder / "later"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["SendWine"], 2);
+    EXPECT_EQ((*stored)["DrinkWine"], 2);
+}
+
+TEST(Autoplay, TheSameSeedPlaysTheSameGame) {
+    shelltest::TempFolder folder;
+    const BotRun a = PlayFresh(folder / "a", folder / "a.json", 240, 7);
+    const BotRun b = PlayFresh(folder / "b", folder / "b.json", 240, 7);
+    ASSERT_TRUE(a.report["stateHash"].is_string());
+    EXPECT_EQ(a.report["stateHash"], b.report["stateHash"]);
+    EXPECT_EQ(a.report["milestones"], b.report["milestones"]);
+    EXPECT_EQ(a.report["gold"], b.report["gold"]);
+    EXPECT_EQ(shelltest::ReadFile(folder / "a/PlayerData.txt"), shelltest::ReadFile(folder / "b/PlayerData.txt"));
+    auto storeA = platform::KeyValueStore::Open(folder / "a");
+    auto storeB = platform::KeyValueStore::Open(folder / "b");
+    ASSERT_NE(storeA, nullptr);
+    ASSERT_NE(storeB, nullptr);
+    for (const char* key : {"Guide", "PLOT", "WINE_SEAT", "WINE", "PLAYER", "CASHIER", "WAITER", "DANCE_SEAT"}) {
+        EXPECT_FALSE(storeA->GetString(key).empty()) << key;
+        EXPECT_EQ(storeA->GetString(key), storeB->GetString(key)) << key;
+    }
+}
+
+TEST(Autoplay, HalfAnHourOfPlayHasNoErrorsAndNoStuckGuests) {
+    shelltest::TempFolder folder;
+    const BotRun bot = PlayFresh(folder / "data", folder / "report.json", 1800);
+    const platform::Json& r = bot.report;
+    EXPECT_TRUE(r["errorLogs"].empty()) << r["errorLogs"].dump();
+    EXPECT_EQ(r["stuckGuests"]["count"], 0) << r["stuckGuests"].dump();
+    EXPECT_TRUE(r["stuckGuests"]["ids"].empty());
+    // A sensible player keeps the bar busy and buys what the gold allows.
+    EXPECT_GE(r["guestsServed"].get<int>(), 100);
+    EXPECT_GT(r["unlocked"]["WINE_SEAT"].get<int>(), 10);
+    EXPECT_GE(r["unlocked"]["WINE"].get<int>(), 2);
+    EXPECT_TRUE(bot.run.err.empty()) << bot.run.err;
+}
+
+}  // namespace autoplaye2e

@@ -1,0 +1,447 @@
+// Generates the panel templates res/Res/Prefab/UI/{MainPanel,LoadingPanel,CommonTipsPanel,UpgradePanel}.json.
+//
+// Laid out for the 1080 x 1920 reference screen (the canvas scales it to the device). Every panel's root covers
+// its layer's node; the dialogs dim what lies below them and take the presses that land beside their window, the
+// heads-up display takes none, so the joystick keeps the whole play area. The look is warm: cream cards framed in
+// wood brown, orange tabs, green and gold buttons, dark brown text on light ground and cream text on buttons.
+// The child paths are the ones the panels bind by name; words shown are language ids, numbers are filled in by
+// the panels.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct UiVec {
+    double x = 0, y = 0;
+};
+
+Json UiPair(UiVec v) {
+    const auto round = [](double value) {
+        const double r = std::round(value * 1000.0) / 1000.0;
+        return r == 0.0 ? 0.0 : r;
+    };
+    return Json::array({round(v.x), round(v.y)});
+}
+
+// The palette.
+constexpr const char* kInk = "#5A3414";        // dark brown text
+constexpr const char* kCream = "#FFF6E3";      // text on buttons and dark ground
+constexpr const char* kMuted = "#8A6240";      // secondary text
+constexpr const char* kDim = "#2A140699";      // the veil behind a dialog
+constexpr const char* kClear = "#FFFFFF00";    // a hit area that shows nothing
+constexpr const char* kGoldInk = "#6B3A00";    // prices on the gold button
+
+// One object of a template.
+class UiNode {
+public:
+    explicit UiNode(std::string name) { json_["name"] = std::move(name); }
+
+    // The rectangle: anchors in the parent, pivot, the pivot's offset from the anchors and the size beyond them.
+    UiNode& Rect(UiVec anchorMin, UiVec anchorMax, UiVec pivot, UiVec position, UiVec size) {
+        Json c{{"type", "RectTransform"}};
+        c["anchorMin"] = UiPair(anchorMin);
+        c["anchorMax"] = UiPair(anchorMax);
+        c["pivot"] = UiPair(pivot);
+        c["anchoredPosition"] = UiPair(position);
+        c["sizeDelta"] = UiPair(size);
+        components_.insert(components_.begin(), std::move(c));
+        return *this;
+    }
+    // Covering the parent, inset by `margin` on every side.
+    UiNode& Fill(double margin = 0) { return Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {-2 * margin, -2 * margin}); }
+    // A fixed size with its centre at `position` from the parent's anchor point `anchor`.
+    UiNode& At(UiVec anchor, UiVec position, UiVec size) { return Rect(anchor, anchor, {0.5, 0.5}, position, size); }
+    UiNode& Inactive() {
+        json_["active"] = false;
+        return *this;
+    }
+    UiNode& With(Json component) {
+        components_.push_back(std::move(component));
+        return *this;
+    }
+    UiNode& Add(UiNode child) {
+        children_.push_back(child.Build());
+        return *this;
+    }
+    Json Build() {
+        if (!components_.empty()) json_["components"] = std::move(components_);
+        if (!children_.empty()) json_["children"] = std::move(children_);
+        return std::move(json_);
+    }
+
+private:
+    Json json_ = Json::object();
+    Json components_ = Json::array();
+    Json children_ = Json::array();
+};
+
+Json UiComponent(const char* type) { return Json{{"type", type}}; }
+
+// A picture; nine-sliced when the sprite has borders worth keeping at any size.
+Json UiImage(const std::string& sprite, bool sliced, bool raycastTarget, const char* color = nullptr) {
+    Json c = UiComponent("Image");
+    c["sprite"] = sprite;
+    if (sliced) c["imageType"] = 1;
+    if (color != nullptr) c["color"] = color;
+    c["raycastTarget"] = raycastTarget;
+    return c;
+}
+
+// A plain rectangle of one colour.
+Json UiPlain(const char* color, bool raycastTarget) { return UiImage("", false, raycastTarget, color); }
+
+enum UiAlign { UpperLeft = 0, UpperCenter = 1, MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5 };
+
+Json UiText(const std::string& text, int fontSize, UiAlign alignment, const char* color) {
+    Json c = UiComponent("Text");
+    c["text"] = text;
+    c["fontSize"] = fontSize;
+    c["alignment"] = static_cast<int>(alignment);
+    c["color"] = color;
+    c["raycastTarget"] = false;
+    return c;
+}
+
+// The word of a language id, refilled when the language changes.
+Json UiWords(std::vector<int> ids) {
+    Json c = UiComponent("LocalizationText");
+    c["id"] = std::move(ids);
+    return c;
+}
+
+// The lighter press and the grey of a button that takes no input come from these.
+Json UiButton() {
+    Json c = UiComponent("Button");
+    c["pressedColor"] = "#D8C8B0";
+    c["disabledColor"] = "#B8B0A8C0";
+    return c;
+}
+
+// A label of language words filling its parent.
+UiNode UiLabel(const std::string& name, int id, int fontSize, UiAlign alignment, const char* color, double inset = 0) {
+    UiNode label(name);
+    label.Fill(inset).With(UiText("", fontSize, alignment, color)).With(UiWords({id}));
+    return label;
+}
+
+// A bar: the slot, the fill the slider stretches (its path relative to the template root) and the percentage.
+UiNode UiBar(const std::string& name, const std::string& fillPath, UiVec anchor, UiVec position, UiVec size,
+             bool withValue) {
+    UiNode bar(name);
+    Json slider = UiComponent("Slider");
+    slider["fillRect"] = fillPath;
+    slider["interactable"] = false;
+    bar.At(anchor, position, size).With(slider);
+    bar.Add(std::move(UiNode("Background").Fill().With(UiImage("ui/bar_bg", true, false))));
+    UiNode area("Fill Area");
+    area.Fill(4);
+    UiNode fill("Fill");
+    fill.Rect({0, 0}, {0, 1}, {0, 0.5}, {0, 0}, {0, 0}).With(UiImage("ui/bar_fill", true, false));
+    area.Add(std::move(fill));
+    bar.Add(std::move(area));
+    if (withValue) {
+        UiNode value("value");
+        value.Fill().With(UiText("0.00%", 34, MiddleCenter, kInk));
+        bar.Add(std::move(value));
+    }
+    return bar;
+}
+
+// A panel's root: its whole layer, with the panel's component; `veil` dims the game below and takes its presses.
+UiNode UiPanelRoot(const char* name, bool veil) {
+    UiNode root(name);
+    root.Fill();
+    if (veil) root.With(UiPlain(kDim, true));
+    root.With(UiComponent(name));
+    return root;
+}
+
+// ---- the heads-up display
+
+Json MainPanelTemplate() {
+    UiNode root = UiPanelRoot("MainPanel", false);
+    // The gold counter in the upper left corner, below the status bar of a phone.
+    UiNode gold("GoldInfo");
+    gold.Rect({0, 1}, {0, 1}, {0, 1}, {40, -70}, {400, 120}).With(UiImage("ui/tab_off", true, false));
+    UiNode coin("icon");
+    coin.Rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {60, 0}, {104, 104}).With(UiImage("ui/coin", false, false));
+    gold.Add(std::move(coin));
+    UiNode caption("label");
+    caption.Rect({0, 1}, {1, 1}, {0, 1}, {124, -10}, {-144, 40}).With(UiText("", 28, UpperLeft, kMuted));
+    caption.With(UiWords({910001}));
+    gold.Add(std::move(caption));
+    UiNode value("value");
+    value.Rect({0, 0}, {1, 1}, {0, 0}, {124, 0}, {-144, -36}).With(UiText("0", 56, MiddleLeft, kInk));
+    gold.Add(std::move(value));
+    root.Add(std::move(gold));
+    return root.Build();
+}
+
+// ---- the loading bar
+
+Json LoadingPanelTemplate() {
+    UiNode root("LoadingPanel");
+    root.Fill().With(UiPlain("#3B1F0E", true)).With(UiComponent("LoadingPanel"));
+    UiNode bg("bgImage");
+    bg.At({0.5, 0.5}, {0, -120}, {860, 260}).With(UiImage("ui/panel", true, false));
+    bg.Add(UiLabel("label", 910002, 48, UpperCenter, kInk, 30));
+    bg.Add(UiBar("Slider", "bgImage/Slider/Fill Area/Fill", {0.5, 0}, {0, 80}, {760, 56}, false));
+    root.Add(std::move(bg));
+    return root.Build();
+}
+
+// ---- the tips dialog
+
+UiNode TipsButton(const char* name, const char* labelName, const std::string& sprite, int id) {
+    UiNode button(name);
+    Json size = UiComponent("LayoutElement");
+    size["preferredWidth"] = 320;
+    size["preferredHeight"] = 124;
+    button.Rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {0, 0}, {320, 124})
+        .With(UiImage(sprite, true, true))
+        .With(UiButton())
+        .With(size);
+    button.Add(UiLabel(labelName, id, 48, MiddleCenter, kCream, 8));
+    return button;
+}
+
+Json CommonTipsPanelTemplate() {
+    UiNode root = UiPanelRoot("CommonTipsPanel", true);
+    // The card grows with its texts: the layout stacks title, body and buttons, the fitter sets the height.
+    UiNode content("content");
+    Json stack = UiComponent("VerticalLayoutGroup");
+    stack["padding"] = Json::array({70, 70, 70, 70});
+    stack["spacing"] = 44;
+    stack["childAlignment"] = static_cast<int>(UpperCenter);
+    stack["childControlWidth"] = true;
+    stack["childControlHeight"] = true;
+    stack["childForceExpandWidth"] = true;
+    stack["childForceExpandHeight"] = false;
+    Json fit = UiComponent("ContentSizeFitter");
+    fit["verticalFit"] = 2;
+    content.At({0.5, 0.5}, {0, 0}, {860, 560}).With(UiImage("commontipsbg/0", true, true)).With(stack).With(fit);
+
+    UiNode title("TitleText");
+    title.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -70}, {-140, 80}).With(UiText("", 60, UpperCenter, kInk));
+    title.With(UiWords({900007}));
+    content.Add(std::move(title));
+    UiNode tips("TipsText");
+    tips.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -194}, {-140, 150}).With(UiText("", 44, MiddleCenter, kInk));
+    tips.With(UiWords({930001}));
+    content.Add(std::move(tips));
+
+    UiNode buttons("Btns");
+    Json row = UiComponent("HorizontalLayoutGroup");
+    row["spacing"] = 60;
+    row["childAlignment"] = static_cast<int>(MiddleCenter);
+    row["childForceExpandWidth"] = false;
+    row["childForceExpandHeight"] = false;
+    Json rowSize = UiComponent("LayoutElement");
+    rowSize["preferredHeight"] = 124;
+    buttons.Rect({0, 0}, {1, 0}, {0.5, 0}, {0, 70}, {-140, 124}).With(row).With(rowSize);
+    buttons.Add(TipsButton("CancelBtn", "CancelText", "ui/tab_on", 900004));
+    buttons.Add(TipsButton("SureBtn", "SureText", "ui/button_green", 900005));
+    content.Add(std::move(buttons));
+    root.Add(std::move(content));
+    return root.Build();
+}
+
+// ---- the upgrade panel
+
+constexpr double kWindowWidth = 980;
+constexpr double kWindowHeight = 1360;
+constexpr double kRowHeight = 210;
+constexpr double kRowSpacing = 18;
+constexpr double kListPadding = 16;
+
+// One row: the upgrade's name, its progress and the buy button (gold with the price, or an advert).
+UiNode UpgradeRow(const std::string& listPath, const std::string& name, int nameId, int index) {
+    const std::string self = listPath + "/Viewport/Content/" + name;
+    UiNode row(name);
+    Json size = UiComponent("LayoutElement");
+    size["preferredHeight"] = kRowHeight;
+    row.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -(kListPadding + index * (kRowHeight + kRowSpacing))},
+             {-2 * kListPadding, kRowHeight})
+        .With(UiImage("ui/tab_off", true, false))
+        .With(size);
+    UiNode title("name");
+    title.Rect({0, 1}, {1, 1}, {0, 1}, {36, -22}, {-420, 60}).With(UiText("", 44, UpperLeft, kInk));
+    title.With(UiWords({nameId}));
+    row.Add(std::move(title));
+    row.Add(UiBar("progress", self + "/progress/Fill Area/Fill", {0, 0}, {36 + 270, 62}, {540, 56}, true));
+
+    UiNode buy("upgradeBtn");
+    buy.Rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-30, 0}, {300, 124});
+    UiNode gold("goldBtn");
+    gold.Fill().With(UiImage("ui/button_gold", true, true)).With(UiButton());
+    UiNode price("value");
+    price.Rect({0, 0}, {1, 1}, {0, 0}, {92, 0}, {-112, 0}).With(UiText(" 0", 46, MiddleCenter, kGoldInk));
+    gold.Add(std::move(price));
+    buy.Add(std::move(gold));
+    UiNode advert("adBtn");
+    advert.Fill().Inactive().With(UiImage("ui/button_ad", true, true)).With(UiButton());
+    UiNode watch("label");
+    watch.Rect({0, 0}, {1, 1}, {0, 0}, {92, 0}, {-112, 0}).With(UiText("", 38, MiddleCenter, kCream));
+    watch.With(UiWords({920006}));
+    advert.Add(std::move(watch));
+    buy.Add(std::move(advert));
+    row.Add(std::move(buy));
+    return row;
+}
+
+// A tab's list: a viewport that clips and takes drags, and the rows stacked in it.
+UiNode UpgradeList(const std::string& name, const std::vector<std::pair<std::string, int>>& rows, bool shown) {
+    UiNode list(name);
+    Json scroll = UiComponent("ScrollRect");
+    scroll["content"] = name + "/Viewport/Content";
+    scroll["viewport"] = name + "/Viewport";
+    scroll["horizontal"] = false;
+    scroll["vertical"] = true;
+    scroll["movementType"] = 2;  // clamped: a short list does not spring
+    list.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -370}, {kWindowWidth - 80, kWindowHeight - 420}).With(scroll);
+    if (!shown) list.Inactive();
+    UiNode viewport("Viewport");
+    viewport.Fill().With(UiPlain(kClear, true)).With(UiComponent("RectMask"));
+    UiNode content("Content");
+    Json stack = UiComponent("VerticalLayoutGroup");
+    stack["padding"] = Json::array({kListPadding, kListPadding, kListPadding, kListPadding});
+    stack["spacing"] = kRowSpacing;
+    stack["childAlignment"] = static_cast<int>(UpperCenter);
+    stack["childControlWidth"] = true;
+    stack["childControlHeight"] = true;
+    stack["childForceExpandWidth"] = true;
+    stack["childForceExpandHeight"] = false;
+    Json fit = UiComponent("ContentSizeFitter");
+    fit["verticalFit"] = 2;
+    const double height = 2 * kListPadding + rows.size() * kRowHeight + (rows.size() - 1) * kRowSpacing;
+    content.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, height}).With(stack).With(fit);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        content.Add(UpgradeRow(name, rows[i].first, rows[i].second, static_cast<int>(i)));
+    viewport.Add(std::move(content));
+    list.Add(std::move(viewport));
+    return list;
+}
+
+UiNode UpgradeTab(const char* name, int labelId, double x, bool on) {
+    UiNode tab(name);
+    Json toggle = UiComponent("Toggle");
+    toggle["group"] = "ToggleGroup";
+    toggle["graphic"] = std::string("ToggleGroup/") + name + "/on";
+    toggle["isOn"] = on;
+    tab.Rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {380, 104})
+        .With(UiImage("ui/tab_off", true, true))
+        .With(toggle);
+    tab.Add(std::move(UiNode("on").Fill().With(UiImage("ui/tab_on", true, false))));
+    tab.Add(UiLabel("label", labelId, 46, MiddleCenter, kInk, 6));
+    return tab;
+}
+
+Json UpgradePanelTemplate() {
+    UiNode root = UiPanelRoot("UpgradePanel", true);
+    // The window's frame and title; the panel's own widgets follow at the paths it binds.
+    UiNode window("bg");
+    window.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -180}, {kWindowWidth, kWindowHeight})
+        .With(UiImage("ui/panel", true, true));
+    root.Add(std::move(window));
+    UiNode title("title");
+    title.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -215}, {600, 90}).With(UiText("", 68, MiddleCenter, kInk));
+    title.With(UiWords({920001}));
+    root.Add(std::move(title));
+
+    UiNode tabs("ToggleGroup");
+    Json group = UiComponent("ToggleGroup");
+    group["allowSwitchOff"] = false;
+    tabs.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -320}, {800, 104}).With(group);
+    tabs.Add(UpgradeTab("player", 920002, -200, true));
+    tabs.Add(UpgradeTab("waiter", 920003, 200, false));
+    root.Add(std::move(tabs));
+
+    root.Add(UpgradeList("UpgradePlayer",
+                         {{"PlayerCapacity", 920100}, {"PlayerCollectSpeed", 920101}, {"PlayerMoveSpeed", 920102}},
+                         true));
+    root.Add(UpgradeList("UpgradeWorker",
+                         {{"CashierCount", 920110},
+                          {"WaiterCount", 920111},
+                          {"WaiterCapacity", 920112},
+                          {"WaiterMoveSpeed", 920113}},
+                         false));
+
+    UiNode close("CloseBtn");
+    close.Rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {kWindowWidth / 2 - 20, -200}, {124, 124})
+        .With(UiImage("ui/button_close", false, true))
+        .With(UiButton());
+    root.Add(std::move(close));
+    return root.Build();
+}
+
+// ---- writing
+
+// Short arrays on one line, objects one member a line: small diffs when a layout changes.
+bool UiIsFlat(const Json& value) {
+    if (!value.is_array()) return !value.is_object();
+    for (const Json& element : value)
+        if (element.is_object() || element.is_array()) return false;
+    return true;
+}
+
+void UiPrint(std::string& out, const Json& value, int indent) {
+    if (UiIsFlat(value) || value.empty()) {
+        out += value.dump();
+        return;
+    }
+    const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
+    const bool isObject = value.is_object();
+    out += isObject ? "{\n" : "[\n";
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+        if (!first) out += ",\n";
+        first = false;
+        out += pad;
+        if (isObject) {
+            out += Json(key).dump();
+            out += ": ";
+        }
+        UiPrint(out, member, indent + 2);
+    }
+    out += '\n';
+    out += std::string(static_cast<std::size_t>(indent), ' ');
+    out += isObject ? '}' : ']';
+}
+
+bool UiWrite(const std::filesystem::path& file, const Json& json) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::string text;
+    UiPrint(text, json, 0);
+    out << text << '\n';
+    if (!out) {
+        std::fprintf(stderr, "make_ui_templates: cannot write %s\n", file.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_ui_templates <res folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Res" / "Prefab" / "UI";
+    bool ok = UiWrite(folder / "MainPanel.json", MainPanelTemplate());
+    ok = UiWrite(folder / "LoadingPanel.json", LoadingPanelTemplate()) && ok;
+    ok = UiWrite(folder / "CommonTipsPanel.json", CommonTipsPanelTemplate()) && ok;
+    ok = UiWrite(folder / "UpgradePanel.json", UpgradePanelTemplate()) && ok;
+    return ok ? 0 : 1;
+}
