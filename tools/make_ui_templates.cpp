@@ -307,7 +307,7 @@ UiNode UpgradeList(const std::string& name, const std::vector<std::pair<std::str
     scroll["horizontal"] = false;
     scroll["vertical"] = true;
     scroll["movementType"] = 2;  // clamped: a short list does not spring
-    list.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -370}, {kWindowWidth - 80, kWindowHeight - 420}).With(scroll);
+    list.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -450}, {kWindowWidth - 80, 1050}).With(scroll);
     if (!shown) list.Inactive();
     UiNode viewport("Viewport");
     viewport.Fill().With(UiPlain(kClear, true)).With(UiComponent("RectMask"));
