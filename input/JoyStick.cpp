@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "platform/RectTransform.h"
 #include "platform/Transform.h"
+#include "platform/UIRaycast.h"
 #include "platform/Widgets.h"
 
 namespace {
@@ -90,10 +91,9 @@ JoyStickInfo JoyStickInPutManager::GetJoyStickInfo() const {
 
 bool JoyStickInPutManager::IsPointerOverUIObject(platform::Vector2 screenPosition) {
     // The joystick's own images lie over the whole play area when shown; they never count as UI under the finger.
-    for (const platform::Image* image : platform::RaycastImages(screenPosition)) {
-        if (image->gameObject().GetComponentInParent<JoyStick>() == nullptr) return true;
-    }
-    return false;
+    return platform::IsPointerOverUI(screenPosition, nullptr, [](const platform::Graphic& graphic) {
+        return graphic.gameObject().GetComponentInParent<JoyStick>() == nullptr;
+    });
 }
 
 void JoyStickInPutManager::Update() {

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
@@ -38,6 +40,9 @@ public:
     virtual void Field(std::string_view name, std::vector<float>& value) = 0;
     virtual void Field(std::string_view name, std::vector<std::string>& value) = 0;
     virtual void Field(std::string_view name, std::vector<Vector3>& value) = 0;
+    virtual void Field(std::string_view name, Vector4& value) = 0;  // [x, y, z, w]
+    // Any JSON value, for settings with a shape of their own (a material's named parameters).
+    virtual void Field(std::string_view name, nlohmann::ordered_json& value) = 0;
 
     // An enum stored as its integer value.
     template <typename E>

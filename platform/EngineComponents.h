@@ -5,7 +5,9 @@ namespace platform {
 
 class ComponentRegistry;
 
-// NavMeshAgent, NavMeshObstacle, NavWalkable, NavStatic, SphereCollider, BoxCollider, Animator, TextLabel.
+// NavMeshAgent, NavMeshObstacle, NavWalkable, NavStatic, SphereCollider, BoxCollider, Animator, TextLabel, the UI
+// widgets (RectTransform, Canvas, CanvasGroup, RectMask, Image, Text, Slider, Button, Toggle, ToggleGroup, ScrollRect,
+// VerticalLayoutGroup, HorizontalLayoutGroup, ContentSizeFitter, LayoutElement), AudioSource, ParticleSystem.
 void RegisterEngineComponents(ComponentRegistry& registry);
 
 }  // namespace platform

@@ -34,7 +34,8 @@ EngineContext::EngineContext()
       physics_(MakeEngineState<PhysicsState>()),
       audio_(MakeEngineState<AudioState>()),
       tweens_(std::make_unique<TweenManager>()),
-      navigation_(MakeEngineState<NavigationState>()) {
+      navigation_(MakeEngineState<NavigationState>()),
+      ui_(MakeEngineState<UIState>()) {
     {
         std::lock_guard lock(g_liveMutex);
         Live().push_back(this);

@@ -24,6 +24,7 @@ struct KeyValueStoreState;
 struct NavigationState;
 struct PhysicsState;
 struct ResourcesState;
+struct UIState;
 
 template <typename T>
 struct EngineStateDeleter {
@@ -49,6 +50,7 @@ PLATFORM_DECLARE_ENGINE_STATE(KeyValueStoreState)
 PLATFORM_DECLARE_ENGINE_STATE(NavigationState)
 PLATFORM_DECLARE_ENGINE_STATE(PhysicsState)
 PLATFORM_DECLARE_ENGINE_STATE(ResourcesState)
+PLATFORM_DECLARE_ENGINE_STATE(UIState)
 #undef PLATFORM_DECLARE_ENGINE_STATE
 
 // In the source that defines the state type T, after its definition: its maker and deleter.
@@ -114,6 +116,8 @@ public:
     AudioState& audio() { return *audio_; }
     TweenManager& tweens() { return *tweens_; }
     NavigationState& navigation() { return *navigation_; }
+    // Fonts, sprite data and the UI system of this game.
+    UIState& ui() { return *ui_; }
     // The interval timers' service: a worker thread unless a virtual clock was installed.
     TimerService& timers();
     void SetTimers(std::unique_ptr<TimerService> service);
@@ -149,6 +153,7 @@ private:
     std::mutex timersMutex_;
     std::unique_ptr<TimerService> timers_;
     EngineStatePtr<NavigationState> navigation_;
+    EngineStatePtr<UIState> ui_;
     std::unique_ptr<Extension> extension_;
 };
 

@@ -105,6 +105,8 @@ public:
     }
     std::vector<Component*> components() const;
     std::size_t componentCount() const { return components_.size(); }
+    // The component at that place (0 is the Transform), for visiting them without copying the list.
+    Component& componentAt(std::size_t index) const { return *components_[index]; }
 
     // Requests the destruction of a GameObject (with its children) or of one component, at the end of the frame:
     // OnDisable if active, then OnDestroy. The Transform cannot be destroyed on its own.

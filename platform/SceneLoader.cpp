@@ -174,6 +174,20 @@ public:
     void Field(std::string_view name, std::vector<Vector3>& value) override {
         Read(name, value, "an array of [x, y, z]", ReadArray<Vector3, ReadVector3>);
     }
+    void Field(std::string_view name, Vector4& value) override {
+        Read(name, value, "[x, y, z, w]", [](const Json& j, Vector4& out) {
+            float v[4];
+            if (!ReadFloats(j, v, 4)) return false;
+            out = {v[0], v[1], v[2], v[3]};
+            return true;
+        });
+    }
+    void Field(std::string_view name, Json& value) override {
+        Read(name, value, "a JSON value", [](const Json& j, Json& out) {
+            out = j;
+            return true;
+        });
+    }
 
 protected:
     void RefField(std::string_view name, std::type_index wanted, Assign assign) override {

@@ -6,6 +6,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 
 namespace platform {
 
@@ -176,6 +177,7 @@ void Transform::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, last);
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     siblings.insert(siblings.begin() + index, this);
+    ++gameObject().world().hierarchyVersion_;
 }
 
 void Transform::SetAsLastSibling() {
@@ -187,6 +189,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     parent_ = nullptr;
+    ++gameObject().world().hierarchyVersion_;
     MarkDirty();
 }
 
@@ -218,6 +221,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         }
     }
     MarkDirty();
+    ++gameObject().world().hierarchyVersion_;
     gameObject().ApplyHierarchyActivity();
 }
 

@@ -106,6 +106,7 @@ void World::Step(float dt) {
 
     time_.Advance(dt);
     RunPhase(FramePhase::PollInput);
+    RunPhase(FramePhase::UIInput);
     RunPhase(FramePhase::Timers);
     RunStarts();
     // Components added during Update are not started yet, so they wait for next frame.

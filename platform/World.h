@@ -30,10 +30,11 @@ class Template;
 class Transform;
 
 // Where other systems plug into a frame. Step runs:
-//   time -> PollInput -> Timers -> Start -> Update -> Navigation -> Tweens -> LateUpdate -> LateFrame
+//   time -> PollInput -> UIInput -> Timers -> Start -> Update -> Navigation -> Tweens -> LateUpdate -> LateFrame
 //   -> deferred destroys -> Render -> Audio
-enum class FramePhase { PollInput, Timers, Tweens, LateFrame, Render, Audio, Navigation };
-inline constexpr int kFramePhaseCount = 7;
+// UIInput comes after every backend fed the frame's input, so widgets see it before any Update does.
+enum class FramePhase { PollInput, Timers, Tweens, LateFrame, Render, Audio, Navigation, UIInput };
+inline constexpr int kFramePhaseCount = 8;
 
 using HookId = std::uint64_t;
 
@@ -90,6 +91,8 @@ public:
     std::size_t objectCount() const { return objects_.size(); }
     // Live components (not Transforms) in creation order; stable during a frame.
     const std::vector<Component*>& components() const { return components_; }
+    // Changes whenever an object changes parent or sibling place, for caches of hierarchy order (UI drawing).
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     ComponentRegistry& registry() { return *registry_; }
     const ComponentRegistry& registry() const { return *registry_; }
@@ -101,6 +104,7 @@ private:
     friend class Component;
     friend class GameObject;
     friend class SceneLoader;
+    friend class Transform;
 
     // The started, active components whose Update (or LateUpdate) does something, in registration order, so a
     // frame never visits inactive or idle components. Kept exact while a pass runs over it.
@@ -149,6 +153,7 @@ private:
     std::vector<Object*> destroyQueue_;
     std::deque<Hook> hooks_[kFramePhaseCount];  // a deque: adding never moves a running hook
     HookId nextHookId_ = 1;
+    std::uint64_t hierarchyVersion_ = 0;
     TimeState time_;
     bool inStep_ = false;
     bool tearingDown_ = false;

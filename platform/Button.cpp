@@ -1,0 +1,13 @@
+// Buttons: clicks of interactable buttons reach the listeners.
+#include "platform/Button.h"
+
+namespace platform {
+
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+
+void Button::Press() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+}  // namespace platform

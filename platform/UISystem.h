@@ -1,0 +1,93 @@
+// The UI of one game world: the per-frame step (canvas scalers, layout, pointer dispatch) and the drawing order
+// shared by the raycaster and a renderer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/UIEvents.h"
+
+namespace platform {
+
+class Canvas;
+class Graphic;
+class HorizontalOrVerticalLayoutGroup;
+class ContentSizeFitter;
+class World;
+
+class UISystem {
+public:
+    // The world's UI system, made (with its UIInput phase hook) on first use.
+    static UISystem& Of(World& world);
+    // The current world's, or nullptr when there is no world.
+    static UISystem* Current();
+
+    explicit UISystem(World& world);
+    ~UISystem();
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
+
+    // One frame of UI: scalers and layout, then the primary pointer of platform::Input delivered as enter/exit,
+    // press, potential drag, begin drag, drag, end drag, release and click to the handlers under it. The press
+    // handler keeps the press and the drag handler the drag wherever the pointer goes.
+    void Step();
+    // Canvas scalers and layout groups and fitters whose inputs changed; cheap when nothing did.
+    void UpdateLayout();
+
+    // Movement past which a press becomes a drag, in screen pixels.
+    float dragThreshold = 10;
+    const PointerEventData& pointer() const { return pointer_; }
+
+    // Every active graphic in drawing order (first drawn first); rebuilt only after the hierarchy, activity or a
+    // canvas's sorting changed.
+    struct DrawItem {
+        Graphic* graphic;
+        int sortingOrder;
+        bool screenSpace;  // on a screen-overlay canvas or on none
+    };
+    const std::vector<DrawItem>& drawOrder();
+
+    // ---- Widgets report themselves (OnEnable / OnDisable).
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+    void AddGraphic(Graphic& graphic);
+    void RemoveGraphic(Graphic& graphic);
+    void AddLayout(Component& controller);
+    void RemoveLayout(Component& controller);
+    // Something that changes drawing order or hit testing changed (masks, groups).
+    void MarkOrderDirty() { orderDirty_ = true; }
+
+private:
+    void ProcessPointer();
+    // The topmost hit under the pointer, with enter and exit for a change of hovered object.
+    void HitUnderPointer();
+    void SetEnter(GameObject* object);
+    // The event's object pointers from the weak references, so a destroyed object is never handed out.
+    void RefreshPointerRefs();
+    bool OrderStale() const;
+    void RebuildOrder();
+
+    World& world_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Graphic*> graphics_;
+    std::vector<Component*> layouts_;  // groups and fitters
+    std::vector<Component*> layoutOrder_;  // scratch: parents first
+    std::vector<DrawItem> order_;
+    std::vector<Graphic*> scratch_;
+    std::uint64_t orderHierarchyVersion_ = ~std::uint64_t{0};
+    std::vector<int> orderCanvasSorting_;  // the canvases' sorting inputs the order was built with
+    bool orderDirty_ = true;
+    bool layoutsDirty_ = true;
+    std::uint64_t layoutHierarchyVersion_ = ~std::uint64_t{0};
+    PointerEventData pointer_;
+    Ref<Graphic> hit_;
+    Ref<GameObject> enter_;
+    Ref<GameObject> press_;
+    Ref<GameObject> rawPress_;
+    Ref<GameObject> drag_;
+    bool hadPointer_ = false;
+};
+
+}  // namespace platform
