@@ -4,6 +4,8 @@
 #include "bar/Bar.h"
 #include "bar/Guest.h"
 #include "data/LocalizationText.h"
+#include "guide/CircleGuidance.h"
+#include "guide/RectGuidance.h"
 #include "input/JoyStick.h"
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
@@ -40,6 +42,9 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<ArrowBase>("ArrowBase");
     registry.Register<UnlockSwitch>("UnlockSwitch");
     registry.Register<UpgradeSwitch>("UpgradeSwitch");
+    // The tutorial's highlights.
+    registry.Register<CircleGuidance>("CircleGuidance");
+    registry.Register<RectGuidance>("RectGuidance");
     // Input.
     registry.Register<JoyStickInPutManager>("JoyStickInPutManager");
 }
