@@ -19,6 +19,8 @@
 #include "service/Waiter.h"
 #include "service/Wine.h"
 #include "shell/Main.h"
+#include "ui/Font_Manager.h"
+#include "ui/HorizontalGradientTextEffect.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
     platform::RegisterEngineComponents(registry);
@@ -45,6 +47,9 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     // The tutorial's highlights.
     registry.Register<CircleGuidance>("CircleGuidance");
     registry.Register<RectGuidance>("RectGuidance");
+    // Text effects.
+    registry.Register<Font_Manager>("Font_Manager");
+    registry.Register<HorizontalGradientTextEffect>("HorizontalGradientTextEffect");
     // Input.
     registry.Register<JoyStickInPutManager>("JoyStickInPutManager");
 }
