@@ -29,7 +29,7 @@ void SpritesManager::CacheAtlas(std::string_view atlasName, const platform::Spri
     SpriteMap& sprites = cache[std::string(atlasName)];
     const float width = static_cast<float>(atlas.width());
     const float height = static_cast<float>(atlas.height());
-    for (const platform::AtlasSpriteInfo& sprite : atlas.sprites()) {
+    for (const platform::AtlasEntry& sprite : atlas.sprites()) {
         std::string handedOut = sprite.name;
         handedOut += kCloneSuffix;
         std::string shown(atlasName);

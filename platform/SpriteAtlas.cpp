@@ -26,13 +26,13 @@ std::optional<int> AtlasInt(const AtlasJson& object, const char* key) {
 }
 
 // The sprite at `index`, or the reason it is refused.
-std::optional<AtlasSpriteInfo> AtlasSprite(const AtlasJson& entry, int width, int height, std::string& error) {
+std::optional<AtlasEntry> AtlasSprite(const AtlasJson& entry, int width, int height, std::string& error) {
     const auto fail = [&](const std::string& what) {
         error = what;
-        return std::optional<AtlasSpriteInfo>();
+        return std::optional<AtlasEntry>();
     };
     if (!entry.is_object()) return fail("is not an object");
-    AtlasSpriteInfo s;
+    AtlasEntry s;
     const auto name = entry.find("name");
     if (name == entry.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
         return fail("has no name");
@@ -148,7 +148,7 @@ std::shared_ptr<const SpriteAtlas> SpriteAtlas::Load(std::string_view resourcePa
     atlas->sprites_.reserve(sprites->size());
     for (std::size_t i = 0; i < sprites->size(); ++i) {
         std::string error;
-        std::optional<AtlasSpriteInfo> sprite = AtlasSprite((*sprites)[i], atlas->width_, atlas->height_, error);
+        std::optional<AtlasEntry> sprite = AtlasSprite((*sprites)[i], atlas->width_, atlas->height_, error);
         if (!sprite) {
             std::string why = "sprite ";
             why += std::to_string(i);
@@ -167,7 +167,7 @@ std::shared_ptr<const SpriteAtlas> SpriteAtlas::Load(std::string_view resourcePa
     return atlas;
 }
 
-const AtlasSpriteInfo* SpriteAtlas::Find(std::string_view name) const {
+const AtlasEntry* SpriteAtlas::Find(std::string_view name) const {
     const auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : &sprites_[it->second];
 }

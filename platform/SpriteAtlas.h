@@ -14,8 +14,7 @@
 
 namespace platform {
 
-// One sprite of an atlas index (the UI's own SpriteInfo, platform/Sprite.h, is what an image draws with).
-struct AtlasSpriteInfo {
+struct AtlasEntry {
     std::string name;
     // The sprite's rectangle in the image, in pixels, x from the left edge and y from the top edge.
     int x = 0;
@@ -42,9 +41,9 @@ public:
     static std::shared_ptr<const SpriteAtlas> Load(std::string_view resourcePath);
 
     // The sprite of that exact name, or null.
-    const AtlasSpriteInfo* Find(std::string_view name) const;
+    const AtlasEntry* Find(std::string_view name) const;
     // In the index's order.
-    const std::vector<AtlasSpriteInfo>& sprites() const { return sprites_; }
+    const std::vector<AtlasEntry>& sprites() const { return sprites_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -57,7 +56,7 @@ private:
     int height_ = 0;
     std::string imagePath_;
     std::filesystem::path imageFile_;
-    std::vector<AtlasSpriteInfo> sprites_;
+    std::vector<AtlasEntry> sprites_;
     std::map<std::string, std::size_t, std::less<>> byName_;
 };
 

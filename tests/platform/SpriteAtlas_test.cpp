@@ -83,7 +83,7 @@ TEST_F(ShippedAtlasTest, SpritesLieInsideTheImageWithUniqueNamesAndFittingBorder
         const auto atlas = SpriteAtlas::Load(path);
         ASSERT_NE(atlas, nullptr);
         std::set<std::string> names;
-        for (const AtlasSpriteInfo& s : atlas->sprites()) {
+        for (const AtlasEntry& s : atlas->sprites()) {
             SCOPED_TRACE(s.name);
             EXPECT_TRUE(names.insert(s.name).second) << "name used twice";
             EXPECT_GE(s.x, 0);
@@ -108,8 +108,8 @@ TEST_F(ShippedAtlasTest, NoTwoSpritesOverlap) {
         const auto& sprites = atlas->sprites();
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             for (std::size_t j = i + 1; j < sprites.size(); ++j) {
-                const AtlasSpriteInfo& a = sprites[i];
-                const AtlasSpriteInfo& b = sprites[j];
+                const AtlasEntry& a = sprites[i];
+                const AtlasEntry& b = sprites[j];
                 const bool disjoint = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
                 EXPECT_TRUE(disjoint) << a.name << " overlaps " << b.name;
             }
@@ -120,10 +120,10 @@ TEST_F(ShippedAtlasTest, NoTwoSpritesOverlap) {
 TEST_F(ShippedAtlasTest, WineIconsCoverTheWinesAtOneSize) {
     const auto atlas = SpriteAtlas::Load("SpriteAtlas/wineicon");
     ASSERT_NE(atlas, nullptr);
-    const AtlasSpriteInfo* first = atlas->Find("1");
+    const AtlasEntry* first = atlas->Find("1");
     ASSERT_NE(first, nullptr);
     for (const char* id : {"1", "2", "3"}) {
-        const AtlasSpriteInfo* icon = atlas->Find(id);
+        const AtlasEntry* icon = atlas->Find(id);
         ASSERT_NE(icon, nullptr) << id;
         EXPECT_EQ(icon->w, icon->h) << id;
         EXPECT_EQ(icon->w, first->w) << id;
@@ -135,7 +135,7 @@ TEST_F(ShippedAtlasTest, TipsBackgroundsAreNineSlicedForBothStyles) {
     const auto atlas = SpriteAtlas::Load("SpriteAtlas/commontipsbg");
     ASSERT_NE(atlas, nullptr);
     for (const char* style : {"0", "1"}) {
-        const AtlasSpriteInfo* bg = atlas->Find(style);
+        const AtlasEntry* bg = atlas->Find(style);
         ASSERT_NE(bg, nullptr) << style;
         for (int edge : bg->border) EXPECT_GT(edge, 0) << style;
         // Something is left in the middle to stretch.
@@ -151,19 +151,19 @@ TEST_F(ShippedAtlasTest, InterfaceAtlasHasTheSpritesTheScreensUse) {
                              "bar_bg", "bar_fill", "coin", "hand", "joystick_bg", "joystick_knob", "ring", "white"}) {
         EXPECT_NE(atlas->Find(name), nullptr) << name;
     }
-    const AtlasSpriteInfo* panel = atlas->Find("panel");
+    const AtlasEntry* panel = atlas->Find("panel");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->w, 128);
     EXPECT_EQ(panel->h, 128);
     EXPECT_EQ(panel->border, (std::array<int, 4>{32, 32, 32, 32}));
     for (const char* stretched :
          {"button_green", "button_gold", "button_ad", "tab_on", "tab_off", "bar_bg", "bar_fill"}) {
-        const AtlasSpriteInfo* s = atlas->Find(stretched);
+        const AtlasEntry* s = atlas->Find(stretched);
         ASSERT_NE(s, nullptr) << stretched;
         EXPECT_TRUE(s->sliced()) << stretched;
     }
     // The tutorial's hand points with its fingertip, up and to the left of its middle.
-    const AtlasSpriteInfo* hand = atlas->Find("hand");
+    const AtlasEntry* hand = atlas->Find("hand");
     ASSERT_NE(hand, nullptr);
     EXPECT_LT(hand->pivot.x, 0.5f);
     EXPECT_GT(hand->pivot.y, 0.5f);
@@ -172,8 +172,8 @@ TEST_F(ShippedAtlasTest, InterfaceAtlasHasTheSpritesTheScreensUse) {
 TEST_F(ShippedAtlasTest, JoystickAtlasHasTheMainScenesSprites) {
     const auto atlas = SpriteAtlas::Load("SpriteAtlas/JoyStick");
     ASSERT_NE(atlas, nullptr);
-    const AtlasSpriteInfo* base = atlas->Find("bg");
-    const AtlasSpriteInfo* knob = atlas->Find("circle");
+    const AtlasEntry* base = atlas->Find("bg");
+    const AtlasEntry* knob = atlas->Find("circle");
     ASSERT_NE(base, nullptr);
     ASSERT_NE(knob, nullptr);
     EXPECT_GT(base->w, knob->w);
@@ -265,14 +265,14 @@ TEST_F(AtlasIndexTest, ReadsRectanglesBordersAndPivotsWithDefaults) {
     EXPECT_EQ(atlas->sprites()[0].name, "a");
     EXPECT_EQ(atlas->sprites()[1].name, "b");
 
-    const AtlasSpriteInfo* a = atlas->Find("a");
+    const AtlasEntry* a = atlas->Find("a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->border, (std::array<int, 4>{4, 5, 6, 7}));
     EXPECT_FLOAT_EQ(a->pivot.x, 0.25f);
     EXPECT_FLOAT_EQ(a->pivot.y, 0.75f);
     EXPECT_TRUE(a->sliced());
 
-    const AtlasSpriteInfo* b = atlas->Find("b");
+    const AtlasEntry* b = atlas->Find("b");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->x, 32);
     EXPECT_EQ(b->y, 16);
