@@ -3,7 +3,6 @@
 // overrides a child's sizes.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "platform/Component.h"
@@ -38,8 +37,8 @@ float GetPreferredSize(const RectTransform& rect, int axis);
 float GetFlexibleSize(const RectTransform& rect, int axis);
 }  // namespace LayoutUtility
 
-// The layout is redone by the UI step when any input changed (its rectangle, its settings, its children's
-// activity and sizes), and at once by LayoutNow.
+// The UI step lays groups out every frame, parents before children; a frame in which nothing changed computes the
+// sizes and writes nothing.
 class HorizontalOrVerticalLayoutGroup : public Component {
 public:
     Padding padding;
@@ -61,9 +60,9 @@ public:
     float GetPreferredSize(int axis) const;
     float GetFlexibleSize(int axis) const;
 
-    // Places the children now (a ContentSizeFitter on the same object is applied first).
+    // Places the children now (a ContentSizeFitter on the same object is applied first, axis by axis).
     void LayoutNow();
-    // Does the layout if an input changed since the last one; true if it did.
+    // The same, telling whether anything moved or changed size; values already in place are not written again.
     bool LayoutIfChanged();
 
 protected:
@@ -72,14 +71,19 @@ protected:
 private:
     // The children that take part, in sibling order (reverseArrangement flips it).
     void CollectChildren(std::vector<RectTransform*>& out) const;
-    std::uint64_t Signature() const;
     void ComputeSizes(int axis, float& min, float& preferred, float& flexible) const;
-    void SetChildrenAlong(int axis);
+    bool SetChildrenAlong(int axis);
+    bool Layout();
 
+    struct ChildSize {
+        float size;
+        float min;
+        float flexible;
+    };
     bool vertical_;
-    std::uint64_t signature_ = 0;
-    bool laidOut_ = false;
-    mutable std::vector<RectTransform*> children_;  // scratch, reused
+    // Scratch, reused: no allocation once the list has had its size.
+    mutable std::vector<RectTransform*> children_;
+    std::vector<ChildSize> sizes_;
 };
 
 class VerticalLayoutGroup final : public HorizontalOrVerticalLayoutGroup {
@@ -105,6 +109,7 @@ public:
 
     // Applies the fit now; true if the size changed.
     bool Fit();
+    bool FitAxis(int axis);  // 0 = width, 1 = height
 };
 
 }  // namespace platform

@@ -53,7 +53,8 @@ public:
     void OnDrag(PointerEventData& event) override;
     void OnEndDrag(PointerEventData& event) override;
 
-    // How far the content lies beyond the ends (0 when inside), in the viewport's units.
+    // How far the content lies from where the ends allow it (0 when inside), in the viewport's units: negative
+    // when it is below or left of that place (pulled down past the top), positive when above or right of it.
     Vector2 overshoot() const;
 
 private:

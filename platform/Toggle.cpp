@@ -33,10 +33,16 @@ void Toggle::OnDisable() { Selectable::OnDisable(); }
 
 void Toggle::OnDestroy() { SetGroup(nullptr); }
 
+void Toggle::LateUpdate() {
+    Selectable::LateUpdate();
+    UpdateGraphic();
+}
+
 void Toggle::SetGroup(ToggleGroup* group) {
     if (group_ == group) return;
     if (group_ != nullptr) group_->Unregister(*this);
     group_ = group;
+    UpdateGraphic();
     if (group_ == nullptr) return;
     group_->Register(*this);
     if (isOn_) group_->NotifyToggleOn(*this, true);

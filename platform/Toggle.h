@@ -29,6 +29,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // Keeps the graphic's shown state with isOn when either was set by a plain write.
+    void LateUpdate() override;
     void OnPointerClick(PointerEventData& event) override;
 
 private:

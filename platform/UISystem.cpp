@@ -122,13 +122,21 @@ void UISystem::UpdateLayout() {
         layoutsDirty_ = false;
         layoutHierarchyVersion_ = world_.hierarchyVersion();
     }
-    for (Component* c : layoutOrder_) {
-        if (auto* group = dynamic_cast<HorizontalOrVerticalLayoutGroup*>(c)) {
-            group->LayoutIfChanged();
-        } else if (auto* fitter = dynamic_cast<ContentSizeFitter*>(c)) {
-            // A fitter beside a group is applied by the group.
-            if (fitter->gameObject().GetComponent<HorizontalOrVerticalLayoutGroup>() == nullptr) fitter->Fit();
+    // A nested layout may need a second pass to see the sizes its parent just gave it; a frame in which nothing
+    // changed stops after the first.
+    for (int pass = 0; pass < 3; ++pass) {
+        bool changed = false;
+        for (Component* c : layoutOrder_) {
+            if (auto* group = dynamic_cast<HorizontalOrVerticalLayoutGroup*>(c)) {
+                changed = group->LayoutIfChanged() || changed;
+            } else if (auto* fitter = dynamic_cast<ContentSizeFitter*>(c)) {
+                // A fitter beside a group is applied by the group.
+                if (fitter->gameObject().GetComponent<HorizontalOrVerticalLayoutGroup>() == nullptr) {
+                    changed = fitter->Fit() || changed;
+                }
+            }
         }
+        if (!changed) break;
     }
 }
 
