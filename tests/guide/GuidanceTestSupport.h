@@ -1,6 +1,6 @@
 // Test helpers for the tutorial's highlights: the UI below "Main" as the game has it (a root canvas with the
-// panel layer Middle_0 and the front layer holding the veil and the hand), buttons that count their clicks, and
-// the pointer fed one frame at a time.
+// panel layer Middle_0 and, drawn after it, the front layer holding the veil and the hand), buttons that count
+// their clicks, and the pointer fed one frame at a time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,9 +46,6 @@ public:
 
         GameObject& veil = world().CreateGameObject("circleGuidanceImg", &front->transform());
         veil.AddComponent<platform::RectTransform>().Stretch();
-        auto& sorting = veil.AddComponent<platform::Canvas>();
-        sorting.overrideSorting = true;
-        sorting.sortingOrder = 50;
         veilImage = &veil.AddComponent<platform::Image>();
         veilImage->sprite = "ui/white";
         veil.SetActive(false);

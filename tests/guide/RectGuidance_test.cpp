@@ -23,9 +23,6 @@ protected:
     RectGuidanceTest() {
         platform::GameObject& veil = ui.world().CreateGameObject("rectGuidanceImg", &ui.front->transform());
         veil.AddComponent<platform::RectTransform>().Stretch();
-        auto& sorting = veil.AddComponent<platform::Canvas>();
-        sorting.overrideSorting = true;
-        sorting.sortingOrder = 50;
         image = &veil.AddComponent<platform::Image>();
         veil.SetActive(false);
         overlay = &veil.AddComponent<RectGuidance>();
