@@ -269,11 +269,15 @@ TEST_F(UpgradePanelTest, OtherRowsNeverTouchTheGuide) {
     StartGame(true, GuideWith(1, 0).c_str());
     SetGold(1000);
     Open();
-    world->StepFrames(30);  // the hand is on capacity
     Tap(GoldButton("UpgradePlayer", "PlayerMoveSpeed"));
     EXPECT_EQ(Level(UpgradeType::PlayerMoveSpeed), 1);
     EXPECT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Underway);
     EXPECT_EQ(Middle0(), (std::vector<std::string>{"UpgradePanel"}));
+    world->StepFrames(30);
+    EXPECT_TRUE(Panel().isGuiding());
+    Panel().OnGoldBtnClicked(UpgradeType::PlayerCollectSpeed);
+    EXPECT_EQ(Level(UpgradeType::PlayerCollectSpeed), 1);
+    EXPECT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Underway);
     EXPECT_TRUE(Panel().isGuiding());
 }
 
