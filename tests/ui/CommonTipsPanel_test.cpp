@@ -80,11 +80,17 @@ TEST_F(CommonTipsPanelTest, TheStyleChoosesTheBackground) {
     StartGame(false);
     PushTips(CommonTipsPanelInfo(CommonTipsBgStyle::Style1, 900007, 930002, "{0}", 900005, 900003, nullptr, nullptr));
     EXPECT_EQ(Panel().bgImg->sprite, "commontipsbg/1");
+    // Light words on the dark card, dark ones on the light card.
+    const platform::Color onDark = Panel().text_TipsText->text->color;
+    EXPECT_GT(onDark.r + onDark.g + onDark.b, 2.5f);
+    EXPECT_EQ(Panel().text_TitleText->text->color, onDark);
     EXPECT_TRUE(Shown(kSure));
     EXPECT_TRUE(Shown(kCancel));
     Tap(kCancel);
     PushTips(F3Record());
     EXPECT_EQ(Panel().bgImg->sprite, "commontipsbg/0");
+    const platform::Color onLight = Panel().text_TipsText->text->color;
+    EXPECT_LT(onLight.r + onLight.g + onLight.b, 1.0f);
 }
 
 TEST_F(CommonTipsPanelTest, CancelPopsFrontThenRunsItsAction) {
