@@ -1,7 +1,7 @@
 // One frame of the interface in the shipped game with every panel made and the upgrade panel open: the UI step
 // (canvas scaler, layout, pointer dispatch with its hit test) and the tweens, with the heap allocations each frame
-// makes. Once with the finger moving over the rows (a hit test every frame), once with nothing changing, once with
-// the staff list laid out again every frame.
+// makes. Once with the finger moving over the rows (a hit test every frame), once with nothing changing, and with
+// the tips dialog over it, still and laid out again every frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -30,16 +30,22 @@ namespace {
 
 std::atomic<long long> uiBenchAllocations{0};
 
+// Out of line: GCC 12 takes an inlined malloc / free pair behind operator new and delete for a mismatch.
+[[gnu::noinline]] void* UiBenchAllocate(std::size_t size) {
+    uiBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void UiBenchRelease(void* p) { std::free(p); }
+
 }  // namespace
 
 // Every heap allocation of the process is counted, so a frame's share can be read around it.
 void* operator new(std::size_t size) {
-    uiBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    if (void* p = UiBenchAllocate(size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { UiBenchRelease(p); }
+void operator delete(void* p, std::size_t) noexcept { UiBenchRelease(p); }
 
 namespace {
 
@@ -113,7 +119,6 @@ void BM_UiFrameFingerOnRows(benchmark::State& state) {
         right = !right;
         platform::Input::PointerMove({centre->x + (right ? 1.0f : 0.0f), centre->y});
         UiBenchFrame(ui, runner->frameStep());
-        benchmark::DoNotOptimize(platform::RaycastTopmost(*centre));
     }
     UiBenchReport(state, uiBenchAllocations.load() - before);
     platform::Input::PointerUp();
@@ -136,33 +141,44 @@ void BM_UiFrameIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrameIdle)->Unit(benchmark::kMicrosecond);
 
-// The staff list's content changes height every frame, so its rows are laid out again each time.
-void BM_UiFrameRelayout(benchmark::State& state) {
+// The tips dialog open over the upgrade panel: still, and with its card a pixel wider or narrower every frame, so
+// that its texts wrap again and its stack of title, body and buttons is laid out again each time.
+void UiBenchTips(benchmark::State& state, bool relayout) {
     platform::Log::SetEcho(false);
-    auto runner = UiBenchStart("nightcap-ui-bench-layout");
+    auto runner = UiBenchStart(relayout ? "nightcap-ui-bench-relayout" : "nightcap-ui-bench-tips");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
     }
+    UIPanelManager::instance().PushPanel(
+        UIPanelLayer::Front, UIPanelType::CommonTipsPanel,
+        CommonTipsPanelInfo(CommonTipsBgStyle::Style1, 900007, 930002, "{0}", 900005, 900003, nullptr, nullptr));
+    for (int i = 0; i < 30; ++i) runner->StepFrame();
     platform::UISystem& ui = platform::UISystem::Of(runner->game().world());
-    platform::Transform* content = UiProbe::Canvas()->Find("Middle_0/UpgradePanel/UpgradePlayer/Viewport/Content");
-    auto* rect = content != nullptr ? content->gameObject().GetComponent<platform::RectTransform>() : nullptr;
-    if (rect == nullptr) {
-        state.SkipWithError("no player list");
+    platform::Transform* card = UiProbe::Canvas()->Find("Front/CommonTipsPanel/content");
+    auto* rect = card != nullptr ? card->gameObject().GetComponent<platform::RectTransform>() : nullptr;
+    auto* stack = card != nullptr ? card->gameObject().GetComponent<platform::VerticalLayoutGroup>() : nullptr;
+    if (rect == nullptr || stack == nullptr) {
+        state.SkipWithError("no tips dialog");
         return;
     }
-    auto* rows = content->gameObject().GetComponent<platform::VerticalLayoutGroup>();
+    const float width = rect->sizeDelta.x;
     for (int i = 0; i < 10; ++i) UiBenchFrame(ui, runner->frameStep());
     const long long before = uiBenchAllocations.load();
     bool wide = false;
     for (auto _ : state) {
-        wide = !wide;
-        rect->sizeDelta.x = wide ? 2.0f : 0.0f;
+        wide = relayout && !wide;
+        rect->sizeDelta.x = width + (wide ? 1.0f : 0.0f);
         UiBenchFrame(ui, runner->frameStep());
-        if (rows != nullptr) benchmark::DoNotOptimize(rows->GetPreferredSize(1));
     }
+    benchmark::DoNotOptimize(stack->GetPreferredSize(1));
     UiBenchReport(state, uiBenchAllocations.load() - before);
 }
-BENCHMARK(BM_UiFrameRelayout)->Unit(benchmark::kMicrosecond);
+
+void BM_UiFrameTipsIdle(benchmark::State& state) { UiBenchTips(state, false); }
+BENCHMARK(BM_UiFrameTipsIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_UiFrameTipsRelayout(benchmark::State& state) { UiBenchTips(state, true); }
+BENCHMARK(BM_UiFrameTipsRelayout)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

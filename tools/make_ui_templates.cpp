@@ -267,12 +267,9 @@ constexpr double kListPadding = 16;
 UiNode UpgradeRow(const std::string& listPath, const std::string& name, int nameId, int index) {
     const std::string self = listPath + "/Viewport/Content/" + name;
     UiNode row(name);
-    Json size = UiComponent("LayoutElement");
-    size["preferredHeight"] = kRowHeight;
     row.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -(kListPadding + index * (kRowHeight + kRowSpacing))},
              {-2 * kListPadding, kRowHeight})
-        .With(UiImage("ui/tab_off", true, false))
-        .With(size);
+        .With(UiImage("ui/tab_off", true, false));
     UiNode title("name");
     title.Rect({0, 1}, {1, 1}, {0, 1}, {36, -22}, {-420, 60}).With(UiText("", 44, UpperLeft, kInk));
     title.With(UiWords({nameId}));
@@ -311,19 +308,10 @@ UiNode UpgradeList(const std::string& name, const std::vector<std::pair<std::str
     if (!shown) list.Inactive();
     UiNode viewport("Viewport");
     viewport.Fill().With(UiPlain(kClear, true)).With(UiComponent("RectMask"));
+    // The rows are fixed and placed here: no layout group has to place them again every frame.
     UiNode content("Content");
-    Json stack = UiComponent("VerticalLayoutGroup");
-    stack["padding"] = Json::array({kListPadding, kListPadding, kListPadding, kListPadding});
-    stack["spacing"] = kRowSpacing;
-    stack["childAlignment"] = static_cast<int>(UpperCenter);
-    stack["childControlWidth"] = true;
-    stack["childControlHeight"] = true;
-    stack["childForceExpandWidth"] = true;
-    stack["childForceExpandHeight"] = false;
-    Json fit = UiComponent("ContentSizeFitter");
-    fit["verticalFit"] = 2;
     const double height = 2 * kListPadding + rows.size() * kRowHeight + (rows.size() - 1) * kRowSpacing;
-    content.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, height}).With(stack).With(fit);
+    content.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, height});
     for (std::size_t i = 0; i < rows.size(); ++i)
         content.Add(UpgradeRow(name, rows[i].first, rows[i].second, static_cast<int>(i)));
     viewport.Add(std::move(content));
