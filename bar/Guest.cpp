@@ -11,6 +11,7 @@
 #include "framework/RandomUtils.h"
 #include "framework/TimeUtils.h"
 #include "framework/RunStats.h"
+#include "framework/SpritesManager.h"
 #include "guide/GuideManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -235,7 +236,7 @@ void Guest::WineOrder() {
 
 void Guest::ShowWineIcon() {
     if (wineIcon_ == nullptr) return;
-    wineIcon_->sprite = "Wine/wine" + std::to_string(wineInfo_.id);
+    SpritesManager::GetWineIcon(wineIcon_, wineInfo_.id);
     platform::Transform* icon = &wineIcon_->transform();
     iconTween_.Kill();
     icon->SetLocalScale(platform::Vector3(0, 0, 0));

@@ -4,6 +4,7 @@
 #include "framework/MyDebuger.h"
 #include "framework/PerGame.h"
 #include "framework/ResourceManager.h"
+#include "platform/Sprite.h"
 #include "platform/SpriteAtlas.h"
 #include "platform/Widgets.h"
 
@@ -26,12 +27,23 @@ void SpritesManager::CacheAtlas(std::string_view atlasName, const platform::Spri
     AtlasCache& cache = atlasCacheOfGame.get();
     if (auto old = cache.find(atlasName); old != cache.end()) cache.erase(old);
     SpriteMap& sprites = cache[std::string(atlasName)];
+    const float width = static_cast<float>(atlas.width());
+    const float height = static_cast<float>(atlas.height());
     for (const platform::AtlasEntry& sprite : atlas.sprites()) {
         std::string handedOut = sprite.name;
         handedOut += kCloneSuffix;
         std::string shown(atlasName);
         shown += '/';
         shown += sprite.name;
+        // The UI draws an image's sprite by this entry: the index counts pixel rows from the top, textures
+        // from the bottom.
+        platform::SpriteInfo drawn;
+        drawn.size = {static_cast<float>(sprite.w), static_cast<float>(sprite.h)};
+        drawn.border = {static_cast<float>(sprite.border[0]), static_cast<float>(sprite.border[1]),
+                        static_cast<float>(sprite.border[2]), static_cast<float>(sprite.border[3])};
+        drawn.uv = {sprite.x / width, 1 - (sprite.y + sprite.h) / height, (sprite.x + sprite.w) / width,
+                    1 - sprite.y / height};
+        platform::Sprites::Register(shown, drawn);
         sprites.emplace(std::move(handedOut), std::move(shown));
     }
 }

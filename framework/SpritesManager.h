@@ -27,7 +27,8 @@ public:
 
     // "Res/SpriteAtlas/<atlasName>", the address the resource loader takes.
     static std::string GetAtlasPath(std::string_view atlasName);
-    // Replaces whatever the cache held for that name with every sprite of the atlas.
+    // Replaces whatever the cache held for that name with every sprite of the atlas, and tells the UI where each
+    // lies in the atlas's texture.
     static void CacheAtlas(std::string_view atlasName, const platform::SpriteAtlas& atlas);
     // Shows the sprite on the image, loading its atlas first if needed. A missing image, atlas or sprite is
     // logged and leaves the image as it was.

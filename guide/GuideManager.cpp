@@ -35,6 +35,7 @@ GuideManager::GuideManager() : guideStates_(FreshStates()) {}
 
 void GuideManager::OnInit() {
     Singleton::OnInit();
+    BindGuidance();
     auto& store = platform::KeyValueStore::Shared();
     if (!store.HasKey(tag)) {
         guideStates_ = FreshStates();

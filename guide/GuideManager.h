@@ -11,6 +11,15 @@
 #include "framework/Singleton.h"
 #include "guide/GuideDefine.h"
 #include "guide/GuideStage.h"
+#include "platform/Object.h"
+
+class CircleGuidance;
+
+namespace platform {
+class Canvas;
+class GameObject;
+class Transform;
+}  // namespace platform
 
 class GuideManager : public Framework::Singleton<GuideManager> {
 public:
@@ -44,6 +53,24 @@ public:
     // False when the text needed mending (the states are usable all the same); `problem` says why.
     bool FromJsonText(std::string_view text, std::string* problem = nullptr);
 
+    // The hand and highlight of the tutorial's UI steps. The click target is lifted above the veil (its own
+    // sorting, order 51) with the hand pointing at it, and the highlight's hole closes in on highlightTarget.
+    void ShowGuidance(platform::GameObject* highlightTarget, platform::GameObject* clickTarget);
+    // Undoes ShowGuidance for that click target: its sorting as it was, the hand and the veil hidden.
+    void HideGuidance(platform::GameObject* clickTarget);
+    // The hand below the click target, tapping up at it once a second.
+    void ShowHandClickAnim(platform::GameObject* clickTarget);
+
+    // Where the overlay and the hand are found below the scene's root object "Main".
+    static constexpr const char* kCircleGuidancePath = "UIPanel/Canvas/Front/circleGuidanceImg";
+    static constexpr const char* kHandPath = "UIPanel/Canvas/Front/hand";
+    // The sorting order of a click target, above the veil's.
+    static constexpr int kClickTargetSortingOrder = 51;
+
+    // Bound by OnInit (null without the UI).
+    platform::Ref<CircleGuidance> circleGuidance;
+    platform::Ref<platform::GameObject> handObj;
+
     // Told the name of every step operation that runs ("DrinkWine_CutUnderway", ...).
     std::function<void(std::string_view)> stepObserver;
 
@@ -72,6 +99,21 @@ public:
     void UpgradeWorker_CutFinish();
 
 private:
+    // A click target's sorting before ShowGuidance lifted it.
+    struct LiftedTarget {
+        platform::Ref<platform::GameObject> target;
+        platform::Ref<platform::Canvas> addedCanvas;  // made for the lift, or null if the target had its own
+        bool overrideSorting = false;
+        int sortingOrder = 0;
+    };
+
+    // Finds the overlay and the hand below "Main".
+    void BindGuidance();
+    void LiftClickTarget(platform::GameObject& clickTarget);
+    void LowerClickTarget(platform::GameObject& clickTarget);
+    // The hand's tween stops and the hand goes back under its own parent, hidden.
+    void ParkHand();
+
     GuideState* Find(std::string_view key);
     void RunUnderway(std::string_view key);
     void RunFinish(std::string_view key);
@@ -81,4 +123,6 @@ private:
 
     GuideStates guideStates_;
     std::unique_ptr<GuideStage> stage_;
+    std::vector<LiftedTarget> liftedTargets_;
+    platform::Ref<platform::Transform> handHome_;
 };

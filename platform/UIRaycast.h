@@ -14,7 +14,8 @@ class Graphic;
 using UIHitFilter = bool (*)(const Graphic& graphic);
 
 // A graphic takes a hit when it is active and enabled, a raycast target, on a screen-overlay canvas (or on none),
-// its rectangle and every RectMask above it contain the point, and no CanvasGroup above it blocks raycasts.
+// its rectangle and every RectMask above it contain the point, every raycast filter on its object lets the point
+// through (RaycastFilter.h), and no CanvasGroup above it blocks raycasts.
 // The topmost is the last drawn: higher canvas sorting order first, then later in the hierarchy (depth first,
 // children after their parent). Graphics on `ignore` or below it, and those `filter` drops, do not count.
 Graphic* RaycastTopmost(Vector2 screenPoint, const GameObject* ignore = nullptr, UIHitFilter filter = nullptr);

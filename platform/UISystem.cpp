@@ -9,6 +9,7 @@
 #include "platform/Input.h"
 #include "platform/LayoutGroup.h"
 #include "platform/Object.h"
+#include "platform/RaycastFilter.h"
 #include "platform/RectMask.h"
 #include "platform/RectTransform.h"
 #include "platform/UIRaycast.h"
@@ -237,7 +238,7 @@ namespace {
 bool UITakesHit(const UISystem::DrawItem& item, Vector2 point, const GameObject* ignore, UIHitFilter filter) {
     const Graphic& g = *item.graphic;
     if (!item.screenSpace || !g.raycastTarget || g.destroyed() || !g.isActiveAndEnabled()) return false;
-    if (!g.ContainsScreenPoint(point)) return false;
+    if (!g.ContainsScreenPoint(point) || !PassesRaycastFilters(g.gameObject(), point)) return false;
     if (ignore != nullptr && g.transform().IsChildOf(ignore->transform())) return false;
     if (filter != nullptr && !filter(g)) return false;
     return RectMask::PassesMasks(g.gameObject(), point) && CanvasGroup::BlocksRaycastsAt(g.gameObject());

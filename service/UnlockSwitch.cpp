@@ -144,13 +144,19 @@ void UpgradeSwitch::BindFields(platform::FieldBinder& binder) { binder.Field("sc
 void UpgradeSwitch::OnUpdate() {
     FindPlayer();
     if (!isEnable || isPanelOpen) return;
+    // Still up from an earlier stay (the player walked off and back with the panel open): it counts as opened on
+    // this one, so the panel is never stacked on itself and one close is enough.
+    if (UIPanelManager::instance().IsOnStack(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel)) {
+        isPanelOpen = true;
+        return;
+    }
     timer += platform::Time::deltaTime();
     SwitchBroadcastProgress(true, timer * (1.0f / kUpgradeSwitchChargeSeconds));
     if (timer + kSwitchChargeSlack >= kUpgradeSwitchChargeSeconds) {
         timer = 0;
         SwitchBroadcastProgress(false, 0.0f);
         isPanelOpen = true;
-        UIPanelManager::instance().PushPanel(UIPanelLayer::Middle_0, "UpgradePanel");
+        UIPanelManager::instance().PushPanel(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
     }
 }
 

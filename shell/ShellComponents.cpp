@@ -4,6 +4,8 @@
 #include "bar/Bar.h"
 #include "bar/Guest.h"
 #include "data/LocalizationText.h"
+#include "guide/CircleGuidance.h"
+#include "guide/RectGuidance.h"
 #include "input/JoyStick.h"
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
@@ -18,6 +20,8 @@
 #include "service/Wine.h"
 #include "shell/Main.h"
 #include "ui/CommonTipsPanel.h"
+#include "ui/Font_Manager.h"
+#include "ui/HorizontalGradientTextEffect.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
 #include "ui/TestPanel.h"
@@ -45,6 +49,12 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<ArrowBase>("ArrowBase");
     registry.Register<UnlockSwitch>("UnlockSwitch");
     registry.Register<UpgradeSwitch>("UpgradeSwitch");
+    // The tutorial's highlights.
+    registry.Register<CircleGuidance>("CircleGuidance");
+    registry.Register<RectGuidance>("RectGuidance");
+    // Text effects.
+    registry.Register<Font_Manager>("Font_Manager");
+    registry.Register<HorizontalGradientTextEffect>("HorizontalGradientTextEffect");
     // Input.
     registry.Register<JoyStickInPutManager>("JoyStickInPutManager");
     // The panels, named by their templates.

@@ -258,7 +258,7 @@ Json CommonTipsPanelTemplate() {
 // ---- the upgrade panel
 
 constexpr double kWindowWidth = 980;
-constexpr double kWindowHeight = 1360;
+constexpr double kWindowHeight = 1260;
 constexpr double kRowHeight = 210;
 constexpr double kRowSpacing = 18;
 constexpr double kListPadding = 16;
@@ -267,17 +267,14 @@ constexpr double kListPadding = 16;
 UiNode UpgradeRow(const std::string& listPath, const std::string& name, int nameId, int index) {
     const std::string self = listPath + "/Viewport/Content/" + name;
     UiNode row(name);
-    Json size = UiComponent("LayoutElement");
-    size["preferredHeight"] = kRowHeight;
     row.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -(kListPadding + index * (kRowHeight + kRowSpacing))},
              {-2 * kListPadding, kRowHeight})
-        .With(UiImage("ui/tab_off", true, false))
-        .With(size);
+        .With(UiImage("ui/tab_off", true, false));
     UiNode title("name");
     title.Rect({0, 1}, {1, 1}, {0, 1}, {36, -22}, {-420, 60}).With(UiText("", 44, UpperLeft, kInk));
     title.With(UiWords({nameId}));
     row.Add(std::move(title));
-    row.Add(UiBar("progress", self + "/progress/Fill Area/Fill", {0, 0}, {36 + 270, 62}, {540, 56}, true));
+    row.Add(UiBar("progress", self + "/progress/Fill Area/Fill", {0, 0}, {36 + 220, 62}, {440, 56}, true));
 
     UiNode buy("upgradeBtn");
     buy.Rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-30, 0}, {300, 124});
@@ -307,23 +304,14 @@ UiNode UpgradeList(const std::string& name, const std::vector<std::pair<std::str
     scroll["horizontal"] = false;
     scroll["vertical"] = true;
     scroll["movementType"] = 2;  // clamped: a short list does not spring
-    list.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -370}, {kWindowWidth - 80, kWindowHeight - 420}).With(scroll);
+    list.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -450}, {kWindowWidth - 80, kWindowHeight - 300}).With(scroll);
     if (!shown) list.Inactive();
     UiNode viewport("Viewport");
     viewport.Fill().With(UiPlain(kClear, true)).With(UiComponent("RectMask"));
+    // The rows are fixed and placed here: no layout group has to place them again every frame.
     UiNode content("Content");
-    Json stack = UiComponent("VerticalLayoutGroup");
-    stack["padding"] = Json::array({kListPadding, kListPadding, kListPadding, kListPadding});
-    stack["spacing"] = kRowSpacing;
-    stack["childAlignment"] = static_cast<int>(UpperCenter);
-    stack["childControlWidth"] = true;
-    stack["childControlHeight"] = true;
-    stack["childForceExpandWidth"] = true;
-    stack["childForceExpandHeight"] = false;
-    Json fit = UiComponent("ContentSizeFitter");
-    fit["verticalFit"] = 2;
     const double height = 2 * kListPadding + rows.size() * kRowHeight + (rows.size() - 1) * kRowSpacing;
-    content.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, height}).With(stack).With(fit);
+    content.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, height});
     for (std::size_t i = 0; i < rows.size(); ++i)
         content.Add(UpgradeRow(name, rows[i].first, rows[i].second, static_cast<int>(i)));
     viewport.Add(std::move(content));

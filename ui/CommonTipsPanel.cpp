@@ -8,6 +8,7 @@
 #include "framework/UIPanelManager.h"
 #include "platform/Button.h"
 #include "platform/LayoutGroup.h"
+#include "platform/Text.h"
 #include "platform/Widgets.h"
 
 CommonTipsPanelInfo::CommonTipsPanelInfo(CommonTipsBgStyle commonTipsBgStyle, std::int32_t titleId,
@@ -22,6 +23,14 @@ CommonTipsPanelInfo::CommonTipsPanelInfo(CommonTipsBgStyle commonTipsBgStyle, st
       cancelId(cancelId),
       sureAction(std::move(sureAction)),
       cancelAction(std::move(cancelAction)) {}
+
+namespace {
+// The words are written in the colour that reads on the style's background: dark on the light card, light on the
+// dark one.
+platform::Color TipsInkOf(CommonTipsBgStyle style) {
+    return style == CommonTipsBgStyle::Style1 ? platform::Color(1.0f, 0.965f, 0.89f) : platform::Color(0.353f, 0.204f, 0.078f);
+}
+}  // namespace
 
 void CommonTipsPanel::Awake() {
     InitUI();
@@ -57,6 +66,9 @@ void CommonTipsPanel::SetPanelUI() {
     if (!commonTipsPanelInfo) return;
     const CommonTipsPanelInfo& info = *commonTipsPanelInfo;
     SpritesManager::GetCommonTipsBg(bgImg, static_cast<int>(info.commonTipsBgStyle));
+    for (const LocalizationText* words : {text_TitleText, text_TipsText}) {
+        if (words != nullptr && words->text != nullptr) words->text->color = TipsInkOf(info.commonTipsBgStyle);
+    }
     if (text_TitleText != nullptr) {
         // -1 is the record's "no title": the line goes rather than showing a missing text.
         text_TitleText->gameObject().SetActive(info.titleId != -1);

@@ -35,13 +35,6 @@ const char* GuideStepOf(UpgradeType upgradeType) {
 
 bool Underway(const char* step) { return GuideManager::instance().GetGuideState(step) == GuideState::Underway; }
 
-// PENDING(overlays): GuideManager::instance().ShowGuidance(highlight, click) / HideGuidance(click) once the
-// guidance overlays are in.
-void ShowRowGuidance(platform::Transform& highlight, platform::Transform& click) {
-    (void)highlight;
-    (void)click;
-}
-void HideRowGuidance(platform::Transform& click) { (void)click; }
 
 }  // namespace
 
@@ -281,7 +274,7 @@ void UpgradePanel::GuideTo(UpgradeType upgradeType) {
                              platform::Transform* highlight = row->progress->transform().parent();
                              if (highlight == nullptr) return;
                              guided_ = row->goldBtn;
-                             ShowRowGuidance(*highlight, guided_->transform());
+                             GuideManager::instance().ShowGuidance(&highlight->gameObject(), &guided_->gameObject());
                          })
                          .SetEase(platform::Ease::Linear);
 }
@@ -289,7 +282,7 @@ void UpgradePanel::GuideTo(UpgradeType upgradeType) {
 void UpgradePanel::StopGuiding() {
     guidanceDelay_.Kill();
     if (guided_ == nullptr) return;
-    HideRowGuidance(guided_->transform());
+    GuideManager::instance().HideGuidance(&guided_->gameObject());
     guided_ = nullptr;
 }
 

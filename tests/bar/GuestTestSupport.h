@@ -153,7 +153,7 @@ protected:
         world_.world().CreateGameObject("GuestDriver").AddComponent<GuestTestDriver>();
     }
 
-    // The shipped gold and bottle templates beside the guest fixtures, in one resources folder.
+    // The shipped gold and bottle templates and the atlases beside the guest fixtures, in one resources folder.
     void ComposeResources(bool guestTemplates) {
         namespace fs = std::filesystem;
         const fs::path root = fs::path(dir_.path()) / "res";
@@ -163,6 +163,7 @@ protected:
         };
         copy(test::ShippedResDir(), "Gold");
         copy(test::ShippedResDir(), "Wine");
+        fs::copy(test::ShippedResDir() / "SpriteAtlas", root / "SpriteAtlas", fs::copy_options::recursive);
         if (guestTemplates) copy(test::FixturesDir() / "res", "Guest");
         root_.emplace(root);
     }

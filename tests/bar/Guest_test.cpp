@@ -135,7 +135,7 @@ TEST_F(GuestTest, DrinkerWalksToItsSeatAndOrdersHalfASecondAfterArriving) {
     // The icon pops in with the ordered wine's picture, then keeps facing the camera.
     platform::Image& icon = *guest->wineIcon();
     EXPECT_TRUE(icon.gameObject().activeSelf());
-    EXPECT_EQ(icon.sprite, "Wine/wine2");
+    EXPECT_EQ(icon.sprite, "wineicon/2");
     Step(31);
     EXPECT_NEAR(icon.transform().localScale().x, 1.0f, 1e-4f);
     const platform::Vector3 toCamera =

@@ -74,6 +74,20 @@ TEST(LaunchOptionsParse, AutoplayIsOffUnlessAsked) {
 
 TEST(LaunchOptionsParse, ZeroFramesIsAllowed) { EXPECT_EQ(ParseLaunchOk({"--frames", "0"}).frames, 0); }
 
+TEST(LaunchOptionsParse, DumpUiTakesAFile) {
+    EXPECT_EQ(ParseLaunchOk({"--dump-ui", "/tmp/ui.json"}).dumpUiFile, "/tmp/ui.json");
+    EXPECT_TRUE(ParseLaunchOk({}).dumpUiFile.empty());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--dump-ui"},
+                                                 std::vector<std::string>{"--dump-ui", ""}}) {
+        auto parsed = ParseArgs(args);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << args.size();
+        EXPECT_NE(std::get<std::string>(parsed).find("--dump-ui"), std::string::npos);
+    }
+    const std::string usage = LaunchUsage();
+    EXPECT_NE(usage.find("--dump-ui FILE"), std::string::npos);
+    EXPECT_NE(usage.find("tap PATH"), std::string::npos);
+}
+
 struct BadCase {
     std::vector<std::string> args;
     std::string expected;  // a part of the message
@@ -152,6 +166,8 @@ TEST_F(LaunchOptionsCheck, EachBadFileIsOneLine) {
         {"report folder missing", [&](LaunchOptions& o) { o.reportFile = dir / "none/report.json"; }, "does not exist"},
         {"report is a folder", [&](LaunchOptions& o) { o.reportFile = dir.path().string(); }, "is a folder"},
         {"analytics folder missing", [&](LaunchOptions& o) { o.analyticsFile = dir / "none/e.jsonl"; }, "--analytics"},
+        {"ui dump folder missing", [&](LaunchOptions& o) { o.dumpUiFile = dir / "none/ui.json"; }, "--dump-ui"},
+        {"ui dump is a folder", [&](LaunchOptions& o) { o.dumpUiFile = dir.path().string(); }, "is a folder"},
     };
     for (const Case& c : cases) {
         LaunchOptions o = Options();
