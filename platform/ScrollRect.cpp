@@ -54,6 +54,7 @@ void ScrollRect::BindFields(FieldBinder& binder) {
 }
 
 void ScrollRect::OnEnable() {
+    settled_ = false;
     velocity_ = {};
     dragging_ = false;
     if (content != nullptr) prevPosition_ = content->anchoredPosition();
@@ -155,6 +156,7 @@ void ScrollRect::SetNormalizedAlong(int axis, float value) {
     if (!(position == now)) content->SetAnchoredPosition(position);
     ScrollAxisRef(velocity_, axis) = 0;
     prevPosition_ = content->anchoredPosition();
+    settled_ = false;  // the next LateUpdate reports the move
 }
 
 Vector2 ScrollRect::normalizedPosition() const { return {NormalizedAlong(0), NormalizedAlong(1)}; }
@@ -207,7 +209,17 @@ void ScrollRect::LateUpdate() {
     if (content == nullptr) return;
     const float dt = Time::unscaledDeltaTime();
     if (dt <= 0) return;
+    // A list at rest, inside its ends, whose content and viewport did not change has nothing to do.
+    const std::uint64_t contentVersion = content->version();
+    const std::uint64_t viewVersion = ViewRect().version();
+    if (settled_ && !dragging_ && velocity_ == Vector2{} && content->anchoredPosition() == prevPosition_ &&
+        contentVersion == seenContentVersion_ && viewVersion == seenViewVersion_) {
+        return;
+    }
+    seenContentVersion_ = contentVersion;
+    seenViewVersion_ = viewVersion;
     const Vector2 offset = CalculateOffset({});
+    settled_ = !dragging_ && velocity_ == Vector2{} && offset == Vector2{};
     if (!dragging_ && (!(offset == Vector2{}) || !(velocity_ == Vector2{}))) {
         Vector2 position = content->anchoredPosition();
         for (int axis = 0; axis < 2; ++axis) {

@@ -1,6 +1,8 @@
 // A list that scrolls its content inside a viewport by dragging, with inertia and elastic (or clamped) ends.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/UIEvents.h"
@@ -74,6 +76,9 @@ private:
     Vector2 contentStartPosition_{};
     Vector2 prevPosition_{};
     Vector2 lastReported_{-1, -1};
+    std::uint64_t seenContentVersion_ = 0;
+    std::uint64_t seenViewVersion_ = 0;
+    bool settled_ = false;
     bool dragging_ = false;
 };
 
