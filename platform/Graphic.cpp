@@ -6,7 +6,6 @@
 #include "platform/Canvas.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
-#include "platform/Log.h"
 #include "platform/RectTransform.h"
 #include "platform/UISystem.h"
 
@@ -31,7 +30,7 @@ void Graphic::BindFields(FieldBinder& binder) {
     binder.Field("material", data);
     if (!data.is_null()) {
         std::string error;
-        if (!material.Read(data, &error)) Log::Warning(gameObject().name() + ": material: " + error);
+        if (!material.Read(data, &error)) binder.Reject("material", error);
     }
 }
 

@@ -171,10 +171,15 @@ void ScrollRect::SetVerticalNormalizedPosition(float position) { SetNormalizedAl
 float ScrollRect::horizontalNormalizedPosition() const { return NormalizedAlong(0); }
 void ScrollRect::SetHorizontalNormalizedPosition(float position) { SetNormalizedAlong(0, position); }
 
+bool ScrollRect::CheckRefs() {
+    viewportWatch_.Check(viewport);
+    return contentWatch_.Check(content) != nullptr;
+}
+
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {}; }
 
 void ScrollRect::OnBeginDrag(PointerEventData& event) {
-    if (content == nullptr || !isActiveAndEnabled()) return;
+    if (!CheckRefs() || !isActiveAndEnabled()) return;
     // From where the press began, so the content moves with the finger from its first touch.
     Vector2 local;
     if (!ViewRect().ScreenPointToLocalPoint(event.pressPosition, local)) return;
@@ -184,7 +189,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& event) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& event) {
-    if (!dragging_ || content == nullptr || !isActiveAndEnabled()) return;
+    if (!dragging_ || !CheckRefs() || !isActiveAndEnabled()) return;
     Vector2 local;
     if (!ViewRect().ScreenPointToLocalPoint(event.position, local)) return;
     Vector2 position = contentStartPosition_ + (local - pointerStartLocal_);
@@ -206,7 +211,7 @@ void ScrollRect::OnDrag(PointerEventData& event) {
 void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
 
 void ScrollRect::LateUpdate() {
-    if (content == nullptr) return;
+    if (!CheckRefs()) return;
     const float dt = Time::unscaledDeltaTime();
     if (dt <= 0) return;
     // A list at rest, inside its ends, whose content and viewport did not change has nothing to do.

@@ -5,6 +5,8 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/RectTransform.h"
 #include "platform/UIEvents.h"
 
 namespace platform {
@@ -71,6 +73,11 @@ private:
     float NormalizedAlong(int axis) const;
     void SetNormalizedAlong(int axis, float value);
 
+    // Drops content and viewport once they are freed; true while there is content.
+    bool CheckRefs();
+
+    FieldWatch<RectTransform> contentWatch_;
+    FieldWatch<RectTransform> viewportWatch_;
     Vector2 velocity_{};
     Vector2 pointerStartLocal_{};
     Vector2 contentStartPosition_{};
