@@ -16,11 +16,12 @@ namespace {
 constexpr float kHandStartY = -100;
 constexpr float kHandTapTime = 1;
 
+// Main hangs below the framework's root once it is up, so it is found by name, not as a root.
 platform::GameObject* FindBelowMain(const char* path) {
     if (!platform::World::HasCurrent()) return nullptr;
-    std::string full = "Main/";
-    full += path;
-    return platform::World::Current().FindByPath(full, true);
+    platform::GameObject* main = platform::World::Current().Find("Main");
+    platform::Transform* found = main != nullptr ? main->transform().Find(path) : nullptr;
+    return found != nullptr ? &found->gameObject() : nullptr;
 }
 
 // The canvas on the object that is not on its way out (a destroyed one lingers until the frame ends).

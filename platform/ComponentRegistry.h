@@ -43,6 +43,8 @@ public:
     virtual void Field(std::string_view name, Vector4& value) = 0;  // [x, y, z, w]
     // Any JSON value, for settings with a shape of their own (a material's named parameters).
     virtual void Field(std::string_view name, nlohmann::ordered_json& value) = 0;
+    // A field whose value the component cannot use: the load fails with that problem, as for a wrong type.
+    virtual void Reject(std::string_view name, const std::string& problem) = 0;
 
     // An enum stored as its integer value.
     template <typename E>

@@ -7,6 +7,7 @@
 
 #include "platform/Analytics.h"
 #include "platform/Application.h"
+#include "platform/Font.h"
 #include "platform/Input.h"
 #include "platform/IntervalTimer.h"
 #include "platform/Random.h"
@@ -57,6 +58,7 @@ void EngineContext::TakeSettingsOf(EngineContext& parent) {
     std::string analyticsFile = Analytics::file();
     const int width = Screen::width();
     const int height = Screen::height();
+    std::string fontPath = Font::defaultPath();
     MakeCurrent();
     Application::SetPersistentDataPath(std::move(dataPath));
     Application::SetDeviceLanguage(std::move(language));
@@ -64,6 +66,7 @@ void EngineContext::TakeSettingsOf(EngineContext& parent) {
     Resources::SetRoot(std::move(root));
     Analytics::SetFile(std::move(analyticsFile));
     Screen::SetSize(width, height);
+    Font::SetDefaultPath(std::move(fontPath));
 }
 
 EngineContext::~EngineContext() {

@@ -77,9 +77,11 @@ void Font::SetDefaultPath(std::string path) { CurrentUIState().defaultFontPath =
 
 Font& Font::Get(std::string_view path) {
     UIState& state = CurrentUIState();
-    const std::string key = path.empty() ? state.defaultFontPath : std::string(path);
-    auto it = state.fonts.find(key);
+    // A view for the lookup: every relayout of a text asks, and a path outgrows the short-string buffer.
+    const std::string_view wanted = path.empty() ? std::string_view(state.defaultFontPath) : path;
+    auto it = state.fonts.find(wanted);
     if (it != state.fonts.end()) return *it->second;
+    const std::string key(wanted);
 
     std::unique_ptr<Impl> impl;
     if (!state.fontLibrary) state.fontLibrary = std::make_shared<FreeTypeLibrary>();

@@ -44,6 +44,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component, bool awake) 
     component->gameObject_ = this;
     Component& added = *component;
     components_.push_back(std::move(component));
+    ++world_->hierarchyVersion_;
     if (awake) {
         world_->Register(added);
         world_->Wake(added);

@@ -6,7 +6,6 @@
 #include "platform/Canvas.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
-#include "platform/Log.h"
 #include "platform/RectTransform.h"
 #include "platform/UISystem.h"
 
@@ -31,7 +30,7 @@ void Graphic::BindFields(FieldBinder& binder) {
     binder.Field("material", data);
     if (!data.is_null()) {
         std::string error;
-        if (!material.Read(data, &error)) Log::Warning(gameObject().name() + ": material: " + error);
+        if (!material.Read(data, &error)) binder.Reject("material", error);
     }
 }
 
@@ -46,7 +45,21 @@ void Graphic::OnDisable() {
 
 float Graphic::inheritedAlpha() const { return CanvasGroup::AlphaAt(gameObject()); }
 
-RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    // Looked up again only when the object's components changed (a freed one changes the count first).
+    const GameObject& g = gameObject();
+    if (rectComponents_ == g.componentCount() && (rect_ == nullptr || !rect_->destroyed())) return rect_;
+    rect_ = nullptr;
+    for (std::size_t i = 1; i < g.componentCount(); ++i) {
+        auto* rect = dynamic_cast<RectTransform*>(&g.componentAt(i));
+        if (rect != nullptr && !rect->destroyed()) {
+            rect_ = rect;
+            break;
+        }
+    }
+    rectComponents_ = g.componentCount();
+    return rect_;
+}
 
 Canvas* Graphic::canvas() const {
     for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {

@@ -2,6 +2,7 @@
 // renderer only has to draw; mesh modifiers on the same object rework that mesh (per-character effects).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,8 @@ protected:
     virtual bool MeshInputsChanged() const = 0;
 
 private:
+    mutable RectTransform* rect_ = nullptr;
+    mutable std::size_t rectComponents_ = 0;  // the object's component count when rect_ was looked up
     mutable std::vector<UIVertex> mesh_;
     mutable std::uint64_t meshVersion_ = 0;
     mutable std::uint64_t builtRectVersion_ = 0;

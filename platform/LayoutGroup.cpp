@@ -2,12 +2,16 @@
 #include "platform/LayoutGroup.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/RectTransform.h"
 #include "platform/Text.h"
+#include "platform/UIState.h"
 #include "platform/UISystem.h"
+#include "platform/World.h"
 
 namespace platform {
 namespace {
@@ -248,6 +252,85 @@ bool HorizontalOrVerticalLayoutGroup::SetChildrenAlong(int axis) {
     return changed;
 }
 
+void HorizontalOrVerticalLayoutGroup::RefreshSources() const {
+    const std::uint64_t version = gameObject().world().hierarchyVersion();
+    if (version == sourcesVersion_) return;
+    sourcesVersion_ = version;
+    sources_.clear();
+    const Transform& t = transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        const GameObject& child = t.GetChild(i)->gameObject();
+        ChildSource s{&child, child.GetComponent<RectTransform>(), child.GetComponent<Text>(),
+                      child.GetComponent<LayoutElement>(), child.GetComponent<HorizontalOrVerticalLayoutGroup>()};
+        sources_.push_back(s);
+    }
+}
+
+namespace {
+
+struct LayoutDigest {
+    std::uint64_t h = 1469598103934665603ull;
+    void Add(std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    }
+    void Add(float v) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+    void Add(bool v) { Add(static_cast<std::uint64_t>(v ? 1 : 0)); }
+};
+
+}  // namespace
+
+std::uint64_t HorizontalOrVerticalLayoutGroup::InputsSignature() const {
+    LayoutDigest d;
+    const RectTransform* own = gameObject().GetComponent<RectTransform>();
+    d.Add(own != nullptr ? own->version() : 0);
+    for (float v : {padding.left, padding.right, padding.top, padding.bottom, spacing}) d.Add(v);
+    d.Add(static_cast<std::uint64_t>(childAlignment));
+    for (bool b : {childControlWidth, childControlHeight, childForceExpandWidth, childForceExpandHeight,
+                   reverseArrangement}) {
+        d.Add(b);
+    }
+    if (const auto* fitter = gameObject().GetComponent<ContentSizeFitter>()) {
+        d.Add(fitter->isActiveAndEnabled());
+        d.Add(static_cast<std::uint64_t>(fitter->horizontalFit) * 4 + static_cast<std::uint64_t>(fitter->verticalFit));
+    }
+    RefreshSources();
+    d.Add(static_cast<std::uint64_t>(sources_.size()));
+    for (const ChildSource& s : sources_) {
+        d.Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(s.object)));
+        d.Add(s.object->activeSelf());
+        if (s.rect != nullptr) {
+            d.Add(s.rect->version());
+            d.Add(s.rect->anchorMin.x);
+            d.Add(s.rect->anchorMin.y);
+            d.Add(s.rect->anchorMax.x);
+            d.Add(s.rect->anchorMax.y);
+            d.Add(s.rect->pivot.x);
+            d.Add(s.rect->pivot.y);
+            const Vector2 anchored = s.rect->anchoredPosition();
+            d.Add(anchored.x);
+            d.Add(anchored.y);
+        }
+        if (s.text != nullptr) {
+            d.Add(s.text->isActiveAndEnabled());
+            d.Add(s.text->layoutVersion());
+        }
+        if (s.element != nullptr) {
+            d.Add(s.element->isActiveAndEnabled());
+            d.Add(s.element->ignoreLayout);
+            for (float v : {s.element->minWidth, s.element->minHeight, s.element->preferredWidth,
+                            s.element->preferredHeight, s.element->flexibleWidth, s.element->flexibleHeight}) {
+                d.Add(v);
+            }
+        }
+        if (s.group != nullptr) {
+            d.Add(s.group->isActiveAndEnabled());
+            d.Add(s.group->InputsSignature());
+        }
+    }
+    return d.h;
+}
+
 bool HorizontalOrVerticalLayoutGroup::Layout() {
     ContentSizeFitter* fitter = LayoutFind<ContentSizeFitter>(gameObject());
     bool changed = false;
@@ -261,7 +344,18 @@ bool HorizontalOrVerticalLayoutGroup::Layout() {
 
 void HorizontalOrVerticalLayoutGroup::LayoutNow() { Layout(); }
 
-bool HorizontalOrVerticalLayoutGroup::LayoutIfChanged() { return Layout(); }
+bool HorizontalOrVerticalLayoutGroup::LayoutIfChanged() {
+    if (laidOut_) {
+        const UIReadPass pass;  // nothing is written while the digest is taken
+        if (InputsSignature() == signature_) return false;
+    }
+    const bool changed = Layout();
+    // Taken after the layout, which changes some of its own inputs (the children it placed, a fitted size).
+    const UIReadPass pass;
+    signature_ = InputsSignature();
+    laidOut_ = true;
+    return changed;
+}
 
 // ---- ContentSizeFitter
 

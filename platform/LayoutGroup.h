@@ -3,6 +3,7 @@
 // overrides a child's sizes.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Component.h"
@@ -37,8 +38,8 @@ float GetPreferredSize(const RectTransform& rect, int axis);
 float GetFlexibleSize(const RectTransform& rect, int axis);
 }  // namespace LayoutUtility
 
-// The UI step lays groups out every frame, parents before children; a frame in which nothing changed computes the
-// sizes and writes nothing.
+// The UI step lays groups out, parents before children, in the frames in which one of their inputs changed: their
+// rectangle and settings, their children's activity, rectangles, texts, layout elements and nested groups.
 class HorizontalOrVerticalLayoutGroup : public Component {
 public:
     Padding padding;
@@ -62,8 +63,11 @@ public:
 
     // Places the children now (a ContentSizeFitter on the same object is applied first, axis by axis).
     void LayoutNow();
-    // The same, telling whether anything moved or changed size; values already in place are not written again.
+    // Lays out if an input changed since the last layout; true if anything moved or changed size. Values already in
+    // place are not written again.
     bool LayoutIfChanged();
+    // A digest of everything the layout reads.
+    std::uint64_t InputsSignature() const;
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
@@ -80,7 +84,21 @@ private:
         float min;
         float flexible;
     };
+    // What a child brings to the layout, looked up again when the hierarchy or components change.
+    struct ChildSource {
+        const GameObject* object;
+        RectTransform* rect;
+        const Text* text;
+        const LayoutElement* element;
+        const HorizontalOrVerticalLayoutGroup* group;
+    };
+    void RefreshSources() const;
+
     bool vertical_;
+    mutable std::vector<ChildSource> sources_;
+    mutable std::uint64_t sourcesVersion_ = ~std::uint64_t{0};
+    std::uint64_t signature_ = 0;
+    bool laidOut_ = false;
     // Scratch, reused: no allocation once the list has had its size.
     mutable std::vector<RectTransform*> children_;
     std::vector<ChildSize> sizes_;

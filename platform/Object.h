@@ -65,4 +65,27 @@ private:
     std::weak_ptr<int> life_;
 };
 
+// Watches a plain pointer field that scenes and code set (a widget's target graphic, a list's content): Check
+// gives the field's object, or clears the field and gives nullptr once that object was freed. The field must be
+// checked once while its object lives (widgets check in LateUpdate, before the frame's destroys).
+template <typename T>
+class FieldWatch {
+public:
+    T* Check(T*& field) {
+        if (field != seen_) {
+            seen_ = field;
+            ref_.Reset(field);
+        }
+        if (field != nullptr && ref_.get() == nullptr) {
+            field = nullptr;
+            seen_ = nullptr;
+        }
+        return field;
+    }
+
+private:
+    T* seen_ = nullptr;
+    Ref<T> ref_;
+};
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
 #include "platform/UIRaycast.h"
+#include "platform/UIState.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -81,6 +82,9 @@ Vector2 RectTransform::AnchorReference(const Rect& parent) const {
 }
 
 void RectTransform::Resolve() const {
+    const std::uint64_t pass = CurrentUIState().readPass;
+    if (pass != 0 && layout_.valid && layout_.checkedInPass == pass) return;
+    layout_.checkedInPass = pass;
     ResolveParent();
     Rect parent{};
     std::uint64_t parentVersion = 0;
@@ -176,8 +180,13 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
 
 Rect RectTransform::screenRect() const {
     Resolve();
+    const std::uint64_t pass = CurrentUIState().readPass;
+    if (pass != 0 && screen_.valid && screen_.checkedInPass == pass) return screen_.screen;
     const Matrix3x4& m = transform().localToWorldMatrix();
-    if (screen_.valid && screen_.version == version_ && SameMatrix(screen_.world, m)) return screen_.screen;
+    if (screen_.valid && screen_.version == version_ && SameMatrix(screen_.world, m)) {
+        screen_.checkedInPass = pass;
+        return screen_.screen;
+    }
     Vector3 corners[4];
     GetWorldCorners(corners);
     Rect b{{corners[0].x, corners[0].y}, {corners[0].x, corners[0].y}};
@@ -185,7 +194,7 @@ Rect RectTransform::screenRect() const {
         b.min = {std::min(b.min.x, c.x), std::min(b.min.y, c.y)};
         b.max = {std::max(b.max.x, c.x), std::max(b.max.y, c.y)};
     }
-    screen_ = {m, version_, b, true};
+    screen_ = {m, version_, b, true, pass};
     return b;
 }
 

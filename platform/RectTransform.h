@@ -111,12 +111,14 @@ private:
         Rect local{};
         Vector2 anchorRef{};
         bool valid = false;
+        std::uint64_t checkedInPass = 0;
     };
     struct ScreenCache {
         Matrix3x4 world{};
         std::uint64_t version = 0;
         Rect screen{};
         bool valid = false;
+        std::uint64_t checkedInPass = 0;
     };
     mutable Layout layout_;
     mutable ScreenCache screen_;

@@ -182,6 +182,9 @@ public:
             return true;
         });
     }
+    void Reject(std::string_view name, const std::string& problem) override {
+        if (error_.empty()) Fail(name, problem);
+    }
     void Field(std::string_view name, Json& value) override {
         Read(name, value, "a JSON value", [](const Json& j, Json& out) {
             out = j;

@@ -54,6 +54,7 @@ void ScrollRect::BindFields(FieldBinder& binder) {
 }
 
 void ScrollRect::OnEnable() {
+    settled_ = false;
     velocity_ = {};
     dragging_ = false;
     if (content != nullptr) prevPosition_ = content->anchoredPosition();
@@ -155,6 +156,7 @@ void ScrollRect::SetNormalizedAlong(int axis, float value) {
     if (!(position == now)) content->SetAnchoredPosition(position);
     ScrollAxisRef(velocity_, axis) = 0;
     prevPosition_ = content->anchoredPosition();
+    settled_ = false;  // the next LateUpdate reports the move
 }
 
 Vector2 ScrollRect::normalizedPosition() const { return {NormalizedAlong(0), NormalizedAlong(1)}; }
@@ -169,10 +171,15 @@ void ScrollRect::SetVerticalNormalizedPosition(float position) { SetNormalizedAl
 float ScrollRect::horizontalNormalizedPosition() const { return NormalizedAlong(0); }
 void ScrollRect::SetHorizontalNormalizedPosition(float position) { SetNormalizedAlong(0, position); }
 
+bool ScrollRect::CheckRefs() {
+    viewportWatch_.Check(viewport);
+    return contentWatch_.Check(content) != nullptr;
+}
+
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = {}; }
 
 void ScrollRect::OnBeginDrag(PointerEventData& event) {
-    if (content == nullptr || !isActiveAndEnabled()) return;
+    if (!CheckRefs() || !isActiveAndEnabled()) return;
     // From where the press began, so the content moves with the finger from its first touch.
     Vector2 local;
     if (!ViewRect().ScreenPointToLocalPoint(event.pressPosition, local)) return;
@@ -182,7 +189,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& event) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& event) {
-    if (!dragging_ || content == nullptr || !isActiveAndEnabled()) return;
+    if (!dragging_ || !CheckRefs() || !isActiveAndEnabled()) return;
     Vector2 local;
     if (!ViewRect().ScreenPointToLocalPoint(event.position, local)) return;
     Vector2 position = contentStartPosition_ + (local - pointerStartLocal_);
@@ -204,10 +211,20 @@ void ScrollRect::OnDrag(PointerEventData& event) {
 void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
 
 void ScrollRect::LateUpdate() {
-    if (content == nullptr) return;
+    if (!CheckRefs()) return;
     const float dt = Time::unscaledDeltaTime();
     if (dt <= 0) return;
+    // A list at rest, inside its ends, whose content and viewport did not change has nothing to do.
+    const std::uint64_t contentVersion = content->version();
+    const std::uint64_t viewVersion = ViewRect().version();
+    if (settled_ && !dragging_ && velocity_ == Vector2{} && content->anchoredPosition() == prevPosition_ &&
+        contentVersion == seenContentVersion_ && viewVersion == seenViewVersion_) {
+        return;
+    }
+    seenContentVersion_ = contentVersion;
+    seenViewVersion_ = viewVersion;
     const Vector2 offset = CalculateOffset({});
+    settled_ = !dragging_ && velocity_ == Vector2{} && offset == Vector2{};
     if (!dragging_ && (!(offset == Vector2{}) || !(velocity_ == Vector2{}))) {
         Vector2 position = content->anchoredPosition();
         for (int axis = 0; axis < 2; ++axis) {

@@ -1,8 +1,12 @@
 // A list that scrolls its content inside a viewport by dragging, with inertia and elastic (or clamped) ends.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/RectTransform.h"
 #include "platform/UIEvents.h"
 
 namespace platform {
@@ -69,11 +73,19 @@ private:
     float NormalizedAlong(int axis) const;
     void SetNormalizedAlong(int axis, float value);
 
+    // Drops content and viewport once they are freed; true while there is content.
+    bool CheckRefs();
+
+    FieldWatch<RectTransform> contentWatch_;
+    FieldWatch<RectTransform> viewportWatch_;
     Vector2 velocity_{};
     Vector2 pointerStartLocal_{};
     Vector2 contentStartPosition_{};
     Vector2 prevPosition_{};
     Vector2 lastReported_{-1, -1};
+    std::uint64_t seenContentVersion_ = 0;
+    std::uint64_t seenViewVersion_ = 0;
+    bool settled_ = false;
     bool dragging_ = false;
 };
 

@@ -31,6 +31,8 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::LateUpdate() {
+    // Seen every frame before the frame's destroys, so a target freed later reads as gone.
+    targetWatch_.Check(targetGraphic);
     if (interactable != appliedInteractable_) RefreshState();
 }
 
@@ -53,7 +55,8 @@ void Selectable::RefreshState() {
     if (appliedOnce_ && state == applied_) return;
     applied_ = state;
     appliedOnce_ = true;
-    if (targetGraphic == nullptr || targetGraphic->destroyed()) return;
+    if (targetGraphic == nullptr) targetGraphic = gameObject().GetComponent<Graphic>();  // one added after this
+    if (targetWatch_.Check(targetGraphic) == nullptr || targetGraphic->destroyed()) return;
     switch (state) {
         case SelectionState::Normal: targetGraphic->SetTint(colors.normalColor); break;
         case SelectionState::Pressed: targetGraphic->SetTint(colors.pressedColor); break;

@@ -3,6 +3,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Object.h"
 #include "platform/UIEvents.h"
 
 namespace platform {
@@ -52,6 +53,7 @@ protected:
     void RefreshState();
 
 private:
+    FieldWatch<Graphic> targetWatch_;
     bool appliedInteractable_ = true;
     bool pointerDown_ = false;
     bool pointerInside_ = false;

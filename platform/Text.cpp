@@ -261,14 +261,15 @@ void Text::EnsureLayout() const {
     TextBreakLines(scratch.chars, false, 0, scratch.lines);
     preferredWidth_ = 0;
     for (const TextLine& line : scratch.lines) preferredWidth_ = std::max(preferredWidth_, line.width);
-    const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
+    // A text without a rectangle (a label over a 3D object) neither wraps nor loses lines.
+    const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap && rt != nullptr;
     if (wrap) TextBreakLines(scratch.chars, true, r.width(), scratch.lines);
     if (scratch.chars.empty()) scratch.lines.clear();
     preferredHeight_ = blockHeight(scratch.lines.size());
 
     // Lines that do not fit the height go when truncating.
     std::size_t shown = scratch.lines.size();
-    if (verticalOverflow == VerticalWrapMode::Truncate) {
+    if (verticalOverflow == VerticalWrapMode::Truncate && rt != nullptr) {
         while (shown > 0 && blockHeight(shown) > r.height() + 1e-3f) --shown;
     }
     lines_ = static_cast<int>(shown);

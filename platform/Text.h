@@ -59,6 +59,11 @@ public:
     int lineCount() const;
     // The text without rich-text tags.
     std::string plainText() const;
+    // Changes whenever the text is laid out again (after a change of text, settings or rectangle size).
+    std::uint64_t layoutVersion() const {
+        EnsureLayout();
+        return layoutVersion_;
+    }
 
 protected:
     void PopulateMesh(std::vector<UIVertex>& vertices) const override;

@@ -66,7 +66,9 @@ void Toggle::Set(bool on, bool notify) {
 }
 
 void Toggle::UpdateGraphic() {
-    if (graphic != nullptr && !graphic->destroyed() && graphic->enabled() != isOn_) graphic->SetEnabled(isOn_);
+    if (graphicWatch_.Check(graphic) != nullptr && !graphic->destroyed() && graphic->enabled() != isOn_) {
+        graphic->SetEnabled(isOn_);
+    }
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {

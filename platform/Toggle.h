@@ -38,6 +38,7 @@ private:
     void Set(bool on, bool notify);
     void UpdateGraphic();
 
+    FieldWatch<Graphic> graphicWatch_;
     bool isOn_ = false;
     ToggleGroup* group_ = nullptr;
     ToggleGroup* boundGroup_ = nullptr;  // from the scene, joined on Awake

@@ -7,6 +7,7 @@
 #include "platform/Selectable.h"
 #include "platform/Text.h"
 #include "platform/UISystem.h"
+#include "platform/UIState.h"
 #include "platform/Widgets.h"
 
 namespace platform {
@@ -61,6 +62,7 @@ void UIDumpVisit(const Transform& t, const std::string& path, std::vector<UIElem
 std::vector<UIElementInfo> DumpUI(const GameObject& root) {
     if (UISystem* system = UISystem::Current()) system->UpdateLayout();
     std::vector<UIElementInfo> out;
+    const UIReadPass pass;
     UIDumpVisit(root.transform(), "", out);
     return out;
 }

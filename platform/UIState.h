@@ -30,8 +30,26 @@ struct UIState {
 
     World* world = nullptr;
     std::weak_ptr<UISystem> system;
+
+    // Non-zero while a read-only pass over many rectangles runs (a hit test, a dump): each rectangle checks its
+    // inputs once per pass instead of once per ask, since nothing can change meanwhile.
+    std::uint64_t readPass = 0;
+    std::uint64_t readPasses = 0;
 };
 
 inline UIState& CurrentUIState() { return EngineContext::Current().ui(); }
+
+// Marks a read-only pass for its scope.
+class UIReadPass {
+public:
+    UIReadPass() : state_(CurrentUIState()), previous_(state_.readPass) { state_.readPass = ++state_.readPasses; }
+    ~UIReadPass() { state_.readPass = previous_; }
+    UIReadPass(const UIReadPass&) = delete;
+    UIReadPass& operator=(const UIReadPass&) = delete;
+
+private:
+    UIState& state_;
+    std::uint64_t previous_;
+};
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include "platform/RaycastFilter.h"
 #include "platform/RectMask.h"
 #include "platform/RectTransform.h"
+#include "platform/Time.h"
 #include "platform/UIRaycast.h"
 #include "platform/UIState.h"
 #include "platform/World.h"
@@ -76,6 +77,11 @@ void UISystem::Step() {
     ProcessPointer();
 }
 
+void UISystem::UpdateLayoutOnce() {
+    if (layoutFrame_ == Time::frameCount()) return;
+    UpdateLayout();
+}
+
 // ---- registration
 
 void UISystem::AddCanvas(Canvas& canvas) {
@@ -111,14 +117,22 @@ void UISystem::RemoveLayout(Component& controller) {
 // ---- layout
 
 void UISystem::UpdateLayout() {
+    layoutFrame_ = Time::frameCount();
     for (Canvas* canvas : canvases_) canvas->ApplyScaler();
     if (layouts_.empty()) return;
     if (layoutsDirty_ || layoutHierarchyVersion_ != world_.hierarchyVersion()) {
         // Parents first: a parent sets its children's sizes before their own layouts read them.
-        layoutOrder_.assign(layouts_.begin(), layouts_.end());
-        std::stable_sort(layoutOrder_.begin(), layoutOrder_.end(), [](const Component* a, const Component* b) {
-            return UIDepthOf(a->transform()) < UIDepthOf(b->transform());
-        });
+        layoutOrder_.clear();
+        for (Component* c : layouts_) {
+            LayoutEntry e{dynamic_cast<HorizontalOrVerticalLayoutGroup*>(c), dynamic_cast<ContentSizeFitter*>(c),
+                          UIDepthOf(c->transform())};
+            if (e.fitter != nullptr && e.fitter->gameObject().GetComponent<HorizontalOrVerticalLayoutGroup>() != nullptr) {
+                continue;  // the group beside it applies it
+            }
+            layoutOrder_.push_back(e);
+        }
+        std::stable_sort(layoutOrder_.begin(), layoutOrder_.end(),
+                         [](const LayoutEntry& a, const LayoutEntry& b) { return a.depth < b.depth; });
         layoutsDirty_ = false;
         layoutHierarchyVersion_ = world_.hierarchyVersion();
     }
@@ -126,14 +140,11 @@ void UISystem::UpdateLayout() {
     // changed stops after the first.
     for (int pass = 0; pass < 3; ++pass) {
         bool changed = false;
-        for (Component* c : layoutOrder_) {
-            if (auto* group = dynamic_cast<HorizontalOrVerticalLayoutGroup*>(c)) {
-                changed = group->LayoutIfChanged() || changed;
-            } else if (auto* fitter = dynamic_cast<ContentSizeFitter*>(c)) {
-                // A fitter beside a group is applied by the group.
-                if (fitter->gameObject().GetComponent<HorizontalOrVerticalLayoutGroup>() == nullptr) {
-                    changed = fitter->Fit() || changed;
-                }
+        for (const LayoutEntry& e : layoutOrder_) {
+            if (e.group != nullptr) {
+                changed = e.group->LayoutIfChanged() || changed;
+            } else if (e.fitter != nullptr) {
+                changed = e.fitter->Fit() || changed;
             }
         }
         if (!changed) break;
@@ -237,8 +248,9 @@ namespace {
 
 bool UITakesHit(const UISystem::DrawItem& item, Vector2 point, const GameObject* ignore, UIHitFilter filter) {
     const Graphic& g = *item.graphic;
-    if (!item.screenSpace || !g.raycastTarget || g.destroyed() || !g.isActiveAndEnabled()) return false;
-    if (!g.ContainsScreenPoint(point) || !PassesRaycastFilters(g.gameObject(), point)) return false;
+    if (!item.screenSpace || !g.raycastTarget || g.destroyed()) return false;
+    if (!g.ContainsScreenPoint(point) || !g.isActiveAndEnabled()) return false;
+    if (!PassesRaycastFilters(g.gameObject(), point)) return false;
     if (ignore != nullptr && g.transform().IsChildOf(ignore->transform())) return false;
     if (filter != nullptr && !filter(g)) return false;
     return RectMask::PassesMasks(g.gameObject(), point) && CanvasGroup::BlocksRaycastsAt(g.gameObject());
@@ -249,8 +261,9 @@ bool UITakesHit(const UISystem::DrawItem& item, Vector2 point, const GameObject*
 Graphic* RaycastTopmost(Vector2 screenPoint, const GameObject* ignore, UIHitFilter filter) {
     UISystem* system = UISystem::Current();
     if (system == nullptr) return nullptr;
-    system->UpdateLayout();
+    system->UpdateLayoutOnce();
     const std::vector<UISystem::DrawItem>& order = system->drawOrder();
+    const UIReadPass pass;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (UITakesHit(*it, screenPoint, ignore, filter)) return it->graphic;
     }
@@ -261,8 +274,9 @@ void RaycastAll(Vector2 screenPoint, std::vector<Graphic*>& hits, const GameObje
     hits.clear();
     UISystem* system = UISystem::Current();
     if (system == nullptr) return;
-    system->UpdateLayout();
+    system->UpdateLayoutOnce();
     const std::vector<UISystem::DrawItem>& order = system->drawOrder();
+    const UIReadPass pass;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (UITakesHit(*it, screenPoint, ignore, filter)) hits.push_back(it->graphic);
     }

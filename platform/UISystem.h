@@ -35,6 +35,9 @@ public:
     void Step();
     // Canvas scalers and layout groups and fitters whose inputs changed; cheap when nothing did.
     void UpdateLayout();
+    // The same unless it already ran in this frame (hit tests ask before every test; the frame's UI step did it
+    // before any Update, and plain rectangles are always current).
+    void UpdateLayoutOnce();
 
     // Movement past which a press becomes a drag, in screen pixels.
     float dragThreshold = 10;
@@ -72,8 +75,13 @@ private:
     World& world_;
     std::vector<Canvas*> canvases_;
     std::vector<Graphic*> graphics_;
+    struct LayoutEntry {
+        HorizontalOrVerticalLayoutGroup* group;
+        ContentSizeFitter* fitter;  // one beside no group (a group applies its own)
+        int depth;
+    };
     std::vector<Component*> layouts_;  // groups and fitters
-    std::vector<Component*> layoutOrder_;  // scratch: parents first
+    std::vector<LayoutEntry> layoutOrder_;  // parents first
     std::vector<DrawItem> order_;
     std::vector<Graphic*> scratch_;
     std::uint64_t orderHierarchyVersion_ = ~std::uint64_t{0};
@@ -88,6 +96,7 @@ private:
     Ref<GameObject> rawPress_;
     Ref<GameObject> drag_;
     bool hadPointer_ = false;
+    std::int64_t layoutFrame_ = -1;
 };
 
 }  // namespace platform

@@ -185,13 +185,18 @@ void Slider::BindFields(FieldBinder& binder) {
 }
 
 void Slider::Awake() { UpdateVisuals(); }
+
+void Slider::LateUpdate() {
+    fillWatch_.Check(fillRect);
+    handleWatch_.Check(handleRect);
+}
 void Slider::OnEnable() { UpdateVisuals(); }
 
 void Slider::UpdateVisuals() {
     const float n = normalizedValue();
     const bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
     const int axis = (direction == Direction::LeftToRight || direction == Direction::RightToLeft) ? 0 : 1;
-    if (fillRect != nullptr) {
+    if (fillWatch_.Check(fillRect) != nullptr) {
         Vector2 lo{0, 0}, hi{1, 1};
         if (axis == 0) {
             (reverse ? lo.x : hi.x) = reverse ? 1 - n : n;
@@ -200,7 +205,7 @@ void Slider::UpdateVisuals() {
         }
         fillRect->SetAnchors(lo, hi);
     }
-    if (handleRect != nullptr) {
+    if (handleWatch_.Check(handleRect) != nullptr) {
         const float at = reverse ? 1 - n : n;
         Vector2 lo{0, 0}, hi{1, 1};
         if (axis == 0) {

@@ -7,6 +7,8 @@
 #include "platform/Component.h"
 #include "platform/Graphic.h"
 #include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/RectTransform.h"
 #include "platform/Sprite.h"
 #include "platform/UIEvents.h"
 
@@ -85,6 +87,8 @@ public:
     void BindFields(FieldBinder& binder) override;
     void Awake() override;
     void OnEnable() override;
+    // Keeps watch on the fill and handle so one freed later reads as gone.
+    void LateUpdate() override;
 
     void OnPointerDown(PointerEventData& event) override;
     void OnInitializePotentialDrag(PointerEventData& event) override;
@@ -96,6 +100,8 @@ private:
     void UpdateVisuals();
     void FollowPointer(const PointerEventData& event);
 
+    FieldWatch<RectTransform> fillWatch_;
+    FieldWatch<RectTransform> handleWatch_;
     float value_ = 0;
 };
 

@@ -304,6 +304,7 @@ void World::DestroyObjectNow(GameObject& root) {
 
 void World::DestroyComponentNow(Component& component) {
     component.dying_ = true;
+    ++hierarchyVersion_;
     if (component.activeState_) {
         component.activeState_ = false;
         RefreshUpdateListing(component);

@@ -91,7 +91,8 @@ public:
     std::size_t objectCount() const { return objects_.size(); }
     // Live components (not Transforms) in creation order; stable during a frame.
     const std::vector<Component*>& components() const { return components_; }
-    // Changes whenever an object changes parent or sibling place, for caches of hierarchy order (UI drawing).
+    // Changes whenever an object changes parent or sibling place or gains or loses a component, for caches of the
+    // hierarchy's order and contents (UI drawing, layout).
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     ComponentRegistry& registry() { return *registry_; }

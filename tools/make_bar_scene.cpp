@@ -695,8 +695,16 @@ Json BarGuestTemplate(int type) {
     const BarGuestLook& look = kBarGuests[type - 1];
     Json guest = SceneComponent("Guest");
     guest["winePoint"] = "WinePoint";
+    // The wine bubble is drawn in the room above the head: a world-space canvas, an icon 0.6 units square that
+    // takes no pointer hits.
+    Json canvas = SceneComponent("Canvas");
+    canvas["renderMode"] = 1;
+    Json iconRect = SceneComponent("RectTransform");
+    iconRect["sizeDelta"] = Json::array({0.6, 0.6});
+    iconRect["pivot"] = Json::array({0.5, 0.5});
     Json image = SceneComponent("Image");
     image["sprite"] = "";
+    image["raycastTarget"] = false;
     SceneNode root("Guest" + std::to_string(type));
     root.Layer("Guest")
         .With(guest)
@@ -705,7 +713,8 @@ Json BarGuestTemplate(int type) {
         .With(SceneBodyCollider())
         .Add(SceneNode("Body").At({0, 0.9f * look.height, 0}).Scale({0.5f, 1.8f * look.height, 0.4f}))
         .Add(SceneNode("WinePoint").At({0.25f, 1.1f * look.height, 0.3f}))
-        .Add(SceneNode("Canvas").At({0, 2.3f * look.height, 0}).Add(SceneNode("wineImg").With(image)));
+        .Add(SceneNode("Canvas").At({0, 2.3f * look.height, 0}).With(canvas).Add(
+            SceneNode("wineImg").With(iconRect).With(image)));
     return root.Build();
 }
 
