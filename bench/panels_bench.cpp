@@ -28,37 +28,37 @@
 
 namespace {
 
-std::atomic<long long> uiBenchAllocations{0};
+std::atomic<long long> panelsBenchAllocations{0};
 
 // Out of line: GCC 12 takes an inlined malloc / free pair behind operator new and delete for a mismatch.
-[[gnu::noinline]] void* UiBenchAllocate(std::size_t size) {
-    uiBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+[[gnu::noinline]] void* PanelsBenchAllocate(std::size_t size) {
+    panelsBenchAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
-[[gnu::noinline]] void UiBenchRelease(void* p) { std::free(p); }
+[[gnu::noinline]] void PanelsBenchRelease(void* p) { std::free(p); }
 
 }  // namespace
 
 // Every heap allocation of the process is counted, so a frame's share can be read around it.
 void* operator new(std::size_t size) {
-    if (void* p = UiBenchAllocate(size)) return p;
+    if (void* p = PanelsBenchAllocate(size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { UiBenchRelease(p); }
-void operator delete(void* p, std::size_t) noexcept { UiBenchRelease(p); }
+void operator delete(void* p) noexcept { PanelsBenchRelease(p); }
+void operator delete(void* p, std::size_t) noexcept { PanelsBenchRelease(p); }
 
 namespace {
 
-std::string UiBenchResDir() {
+std::string PanelsBenchResDir() {
     if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
     return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
 }
 
 // The game with the tutorial done, every panel made, the upgrade panel open and its pop-in over.
-std::unique_ptr<GameRunner> UiBenchStart(const std::string& name) {
+std::unique_ptr<GameRunner> PanelsBenchStart(const std::string& name) {
     LaunchOptions options;
     options.headless = true;
-    options.resDir = UiBenchResDir();
+    options.resDir = PanelsBenchResDir();
     options.dataDir = (std::filesystem::temp_directory_path() / name).string();
     options.language = "en";
     std::filesystem::remove_all(options.dataDir);
@@ -82,22 +82,22 @@ std::unique_ptr<GameRunner> UiBenchStart(const std::string& name) {
 }
 
 // The interface's part of a frame.
-void UiBenchFrame(platform::UISystem& ui, float dt) {
+void PanelsBenchFrame(platform::UISystem& ui, float dt) {
     platform::Input::BeginFrame();
     ui.Step();
     platform::TweenManager::Current().Update(dt);
 }
 
-void UiBenchReport(benchmark::State& state, long long allocations) {
+void PanelsBenchReport(benchmark::State& state, long long allocations) {
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
 
 // A finger held on the capacity row, moving a pixel each frame: the pointer is hit tested every frame.
-void BM_UiFrameFingerOnRows(benchmark::State& state) {
+void BM_PanelsFrameFingerOnRows(benchmark::State& state) {
     platform::Log::SetEcho(false);
-    auto runner = UiBenchStart("nightcap-ui-bench-finger");
+    auto runner = PanelsBenchStart("nightcap-panels-bench-finger");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
@@ -113,39 +113,39 @@ void BM_UiFrameFingerOnRows(benchmark::State& state) {
     platform::Input::PointerDown(*centre);
     ui.Step();
     bool right = false;
-    for (int i = 0; i < 10; ++i) UiBenchFrame(ui, runner->frameStep());
-    const long long before = uiBenchAllocations.load();
+    for (int i = 0; i < 10; ++i) PanelsBenchFrame(ui, runner->frameStep());
+    const long long before = panelsBenchAllocations.load();
     for (auto _ : state) {
         right = !right;
         platform::Input::PointerMove({centre->x + (right ? 1.0f : 0.0f), centre->y});
-        UiBenchFrame(ui, runner->frameStep());
+        PanelsBenchFrame(ui, runner->frameStep());
     }
-    UiBenchReport(state, uiBenchAllocations.load() - before);
+    PanelsBenchReport(state, panelsBenchAllocations.load() - before);
     platform::Input::PointerUp();
 }
-BENCHMARK(BM_UiFrameFingerOnRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelsFrameFingerOnRows)->Unit(benchmark::kMicrosecond);
 
 // Nothing moves and nothing changes: what an idle interface costs each frame.
-void BM_UiFrameIdle(benchmark::State& state) {
+void BM_PanelsFrameIdle(benchmark::State& state) {
     platform::Log::SetEcho(false);
-    auto runner = UiBenchStart("nightcap-ui-bench-idle");
+    auto runner = PanelsBenchStart("nightcap-panels-bench-idle");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
     }
     platform::UISystem& ui = platform::UISystem::Of(runner->game().world());
-    for (int i = 0; i < 10; ++i) UiBenchFrame(ui, runner->frameStep());
-    const long long before = uiBenchAllocations.load();
-    for (auto _ : state) UiBenchFrame(ui, runner->frameStep());
-    UiBenchReport(state, uiBenchAllocations.load() - before);
+    for (int i = 0; i < 10; ++i) PanelsBenchFrame(ui, runner->frameStep());
+    const long long before = panelsBenchAllocations.load();
+    for (auto _ : state) PanelsBenchFrame(ui, runner->frameStep());
+    PanelsBenchReport(state, panelsBenchAllocations.load() - before);
 }
-BENCHMARK(BM_UiFrameIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelsFrameIdle)->Unit(benchmark::kMicrosecond);
 
 // The tips dialog open over the upgrade panel: still, and with its card a pixel wider or narrower every frame, so
 // that its texts wrap again and its stack of title, body and buttons is laid out again each time.
-void UiBenchTips(benchmark::State& state, bool relayout) {
+void PanelsBenchTips(benchmark::State& state, bool relayout) {
     platform::Log::SetEcho(false);
-    auto runner = UiBenchStart(relayout ? "nightcap-ui-bench-relayout" : "nightcap-ui-bench-tips");
+    auto runner = PanelsBenchStart(relayout ? "nightcap-panels-bench-relayout" : "nightcap-panels-bench-tips");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
@@ -163,22 +163,22 @@ void UiBenchTips(benchmark::State& state, bool relayout) {
         return;
     }
     const float width = rect->sizeDelta.x;
-    for (int i = 0; i < 10; ++i) UiBenchFrame(ui, runner->frameStep());
-    const long long before = uiBenchAllocations.load();
+    for (int i = 0; i < 10; ++i) PanelsBenchFrame(ui, runner->frameStep());
+    const long long before = panelsBenchAllocations.load();
     bool wide = false;
     for (auto _ : state) {
         wide = relayout && !wide;
         rect->sizeDelta.x = width + (wide ? 1.0f : 0.0f);
-        UiBenchFrame(ui, runner->frameStep());
+        PanelsBenchFrame(ui, runner->frameStep());
     }
     benchmark::DoNotOptimize(stack->GetPreferredSize(1));
-    UiBenchReport(state, uiBenchAllocations.load() - before);
+    PanelsBenchReport(state, panelsBenchAllocations.load() - before);
 }
 
-void BM_UiFrameTipsIdle(benchmark::State& state) { UiBenchTips(state, false); }
-BENCHMARK(BM_UiFrameTipsIdle)->Unit(benchmark::kMicrosecond);
+void BM_PanelsFrameTipsIdle(benchmark::State& state) { PanelsBenchTips(state, false); }
+BENCHMARK(BM_PanelsFrameTipsIdle)->Unit(benchmark::kMicrosecond);
 
-void BM_UiFrameTipsRelayout(benchmark::State& state) { UiBenchTips(state, true); }
-BENCHMARK(BM_UiFrameTipsRelayout)->Unit(benchmark::kMicrosecond);
+void BM_PanelsFrameTipsRelayout(benchmark::State& state) { PanelsBenchTips(state, true); }
+BENCHMARK(BM_PanelsFrameTipsRelayout)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
