@@ -1,184 +1,212 @@
-// One frame of the interface in the shipped game with every panel made and the upgrade panel open: the UI step
-// (canvas scaler, layout, pointer dispatch with its hit test) and the tweens, with the heap allocations each frame
-// makes. Once with the finger moving over the rows (a hit test every frame), once with nothing changing, and with
-// the tips dialog over it, still and laid out again every frame.
+// The UI of a full screen: about 200 graphics in four scroll lists of laid-out rows and a HUD of buttons. One frame
+// of the world with the UI step (scalers, layout, hit testing, pointer dispatch) idle, dragging a list, tapping
+// buttons and changing a label; hit tests alone. Allocations per frame are counted by a counting operator new.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
-#include "framework/UIPanelManager.h"
+#include "framework/GameWorld.h"
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
 #include "platform/Input.h"
-#include "platform/KeyValueStore.h"
 #include "platform/LayoutGroup.h"
 #include "platform/Log.h"
+#include "platform/RectMask.h"
 #include "platform/RectTransform.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
+#include "platform/ScrollRect.h"
+#include "platform/Text.h"
 #include "platform/UIRaycast.h"
-#include "platform/UISystem.h"
+#include "platform/Widgets.h"
 #include "platform/World.h"
-#include "shell/GameRunner.h"
-#include "shell/UiProbe.h"
-#include "ui/CommonTipsPanel.h"
 
 namespace {
-
-std::atomic<long long> uiBenchAllocations{0};
-
-// Out of line: GCC 12 takes an inlined malloc / free pair behind operator new and delete for a mismatch.
-[[gnu::noinline]] void* UiBenchAllocate(std::size_t size) {
-    uiBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void UiBenchRelease(void* p) { std::free(p); }
-
+std::atomic<long long> g_uiBenchAllocations{0};
 }  // namespace
 
-// Every heap allocation of the process is counted, so a frame's share can be read around it.
+// The counting operator new hands out malloc's memory, so its delete frees it; GCC cannot see they pair up once
+// they are inlined into the standard containers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
-    if (void* p = UiBenchAllocate(size)) return p;
+    g_uiBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { UiBenchRelease(p); }
-void operator delete(void* p, std::size_t) noexcept { UiBenchRelease(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-std::string UiBenchResDir() {
-    if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
-}
+using platform::GameObject;
+using platform::RectTransform;
+using platform::Vector2;
 
-// The game with the tutorial done, every panel made, the upgrade panel open and its pop-in over.
-std::unique_ptr<GameRunner> UiBenchStart(const std::string& name) {
-    LaunchOptions options;
-    options.headless = true;
-    options.resDir = UiBenchResDir();
-    options.dataDir = (std::filesystem::temp_directory_path() / name).string();
-    options.language = "en";
-    std::filesystem::remove_all(options.dataDir);
-    std::filesystem::create_directories(options.dataDir);
-    platform::KeyValueStore::Open(options.dataDir)
-        ->SetString("Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,)"
-                             R"("GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})");
-    options.Check();
-    auto runner = std::make_unique<GameRunner>(options);
-    if (!runner->Start().empty()) return nullptr;
-    runner->StepFrame();
-    UIPanelManager& panels = UIPanelManager::instance();
-    panels.PushPanel(UIPanelLayer::Later, UIPanelType::LoadingPanel);
-    panels.PopPanel(UIPanelLayer::Later);
-    panels.PushPanel(UIPanelLayer::Front, UIPanelType::CommonTipsPanel,
-                     CommonTipsPanelInfo(CommonTipsBgStyle::Style0, 900007, 930001, "{0}", -1, 900004, nullptr, nullptr));
-    panels.PopPanel(UIPanelLayer::Front);
-    panels.PushPanel(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
-    for (int i = 0; i < 60; ++i) runner->StepFrame();
-    return runner;
-}
+constexpr int kLists = 4;
+constexpr int kRows = 12;
+constexpr int kHudButtons = 52;
 
-// The interface's part of a frame.
-void UiBenchFrame(platform::UISystem& ui, float dt) {
-    platform::Input::BeginFrame();
-    ui.Step();
-    platform::TweenManager::Current().Update(dt);
-}
+struct UIBenchScene {
+    Framework::GameWorld game;
+    std::vector<platform::ScrollRect*> lists;
+    std::vector<platform::Button*> hud;
+    platform::Text* gold = nullptr;
+    int clicks = 0;
 
-void UiBenchReport(benchmark::State& state, long long allocations) {
+    platform::World& world() { return game.world(); }
+
+    RectTransform& Rect(const std::string& name, GameObject& parent, Vector2 at, Vector2 size) {
+        GameObject& g = world().CreateGameObject(name, &parent.transform());
+        g.transform().SetLocalPosition({at.x, at.y, 0});
+        RectTransform& r = g.AddComponent<RectTransform>();
+        r.sizeDelta = size;
+        return r;
+    }
+
+    UIBenchScene() {
+        platform::Log::SetEcho(false);
+        GameObject& canvas = world().CreateGameObject("Canvas");
+        canvas.AddComponent<platform::Canvas>();
+        for (int l = 0; l < kLists; ++l) {
+            RectTransform& view = Rect("List" + std::to_string(l), canvas, {20.0f + 260 * l, 600}, {250, 800});
+            view.gameObject().AddComponent<platform::Image>();
+            view.gameObject().AddComponent<platform::RectMask>();
+            RectTransform& content = Rect("Content", view.gameObject(), {0, 0}, {250, 0});
+            content.pivot = {0, 1};
+            content.SetAnchors({0, 1}, {1, 1});
+            content.SetAnchoredPosition({0, 0});
+            content.sizeDelta = {0, 0};
+            auto& layout = content.gameObject().AddComponent<platform::VerticalLayoutGroup>();
+            layout.spacing = 8;
+            layout.childControlWidth = true;
+            layout.childForceExpandHeight = false;
+            content.gameObject().AddComponent<platform::ContentSizeFitter>().verticalFit =
+                platform::ContentSizeFitter::FitMode::PreferredSize;
+            auto& scroll = view.gameObject().AddComponent<platform::ScrollRect>();
+            scroll.content = &content;
+            lists.push_back(&scroll);
+            for (int r = 0; r < kRows; ++r) {
+                RectTransform& row = Rect("Row" + std::to_string(r), content.gameObject(), {0, 0}, {250, 100});
+                row.gameObject().AddComponent<platform::Image>().sprite = "Ui/row";
+                row.gameObject().AddComponent<platform::Button>().onClick.AddListener([this] { ++clicks; });
+                RectTransform& label = Rect("Label", row.gameObject(), {10, 10}, {150, 80});
+                auto& text = label.gameObject().AddComponent<platform::Text>();
+                text.text = "Upgrade " + std::to_string(r);
+                text.fontSize = 28;
+                text.raycastTarget = false;
+                Rect("Icon", row.gameObject(), {170, 10}, {70, 70}).gameObject().AddComponent<platform::Image>().sprite =
+                    "Ui/icon";
+            }
+        }
+        for (int b = 0; b < kHudButtons; ++b) {
+            RectTransform& r = Rect("Hud" + std::to_string(b), canvas, {20.0f + 80 * (b % 13), 100.0f + 100 * (b / 13)},
+                                    {70, 70});
+            r.gameObject().AddComponent<platform::Image>();
+            auto& button = r.gameObject().AddComponent<platform::Button>();
+            button.onClick.AddListener([this] { ++clicks; });
+            hud.push_back(&button);
+        }
+        RectTransform& goldRect = Rect("Gold", canvas, {20, 1800}, {400, 60});
+        gold = &goldRect.gameObject().AddComponent<platform::Text>();
+        gold->text = "0";
+        gold->fontSize = 40;
+        for (int i = 0; i < 3; ++i) Step();
+    }
+
+    void Step() { game.Step(1.0f / 60.0f); }
+    void StepWith(void (*feed)(Vector2), Vector2 p) {
+        world().RunOnce(platform::FramePhase::PollInput, [feed, p] { feed(p); });
+        Step();
+    }
+};
+
+void ReportAllocations(benchmark::State& state, long long before) {
+    const long long frames = std::max<long long>(1, state.iterations());
     state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
-    state.SetItemsProcessed(state.iterations());
+        static_cast<double>(g_uiBenchAllocations.load(std::memory_order_relaxed) - before) / static_cast<double>(frames);
 }
 
-// A finger held on the capacity row, moving a pixel each frame: the pointer is hit tested every frame.
-void BM_UiFrameFingerOnRows(benchmark::State& state) {
-    platform::Log::SetEcho(false);
-    auto runner = UiBenchStart("nightcap-ui-bench-finger");
-    if (runner == nullptr) {
-        state.SkipWithError("the run did not start");
-        return;
-    }
-    platform::UISystem& ui = platform::UISystem::Of(runner->game().world());
-    const auto centre = UiProbe::ElementCentre("Middle_0/UpgradePanel/UpgradePlayer/Viewport/Content/PlayerCapacity/name", nullptr);
-    if (!centre) {
-        state.SkipWithError("the upgrade panel is not shown");
-        return;
-    }
-    // The press: its frame starts as every frame does, then the finger goes down.
-    platform::Input::BeginFrame();
-    platform::Input::PointerDown(*centre);
-    ui.Step();
-    bool right = false;
-    for (int i = 0; i < 10; ++i) UiBenchFrame(ui, runner->frameStep());
-    const long long before = uiBenchAllocations.load();
+void BM_UIFrameIdle(benchmark::State& state) {
+    UIBenchScene scene;
+    const long long before = g_uiBenchAllocations.load();
+    for (auto _ : state) scene.Step();
+    ReportAllocations(state, before);
+}
+BENCHMARK(BM_UIFrameIdle);
+
+// A finger held on the first list, moving up and down by 30 px every frame: the list scrolls each frame.
+void BM_UIFrameDragList(benchmark::State& state) {
+    UIBenchScene scene;
+    scene.StepWith([](Vector2 p) { platform::Input::PointerDown(p); }, {100, 1000});
+    scene.StepWith([](Vector2 p) { platform::Input::PointerMove(p); }, {100, 1040});
+    // The moves go through the backend's feed, which the drag reads in the UI step; no per-frame closure.
+    scene.world().AddPhaseHook(platform::FramePhase::PollInput, [] {
+        const platform::Vector3 p = platform::Input::mousePosition();
+        platform::Input::PointerMove({p.x, p.y > 1040 ? 1010.0f : 1070.0f});
+    });
+    for (int i = 0; i < 3; ++i) scene.Step();
+    const long long before = g_uiBenchAllocations.load();
+    for (auto _ : state) scene.Step();
+    ReportAllocations(state, before);
+    benchmark::DoNotOptimize(scene.lists.front()->verticalNormalizedPosition());
+}
+BENCHMARK(BM_UIFrameDragList);
+
+// Every other frame a press, the others a release, on the HUD buttons in turn: a click every two frames.
+void BM_UIFrameTaps(benchmark::State& state) {
+    UIBenchScene scene;
+    int frame = 0;
+    scene.world().AddPhaseHook(platform::FramePhase::PollInput, [&frame] {
+        const int button = (frame / 2) % kHudButtons;
+        if (frame % 2 == 0) {
+            platform::Input::PointerDown({55.0f + 80 * (button % 13), 135.0f + 100 * (button / 13)});
+        } else {
+            platform::Input::PointerUp();
+        }
+        ++frame;
+    });
+    for (int i = 0; i < 4; ++i) scene.Step();
+    const long long before = g_uiBenchAllocations.load();
+    for (auto _ : state) scene.Step();
+    ReportAllocations(state, before);
+    benchmark::DoNotOptimize(scene.clicks);
+}
+BENCHMARK(BM_UIFrameTaps);
+
+// The gold label counts up every frame (a short text: no allocation for the string itself).
+void BM_UIFrameLabelChanges(benchmark::State& state) {
+    UIBenchScene scene;
+    int gold = 0;
+    char digits[16];
+    const long long before = g_uiBenchAllocations.load();
     for (auto _ : state) {
-        right = !right;
-        platform::Input::PointerMove({centre->x + (right ? 1.0f : 0.0f), centre->y});
-        UiBenchFrame(ui, runner->frameStep());
+        const int n = std::snprintf(digits, sizeof digits, "%d", ++gold);
+        scene.gold->text.assign(digits, static_cast<std::size_t>(n));
+        scene.Step();
+        benchmark::DoNotOptimize(scene.gold->mesh().size());
     }
-    UiBenchReport(state, uiBenchAllocations.load() - before);
-    platform::Input::PointerUp();
+    ReportAllocations(state, before);
 }
-BENCHMARK(BM_UiFrameFingerOnRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIFrameLabelChanges);
 
-// Nothing moves and nothing changes: what an idle interface costs each frame.
-void BM_UiFrameIdle(benchmark::State& state) {
-    platform::Log::SetEcho(false);
-    auto runner = UiBenchStart("nightcap-ui-bench-idle");
-    if (runner == nullptr) {
-        state.SkipWithError("the run did not start");
-        return;
-    }
-    platform::UISystem& ui = platform::UISystem::Of(runner->game().world());
-    for (int i = 0; i < 10; ++i) UiBenchFrame(ui, runner->frameStep());
-    const long long before = uiBenchAllocations.load();
-    for (auto _ : state) UiBenchFrame(ui, runner->frameStep());
-    UiBenchReport(state, uiBenchAllocations.load() - before);
-}
-BENCHMARK(BM_UiFrameIdle)->Unit(benchmark::kMicrosecond);
-
-// The tips dialog open over the upgrade panel: still, and with its card a pixel wider or narrower every frame, so
-// that its texts wrap again and its stack of title, body and buttons is laid out again each time.
-void UiBenchTips(benchmark::State& state, bool relayout) {
-    platform::Log::SetEcho(false);
-    auto runner = UiBenchStart(relayout ? "nightcap-ui-bench-relayout" : "nightcap-ui-bench-tips");
-    if (runner == nullptr) {
-        state.SkipWithError("the run did not start");
-        return;
-    }
-    UIPanelManager::instance().PushPanel(
-        UIPanelLayer::Front, UIPanelType::CommonTipsPanel,
-        CommonTipsPanelInfo(CommonTipsBgStyle::Style1, 900007, 930002, "{0}", 900005, 900003, nullptr, nullptr));
-    for (int i = 0; i < 30; ++i) runner->StepFrame();
-    platform::UISystem& ui = platform::UISystem::Of(runner->game().world());
-    platform::Transform* card = UiProbe::Canvas()->Find("Front/CommonTipsPanel/content");
-    auto* rect = card != nullptr ? card->gameObject().GetComponent<platform::RectTransform>() : nullptr;
-    auto* stack = card != nullptr ? card->gameObject().GetComponent<platform::VerticalLayoutGroup>() : nullptr;
-    if (rect == nullptr || stack == nullptr) {
-        state.SkipWithError("no tips dialog");
-        return;
-    }
-    const float width = rect->sizeDelta.x;
-    for (int i = 0; i < 10; ++i) UiBenchFrame(ui, runner->frameStep());
-    const long long before = uiBenchAllocations.load();
-    bool wide = false;
+// Hit tests alone over a grid of 64 points across the screen.
+void BM_UIRaycastGrid(benchmark::State& state) {
+    UIBenchScene scene;
+    long long hits = 0;
+    const long long before = g_uiBenchAllocations.load();
     for (auto _ : state) {
-        wide = relayout && !wide;
-        rect->sizeDelta.x = width + (wide ? 1.0f : 0.0f);
-        UiBenchFrame(ui, runner->frameStep());
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) hits += platform::IsPointerOverUI({67.5f + 135 * x, 120 + 240.0f * y}) ? 1 : 0;
+        }
     }
-    benchmark::DoNotOptimize(stack->GetPreferredSize(1));
-    UiBenchReport(state, uiBenchAllocations.load() - before);
+    ReportAllocations(state, before);
+    state.SetItemsProcessed(state.iterations() * 64);
+    benchmark::DoNotOptimize(hits);
 }
-
-void BM_UiFrameTipsIdle(benchmark::State& state) { UiBenchTips(state, false); }
-BENCHMARK(BM_UiFrameTipsIdle)->Unit(benchmark::kMicrosecond);
-
-void BM_UiFrameTipsRelayout(benchmark::State& state) { UiBenchTips(state, true); }
-BENCHMARK(BM_UiFrameTipsRelayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIRaycastGrid);
 
 }  // namespace

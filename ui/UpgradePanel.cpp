@@ -35,6 +35,13 @@ const char* GuideStepOf(UpgradeType upgradeType) {
 
 bool Underway(const char* step) { return GuideManager::instance().GetGuideState(step) == GuideState::Underway; }
 
+// The widget T at a path below a row, or null.
+template <typename T>
+T* UpgradeRowWidget(const platform::Transform& row, const char* path) {
+    platform::Transform* node = row.Find(path);
+    return node != nullptr ? node->gameObject().GetComponent<T>() : nullptr;
+}
+
 
 }  // namespace
 
@@ -120,21 +127,13 @@ void UpgradePanel::BindRows(platform::ScrollRect* list, std::int32_t firstType) 
             MyDebuger::LogErrorFormat("{0} 的第 {1} 行没有升级类型", list->gameObject().name(), i);
             continue;
         }
-        const auto at = [&row](const char* path) -> platform::GameObject* {
-            platform::Transform* node = row.Find(path);
-            return node != nullptr ? &node->gameObject() : nullptr;
-        };
-        const auto component = [&at]<typename T>(const char* path) -> T* {
-            platform::GameObject* node = at(path);
-            return node != nullptr ? node->GetComponent<T>() : nullptr;
-        };
         UpgradeUI ui;
         ui.upgradeType = type;
-        ui.progress = component.template operator()<platform::Slider>(UpgradeUI::kProgressPath);
-        ui.progressValue = component.template operator()<platform::Text>(UpgradeUI::kProgressValuePath);
-        ui.adBtn = component.template operator()<platform::Button>(UpgradeUI::kAdBtnPath);
-        ui.goldBtn = component.template operator()<platform::Button>(UpgradeUI::kGoldBtnPath);
-        ui.goldValue = component.template operator()<platform::Text>(UpgradeUI::kGoldValuePath);
+        ui.progress = UpgradeRowWidget<platform::Slider>(row, UpgradeUI::kProgressPath);
+        ui.progressValue = UpgradeRowWidget<platform::Text>(row, UpgradeUI::kProgressValuePath);
+        ui.adBtn = UpgradeRowWidget<platform::Button>(row, UpgradeUI::kAdBtnPath);
+        ui.goldBtn = UpgradeRowWidget<platform::Button>(row, UpgradeUI::kGoldBtnPath);
+        ui.goldValue = UpgradeRowWidget<platform::Text>(row, UpgradeUI::kGoldValuePath);
         if (ui.progress == nullptr || ui.progressValue == nullptr || ui.adBtn == nullptr || ui.goldBtn == nullptr ||
             ui.goldValue == nullptr) {
             MyDebuger::LogErrorFormat("{0} 的第 {1} 行缺少控件", list->gameObject().name(), i);

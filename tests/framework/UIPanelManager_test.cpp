@@ -142,7 +142,6 @@ TEST(UIPanelManagerTest, LayerNamesAreTheNodeNames) {
 }
 
 TEST(UIPanelManagerTest, ShippedPathTableNamesTheFourPanels) {
-    shelltest::TempFolder unused;
     platform::Resources::SetRoot(shelltest::ResDir());
     test::TestWorld w;
     LogCapture log;

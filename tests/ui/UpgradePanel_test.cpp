@@ -8,6 +8,7 @@
 #include "bar/BarManager.h"
 #include "data/UpgradeInfo.h"
 #include "framework/LogCapture.h"
+#include "guide/CircleGuidance.h"
 #include "guide/GuideManager.h"
 #include "platform/Button.h"
 #include "platform/NavMeshAgent.h"
@@ -223,14 +224,26 @@ TEST_F(UpgradePanelTest, DuringUpgradePlayerTheHandPointsAtCapacityAndItsPressCl
     StartGame(true, GuideWith(1, 0).c_str());
     SetGold(100);
     ASSERT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Underway);
+    LogCapture log;
     Push(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
     world->StepFrames(29);
     EXPECT_FALSE(Panel().isGuiding());
     world->StepFrames(2);
     EXPECT_TRUE(Panel().isGuiding());
     EXPECT_TRUE(Shown("Middle_0/UpgradePanel/UpgradePlayer"));
+    // The hand on capacity's gold button, the highlight around its row.
+    platform::GameObject* hand = GuideManager::instance().handObj.get();
+    ASSERT_NE(hand, nullptr);
+    EXPECT_TRUE(hand->activeInHierarchy());
+    EXPECT_EQ(hand->transform().parent(), &Row(UpgradeType::PlayerCapacity).goldBtn->transform());
+    ASSERT_NE(GuideManager::instance().circleGuidance.get(), nullptr);
+    EXPECT_EQ(GuideManager::instance().circleGuidance->target(),
+              &Row(UpgradeType::PlayerCapacity).progress->transform().parent()->gameObject());
+    for (const LogLine& line : log.lines) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
     Tap(GoldButton("UpgradePlayer", "PlayerCapacity"));
     EXPECT_FALSE(Panel().isGuiding());
+    EXPECT_FALSE(hand->activeInHierarchy());
+    EXPECT_FALSE(GuideManager::instance().circleGuidance->isShown());
     EXPECT_TRUE(Middle0().empty());
     EXPECT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Finish);
     EXPECT_EQ(Level(UpgradeType::PlayerCapacity), 1);
@@ -289,6 +302,8 @@ TEST_F(UpgradePanelTest, ClosingBeforeTheHandAppearsCancelsIt) {
     Tap(kClose);
     world->StepFrames(60);
     EXPECT_FALSE(Panel().isGuiding());
+    ASSERT_NE(GuideManager::instance().circleGuidance.get(), nullptr);
+    EXPECT_FALSE(GuideManager::instance().circleGuidance->isShown());
     EXPECT_TRUE(Middle0().empty());
     EXPECT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Underway);
 }
