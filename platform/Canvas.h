@@ -14,7 +14,7 @@ enum class CanvasRenderMode {
 };
 
 // A root overlay canvas scales itself by screen / reference along the axis that fits: a screen wider than the
-// reference aspect matches height, any other matches width; its rectangle is then the screen in canvas units,
+// reference in width-to-height ratio matches height, any other matches width; its rectangle is then the screen in canvas units,
 // lower-left at the screen's origin. A nested canvas is only a sorting node: with overrideSorting its elements
 // draw with its own sortingOrder, otherwise with its parent canvas's.
 // Canvas keeps a RectTransform on its object (added on Awake if the scene gave none).

@@ -73,7 +73,7 @@ protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
 
 private:
-    // The children that take part, in sibling order (reverseArrangement flips it).
+    // The children that are laid out, in sibling order (reverseArrangement flips it).
     void CollectChildren(std::vector<RectTransform*>& out) const;
     void ComputeSizes(int axis, float& min, float& preferred, float& flexible) const;
     bool SetChildrenAlong(int axis);

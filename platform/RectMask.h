@@ -1,4 +1,4 @@
-// Clips a subtree to its rectangle: hit testing ignores the parts of its children outside it, and a renderer
+// Clips a subtree to its rectangle: hit testing ignores whatever of its children lies outside it, and a renderer
 // scissors them to clipRect().
 #pragma once
 

@@ -31,7 +31,7 @@ struct Rect {
     constexpr bool Overlaps(const Rect& o) const {
         return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
     }
-    // The common part; an empty result has max < min on some axis.
+    // The overlap; an empty result has max < min on some axis.
     constexpr Rect Intersect(const Rect& o) const {
         return {{min.x > o.min.x ? min.x : o.min.x, min.y > o.min.y ? min.y : o.min.y},
                 {max.x < o.max.x ? max.x : o.max.x, max.y < o.max.y ? max.y : o.max.y}};

@@ -31,7 +31,7 @@ public:
     MovementType movementType = MovementType::Elastic;
     float elasticity = 0.1f;  // seconds an overshoot takes to spring back (roughly)
     bool inertia = true;
-    float decelerationRate = 0.135f;  // the part of the speed left after one second
+    float decelerationRate = 0.135f;  // the fraction of the speed left after one second
     UIEvent<Vector2> onValueChanged;  // the normalized position, after it moved
 
     void BindFields(FieldBinder& binder) override;

@@ -25,8 +25,8 @@ public:
     Type type = Type::Simple;
     // Nine-slice borders in sprite pixels (left, bottom, right, top); all zero uses the sprite's own.
     Vector4 border{};
-    bool fillCenter = true;  // Sliced: draw the middle part
-    float fillAmount = 1;    // Filled: the shown part, 0..1
+    bool fillCenter = true;  // Sliced: draw the middle slice
+    float fillAmount = 1;    // Filled: the shown fraction, 0..1
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;  // 0 fills from the left (bottom), 1 from the right (top)
 

@@ -1,5 +1,5 @@
 // Layout for lists: a vertical layout group's padding, spacing, alignment and child size control, children that
-// take no part, a content size fitter sizing the list to its rows, and wrapped texts as rows.
+// are left out, a content size fitter sizing the list to its rows, and wrapped texts as rows.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -127,9 +127,9 @@ TEST(CanvasScalerTest, FitsTheReferenceLayoutToPortraitAndLandscapeScreens) {
     };
     const ScreenCase cases[] = {
         {1080, 1920, 0, 1},              // the reference itself
-        {540, 960, 0, 0.5f},             // same aspect, smaller
+        {540, 960, 0, 0.5f},             // same proportions, smaller
         {720, 1920, 0, 720.0f / 1080},   // narrower: width limits
-        {1080, 1600, 1, 1600.0f / 1920},  // wider than the reference aspect: height limits
+        {1080, 1600, 1, 1600.0f / 1920},  // wider than the reference proportions: height limits
         {1920, 1080, 1, 1080.0f / 1920},  // landscape
     };
     for (const ScreenCase& c : cases) {
