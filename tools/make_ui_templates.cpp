@@ -258,7 +258,7 @@ Json CommonTipsPanelTemplate() {
 // ---- the upgrade panel
 
 constexpr double kWindowWidth = 980;
-constexpr double kWindowHeight = 1360;
+constexpr double kWindowHeight = 1260;
 constexpr double kRowHeight = 210;
 constexpr double kRowSpacing = 18;
 constexpr double kListPadding = 16;
@@ -277,7 +277,7 @@ UiNode UpgradeRow(const std::string& listPath, const std::string& name, int name
     title.Rect({0, 1}, {1, 1}, {0, 1}, {36, -22}, {-420, 60}).With(UiText("", 44, UpperLeft, kInk));
     title.With(UiWords({nameId}));
     row.Add(std::move(title));
-    row.Add(UiBar("progress", self + "/progress/Fill Area/Fill", {0, 0}, {36 + 270, 62}, {540, 56}, true));
+    row.Add(UiBar("progress", self + "/progress/Fill Area/Fill", {0, 0}, {36 + 220, 62}, {440, 56}, true));
 
     UiNode buy("upgradeBtn");
     buy.Rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-30, 0}, {300, 124});
@@ -307,7 +307,7 @@ UiNode UpgradeList(const std::string& name, const std::vector<std::pair<std::str
     scroll["horizontal"] = false;
     scroll["vertical"] = true;
     scroll["movementType"] = 2;  // clamped: a short list does not spring
-    list.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -370}, {kWindowWidth - 80, kWindowHeight - 420}).With(scroll);
+    list.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -450}, {kWindowWidth - 80, kWindowHeight - 300}).With(scroll);
     if (!shown) list.Inactive();
     UiNode viewport("Viewport");
     viewport.Fill().With(UiPlain(kClear, true)).With(UiComponent("RectMask"));
