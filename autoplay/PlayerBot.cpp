@@ -7,6 +7,11 @@
 
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
+#include "data/PlayerDataManager.h"
+#include "data/UpgradeInfo.h"
+#include "guide/GuideDefine.h"
+#include "guide/GuideManager.h"
+#include "service/WineSystem.h"
 #include "framework/GameState.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -34,12 +39,25 @@ constexpr double kStallCheck = 1.0;     // seconds between progress checks while
 constexpr float kStallDistance = 0.15f;  // less than this in a check is no progress
 constexpr double kPadPatience = 4.0;    // a pad's charge takes 2 s
 constexpr double kGiveUp = 12.0;        // a target given up on is left alone this long
+constexpr double kShopAgain = 8.0;      // after a visit to the upgrade switch, the next one waits this long
+
+// The price of the next level of a type, or -1.
+std::int32_t UpgradePrice(UpgradeType type) {
+    WineSystem* wines = BarManager::HasInstance() ? BarManager::instance().wineSystem() : nullptr;
+    const UpgradeInfo* info = wines != nullptr ? wines->GetUpgradeInfo(type) : nullptr;
+    return info != nullptr && !info->upgradeData.isMax ? info->upgradeData.upgradeGold : -1;
+}
+
+bool GuideFinished(const char* step) {
+    return GuideManager::HasInstance() && GuideManager::instance().GetGuideState(step) == GuideState::Finish;
+}
 
 }  // namespace
 
 void PlayerBot::TakeOver() {
     if (tookOver_) return;
     hand_.Release();
+    shopper_.Reset();
     tookOver_ = true;
     goal_ = {};
 }
@@ -48,7 +66,13 @@ void PlayerBot::Poll(double now) {
     if (tookOver_) return;
     // The bot's own edges are gone by now (a frame forgets them): any edge seen here, or a pointer moved from
     // where the bot left it, is someone else's; the finger is theirs now.
-    if (platform::Input::GetMouseButtonDown(0) || platform::Input::GetMouseButtonUp(0) || hand_.Disturbed()) {
+    const bool tapDisturbed =
+        shopper_.fingerDown() &&
+        (!platform::Input::GetMouseButton(0) ||
+         std::fabs(platform::Input::mousePosition().x - shopper_.fingerAt().x) > 1e-3f ||
+         std::fabs(platform::Input::mousePosition().y - shopper_.fingerAt().y) > 1e-3f);
+    if (platform::Input::GetMouseButtonDown(0) || platform::Input::GetMouseButtonUp(0) || hand_.Disturbed() ||
+        tapDisturbed) {
         tookOver_ = true;
         goal_ = {};
         return;
@@ -84,10 +108,13 @@ void PlayerBot::Think(double now) {
     std::erase_if(blocked_, [now](const auto& entry) { return entry.second <= now; });
     std::erase_if(seenArrows_, [now](const auto& entry) { return entry.second <= now; });
 
+    // A tap is never cut in half.
+    if (shopper_.fingerDown()) return;
     if (goal_.aim != Aim::None && StillWorthIt(sight, now)) return;
     const Goal next = Choose(sight, now);
     if (next.aim == goal_.aim && next.target == goal_.target && next.aim != Aim::None) return;
     goal_ = next;
+    shopper_.Reset();
     goal_.since = now;
     standing_ = false;
     corners_.clear();
@@ -152,6 +179,10 @@ bool PlayerBot::StillWorthIt(const BarSight& sight, double now) {
             }
             return false;  // bought: the switch is gone
         }
+        case Aim::Upgrade:
+            // On the switch the visit runs until the panel is closed again (Shop ends the goal).
+            if (sight.upgradeSwitch != g.target) return false;
+            return g.arrivedAt >= 0 || now - g.since < 20.0;
         case Aim::Arrow:
             if (g.arrivedAt >= 0) {
                 seenArrows_.emplace_back(g.point, now + 30.0);
@@ -184,9 +215,28 @@ PlayerBot::Goal PlayerBot::Choose(const BarSight& sight, double now) {
         if (sight.OnTray(guest.wineId) > 0) consider(Aim::Serve, guest.guest, guest.position, 0.6f, Flat(at, guest.position));
     if (best.aim != Aim::None) return best;
 
+    // An upgrade the gold pays for, through the switch's panel. While the tutorial's last upgrade is open the
+    // gold is saved for it; afterwards an upgrade goes first when it costs no more than the cheapest unlock.
+    std::int32_t upgradePrice = -1;
+    const bool savingForStaff = GuideFinished(GuideDefine::UpgradePlayer) && !GuideFinished(GuideDefine::UpgradeWorker);
+    if (settings_.useUpgradeSwitch && sight.upgradeSwitch != nullptr && !Blocked(sight.upgradeSwitch, now)) {
+        const std::vector<UpgradeType> worth = UpgradeShopper::WorthBuying(sight.gold);
+        if (!worth.empty()) upgradePrice = UpgradePrice(worth.front());
+    }
+    const auto upgradeGoal = [&] {
+        best = {};
+        best.aim = Aim::Upgrade;
+        best.target = sight.upgradeSwitch;
+        best.point = sight.upgradeSwitch->transform().position();
+        best.reach = 0.3f;
+        return best;
+    };
+    if (upgradePrice >= 0 && !GuideFinished(GuideDefine::UpgradeWorker)) return upgradeGoal();
+
     // The cheapest unlock the gold pays for.
     int cheapest = std::numeric_limits<int>::max();
     for (const auto& pad : sight.pads) {
+        if (savingForStaff && settings_.useUpgradeSwitch) break;
         if (pad.price > sight.gold || Blocked(pad.pad.get(), now)) continue;
         if (pad.price < cheapest || (pad.price == cheapest && Flat(at, pad.position) < bestScore)) {
             cheapest = pad.price;
@@ -198,6 +248,7 @@ PlayerBot::Goal PlayerBot::Choose(const BarSight& sight, double now) {
             best.reach = 0.3f;
         }
     }
+    if (upgradePrice >= 0 && (best.aim == Aim::None || upgradePrice <= cheapest)) return upgradeGoal();
     if (best.aim != Aim::None) return best;
 
     // Gold lying in boxes, and wine the waiting guests want that the tray lacks: whichever is nearer, a box
@@ -229,6 +280,8 @@ PlayerBot::Goal PlayerBot::Choose(const BarSight& sight, double now) {
 
     // Nothing to do by itself: what the arrows point at, then the checkout, where the gold comes in.
     for (const platform::Vector3& arrow : BarSight::Arrows()) {
+        // The arrow over the upgrade switch is followed through the upgrade goal, which also works the panel.
+        if (sight.upgradeSwitch != nullptr && Flat(arrow, sight.upgradeSwitch->transform().position()) < 1.0f) continue;
         const bool seen = std::any_of(seenArrows_.begin(), seenArrows_.end(),
                                       [&](const auto& entry) { return Flat(entry.first, arrow) < 0.5f; });
         if (!seen) consider(Aim::Arrow, nullptr, arrow, 0.8f, Flat(at, arrow));
@@ -282,6 +335,7 @@ void PlayerBot::Act(double now) {
     if (standing_) {
         if (goal_.arrivedAt < 0) goal_.arrivedAt = now;
         hand_.Release();
+        if (goal_.aim == Aim::Upgrade) Shop(now);
         return;
     }
 
@@ -319,4 +373,14 @@ void PlayerBot::Act(double now) {
         }
     }
     hand_.Steer(dir);
+}
+
+void PlayerBot::Shop(double now) {
+    const std::int32_t gold =
+        PlayerDataManager::HasInstance() ? PlayerDataManager::instance().GetCurrency(CurrencyType::Gold) : 0;
+    if (shopper_.Poll(now, gold)) return;
+    // The visit is over: off the switch, and not straight back.
+    Block(goal_.target, now, kShopAgain);
+    shopper_.Reset();
+    goal_ = {};
 }

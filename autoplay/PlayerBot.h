@@ -8,17 +8,17 @@
 
 #include "autoplay/BarSight.h"
 #include "autoplay/JoystickHand.h"
+#include "autoplay/UpgradeShopper.h"
 #include "platform/Math.h"
 
 class PlayerBot {
 public:
-    enum class Aim { None, Serve, Fetch, Collect, Unlock, Arrow, Rest };
+    enum class Aim { None, Serve, Fetch, Collect, Unlock, Upgrade, Arrow, Rest };
 
     struct Settings {
         float thinkSeconds = 0.2f;  // how often the bar is looked at again
-        // Whether the upgrade switch is worth standing on: it needs the upgrade panel, which the interface
-        // does not have yet.
-        bool useUpgradeSwitch = false;
+        // Whether the bot buys upgrades: it stands on the upgrade switch and taps the panel's rows.
+        bool useUpgradeSwitch = true;
     };
 
     PlayerBot() : PlayerBot(Settings{}) {}
@@ -52,9 +52,12 @@ private:
     void Plan();
     bool Blocked(const void* target, double now) const;
     void Block(const void* target, double now, double seconds);
+    // A frame on the upgrade switch: the panel's taps, then off again.
+    void Shop(double now);
 
     Settings settings_;
     JoystickHand hand_;
+    UpgradeShopper shopper_;
     bool tookOver_ = false;
     double nextThink_ = 0;
     Goal goal_;

@@ -128,6 +128,14 @@ void GuideManager::StartGuide() {
         return;
     }
     if (GetGuideState(GuideDefine::UpgradeWorker) == GuideState::Finish) return;
+    // A quit between SendWine and UnlockChair takes along the guests whose pay would have brought the gold to the
+    // next step, and no guest walks in by itself before UnlockChair is done: two come in and order, as at
+    // OrderWine (their orders bring the first wine station, since the tray was not kept either).
+    if (GetGuideState(GuideDefine::SendWine) == GuideState::Finish &&
+        GetGuideState(GuideDefine::UnlockChair) == GuideState::Ready) {
+        OrderWine_CutUnderway();
+        return;
+    }
     for (const auto& [key, state] : guideStates_) {
         if (state != GuideState::Underway) continue;
         // Only these steps have markers to show again; the earlier ones replay nothing.

@@ -71,7 +71,34 @@ void Waiter::OnUpdate() {
     waiterAIFSM_->OnUpdate();
 }
 
-bool Waiter::WineCountIsFull(std::int32_t) { return false; }
+// A station serves a waiter only the wine its orders still lack, so one walking past another wine's station on
+// its way gets nothing there.
+bool Waiter::WineCountIsFull(std::int32_t wineId) { return BottlesNeeded(wineId) <= BottlesCarried(wineId); }
+
+int Waiter::BottlesNeeded(std::int32_t wineId) const {
+    WineSystem* wineSystem = WaiterWineSystem();
+    int needed = 0;
+    for (const auto& order : orderInfos_) {
+        if (order == nullptr || order->wineInfo.id != wineId) continue;
+        if (wineSystem != nullptr && wineSystem->IsWineOrderCompleted(order->guestId)) continue;
+        ++needed;
+    }
+    return needed;
+}
+
+int Waiter::BottlesCarried(std::int32_t wineId) const {
+    return static_cast<int>(std::count_if(wineObjInfos.begin(), wineObjInfos.end(),
+                                          [wineId](const WineObjInfo& bottle) { return bottle.id == wineId; }));
+}
+
+bool Waiter::TrayCovers(std::size_t index) const {
+    if (index >= orderInfos_.size()) return false;
+    const std::int32_t wineId = orderInfos_[index]->wineInfo.id;
+    int upToHere = 0;
+    for (std::size_t i = 0; i <= index; ++i)
+        if (orderInfos_[i]->wineInfo.id == wineId) ++upToHere;
+    return BottlesCarried(wineId) >= upToHere;
+}
 
 void Waiter::GotWine(std::int32_t id, platform::GameObject* wineObj) {
     if (wineObj == nullptr) return;
@@ -82,7 +109,13 @@ void Waiter::GotWine(std::int32_t id, platform::GameObject* wineObj) {
 
     // A waiter that never took an order counts as working on the first.
     const std::size_t working = static_cast<std::size_t>(std::max(workingCount_, 1));
-    if (wineObjInfos.size() < working && !winesLocalPos.empty()) {
+    // A bottle at the working position that another order still wants stays; the new one takes a free spot.
+    bool keepWorkingSpot = false;
+    if (wineObjInfos.size() >= working && wineObjInfos.size() < winesLocalPos.size()) {
+        const WineObjInfo& there = wineObjInfos[working - 1];
+        keepWorkingSpot = BottlesCarried(there.id) <= BottlesNeeded(there.id);
+    }
+    if ((wineObjInfos.size() < working || keepWorkingSpot) && !winesLocalPos.empty()) {
         const platform::Vector3 spot = TakeFreeSpot();
         PutOnTray(*wineObj, spot);
         wineObjInfos.emplace_back(id, wineObj, spot);
@@ -166,7 +199,14 @@ bool Waiter::RefreshWineOrder() {
     const std::size_t index = static_cast<std::size_t>(std::max(workingCount_, 1)) - 1;
     workingOrderInfo_ = orderInfos_[index];
     WineSystem* wineSystem = WaiterWineSystem();
-    if (wineSystem == nullptr || !wineSystem->IsWineOrderCompleted(workingOrderInfo_->guestId)) return false;
+    if (wineSystem == nullptr || !wineSystem->IsWineOrderCompleted(workingOrderInfo_->guestId)) {
+        // The bottle for this order is on the tray already: on to the next one without waiting for another.
+        if (!isSending_ && TrayCovers(index)) {
+            GotWineSucceed(workingOrderInfo_->wineInfo.id);
+            return true;
+        }
+        return false;
+    }
 
     orderInfos_.erase(orderInfos_.begin() + static_cast<std::ptrdiff_t>(index));
     if (orderInfos_.empty()) CompleteAllWineOrder();
@@ -177,6 +217,8 @@ void Waiter::GotWineSucceed(std::int32_t id) {
     // Holding no order (resting, or never worked), a bottle picked up in passing sends the waiter nowhere.
     if (workingOrderInfo_ == nullptr || orderInfos_.empty()) return;
     if (id != workingOrderInfo_->wineInfo.id) {
+        // Picked up for a later order held: kept, and the fetching goes on.
+        if (BottlesCarried(id) <= BottlesNeeded(id)) return;
         MyDebuger::LogErrorFormat("此id {0} 的酒不是订单上要求的酒", id);
         waiterAIFSM_->Enter(WaiterAIDefine::GoToGotWine);
         return;

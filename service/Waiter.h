@@ -41,12 +41,20 @@ public:
     void SendWineSucceed();
     void CompleteAllWineOrder();
 
+    // Bottles of a wine that the open orders held need, and those of it on the tray.
+    int BottlesNeeded(std::int32_t wineId) const;
+    int BottlesCarried(std::int32_t wineId) const;
+
     Framework::FSM& waiterAIFSM() { return *waiterAIFSM_; }
     const std::vector<std::shared_ptr<OrderInfo>>& orderInfos() const { return orderInfos_; }
     int workingCount() const { return workingCount_; }
     bool isSending() const { return isSending_; }
 
 protected:
+    // The tray already carries the bottle of the order at `index` (picked up early, or left from an order that
+    // someone else served).
+    bool TrayCovers(std::size_t index) const;
+
     std::unique_ptr<Framework::FSM> waiterAIFSM_;
     int workingCount_ = 0;
     bool isSending_ = false;

@@ -1,7 +1,9 @@
-// The real game, headless, played by its own bot from a fresh data folder: the tutorial's steps that need no
-// panel, saves from the end of SendWine on, the same game for the same seed, and a long run without trouble.
+// The real game, headless, played by its own bot from a fresh data folder: the whole tutorial including the two
+// upgrades bought in the panel, saves from the end of SendWine on, a quit at any step and a restart, the same game
+// for the same seed, and a long run without trouble.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,17 +37,20 @@ std::string StoredGuide(const std::string& dataDir) {
     return store->GetString("Guide");
 }
 
-constexpr const char* kStepsWithoutPanel[] = {"DrinkWine", "CheckOut", "OrderWine", "SendWine", "UnlockChair", "GotWine"};
+constexpr const char* kSteps[] = {"DrinkWine", "CheckOut",      "OrderWine",    "SendWine",
+                                   "UnlockChair", "GotWine", "UpgradePlayer", "UpgradeWorker"};
+// The whole tutorial, in simulated seconds.
+constexpr double kTutorialSeconds = 600;
 
-TEST(Autoplay, FinishesTheTutorialStepsUpToGotWineFromAFreshDataFolder) {
+TEST(Autoplay, FinishesTheWholeTutorialAndHiresTheFirstWaiterFromAFreshDataFolder) {
     shelltest::TempFolder folder;
     const std::string data = folder / "data", report = folder / "report.json";
-    const BotRun bot = PlayFresh(data, report, 90);
+    const BotRun bot = PlayFresh(data, report, kTutorialSeconds);
     const platform::Json& r = bot.report;
-    for (const char* step : kStepsWithoutPanel) {
+    for (const char* step : kSteps) {
         EXPECT_EQ(r["guide"][step], 2) << step << " " << r["guide"].dump();
         ASSERT_TRUE(r["milestones"]["guide"][step].is_number()) << step << " " << r["milestones"].dump();
-        EXPECT_LE(r["milestones"]["guide"][step].get<double>(), 90.0);
+        EXPECT_LE(r["milestones"]["guide"][step].get<double>(), kTutorialSeconds);
     }
     // The steps end in the tutorial's order.
     const auto& at = r["milestones"]["guide"];
@@ -53,14 +58,46 @@ TEST(Autoplay, FinishesTheTutorialStepsUpToGotWineFromAFreshDataFolder) {
     EXPECT_LE(at["CheckOut"].get<double>(), at["SendWine"].get<double>());
     EXPECT_LE(at["SendWine"].get<double>(), at["UnlockChair"].get<double>());
     EXPECT_LE(at["UnlockChair"].get<double>(), at["GotWine"].get<double>());
-    EXPECT_GE(r["unlocked"]["WINE_SEAT"].get<int>(), 5);
+    EXPECT_LE(at["GotWine"].get<double>(), at["UpgradePlayer"].get<double>());
+    EXPECT_LE(at["UpgradePlayer"].get<double>(), at["UpgradeWorker"].get<double>());
+    // Buying the first waiter-count level is what hires the first waiter.
+    ASSERT_TRUE(r["milestones"]["firstWaiterHired"].is_number()) << r["milestones"].dump();
+    EXPECT_LE(r["milestones"]["firstWaiterHired"].get<double>(), kTutorialSeconds);
+    EXPECT_GE(r["waitersHired"].get<int>(), 1);
+    EXPECT_GE(r["upgrades"]["PlayerCapacity"].get<int>(), 1);
+    EXPECT_GE(r["upgrades"]["WaiterCount"].get<int>(), 1);
+    EXPECT_GE(r["unlocked"]["WINE_SEAT"].get<int>(), 6);
     EXPECT_GE(r["guestsServed"].get<int>(), 4);
     EXPECT_TRUE(r["errorLogs"].empty()) << r["errorLogs"].dump();
 
     // The quit saved the guide as it stood.
     const auto stored = platform::json::Parse(StoredGuide(data));
     ASSERT_TRUE(stored.has_value());
-    for (const char* step : kStepsWithoutPanel) EXPECT_EQ((*stored)[step], 2) << step;
+    for (const char* step : kSteps) EXPECT_EQ((*stored)[step], 2) << step;
+}
+
+// Nothing of a step's markers is stored (the tray, the arrows, the guests): a quit at the moment any step ends,
+// and a restart from the same folder, must still lead through the rest of the tutorial.
+TEST(Autoplay, AQuitAtAnyStepAndARestartStillFinishTheTutorial) {
+    shelltest::TempFolder folder;
+    const BotRun reference = PlayFresh(folder / "reference", folder / "reference.json", kTutorialSeconds);
+    const platform::Json& at = reference.report["milestones"]["guide"];
+    for (const char* step : kSteps) {
+        ASSERT_TRUE(at[step].is_number()) << step << " " << reference.report["milestones"].dump();
+        const double quitAt = at[step].get<double>();
+        for (const double offset : {-0.5, 0.0, 0.5}) {
+            const std::string data = folder / (std::string(step) + std::to_string(static_cast<int>(offset * 10 + 10)));
+            const double seconds = std::max(1.0, quitAt + offset);
+            const BotRun first = PlayFresh(data, folder / "first.json", seconds);
+            const BotRun second = PlayFresh(data, folder / "second.json", kTutorialSeconds);
+            for (const char* later : kSteps)
+                EXPECT_EQ(second.report["guide"][later], 2)
+                    << "quit at " << seconds << " s (" << step << "), then " << later << ": "
+                    << second.report["guide"].dump();
+            EXPECT_TRUE(second.report["errorLogs"].empty()) << seconds << " " << second.report["errorLogs"].dump();
+            EXPECT_EQ(second.report["stuckGuests"]["count"], 0) << seconds;
+        }
+    }
 }
 
 TEST(Autoplay, SavesNothingBeforeSendWineIsFinished) {

@@ -152,22 +152,63 @@ TEST_F(WaiterTest, ABottleFromTheWrongStationIsReplacedAtTheRightOne) {
     // Station 2's area lies on the way from the resting point to station 1.
     Build({-4, 0, -1}, {4, 0, 0}, {0, 0, 0});
     waiter_->SetCapacity(1);
+    // A bottle of wine 2 left on the tray (its order was served by someone else).
+    waiter_->GotWine(2, props().GetWine(2));
+    ASSERT_EQ(TrayIds(*waiter_), (std::vector<std::int32_t>{2}));
+    GameObject* wrong = waiter_->wineObjInfos[0].obj;
     SeatedGuest& a = AddSeatedGuest(0, 1, 1);
     LogCapture log;
     BookOrder(a);
-
-    Await([&] { return waiter_->wineObjInfos.size() == 1; }, "a bottle in passing");
-    EXPECT_EQ(TrayIds(*waiter_), (std::vector<std::int32_t>{2}));
-    EXPECT_GE(partstest::CountContaining(log, "此id 2 的酒不是订单上要求的酒", platform::LogLevel::Error), 1);
-    GameObject* wrong = waiter_->wineObjInfos[0].obj;
 
     Await([&] { return !waiter_->wineObjInfos.empty() && waiter_->wineObjInfos[0].id == 1; }, "the right bottle");
     EXPECT_EQ(waiter_->wineObjInfos.size(), 1u);
     EXPECT_LE(DistanceTo(*waiter_, *station1_->scangeCenter), 0.3f);
     EXPECT_FALSE(wrong->activeSelf());
+    EXPECT_EQ(partstest::CountContaining(log, "的酒不是订单上要求的酒", platform::LogLevel::Error), 0);
 
     Await([&] { return a.isHasWine(); }, "A served");
     // Passing station 2 again on the way back does not send the waiter off for a finished order.
+    Await([&] { return RestingAtHome(); }, "back at rest");
+}
+
+TEST_F(WaiterTest, AWaiterPassingAnotherWinesStationGetsNothingThere) {
+    Build({-4, 0, -1}, {4, 0, 0}, {0, 0, 0});
+    waiter_->SetCapacity(1);
+    SeatedGuest& a = AddSeatedGuest(0, 1, 1);
+    LogCapture log;
+    BookOrder(a);
+    bool passed = false;
+    Await(
+        [&] {
+            if (DistanceTo(*waiter_, *station2_->scangeCenter) < station2_->scangeRadius) passed = true;
+            EXPECT_TRUE(station2_->workerQueue.empty());
+            return !waiter_->wineObjInfos.empty();
+        },
+        "a bottle");
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(TrayIds(*waiter_), (std::vector<std::int32_t>{1}));
+    EXPECT_LE(DistanceTo(*waiter_, *station1_->scangeCenter), 0.3f);
+    EXPECT_EQ(partstest::CountContaining(log, "的酒不是订单上要求的酒", platform::LogLevel::Error), 0);
+    Await([&] { return a.isHasWine(); }, "A served");
+}
+
+TEST_F(WaiterTest, ABottleForALaterOrderIsTakenOnTheWayAndNotFetchedAgain) {
+    Build({-4, 0, -1}, {4, 0, 0}, {0, 0, 0});
+    SeatedGuest& a = AddSeatedGuest(0, 1, 1);
+    SeatedGuest& b = AddSeatedGuest(1, 2, 2);
+    LogCapture log;
+    BookOrder(a);
+    BookOrder(b);
+    Frames(2);
+    ASSERT_EQ(waiter_->orderInfos().size(), 2u);
+    // Station 2 on the way to station 1 gives the bottle B needs; station 1 then A's, and off to the guests.
+    Await([&] { return waiter_->wineObjInfos.size() == 1; }, "B's bottle in passing");
+    EXPECT_EQ(TrayIds(*waiter_), (std::vector<std::int32_t>{2}));
+    Await([&] { return waiter_->wineObjInfos.size() == 2; }, "A's bottle");
+    EXPECT_LE(DistanceTo(*waiter_, *station1_->scangeCenter), 0.3f);
+    Await([&] { return waiter_->isSending(); }, "delivering");
+    Await([&] { return a.isHasWine() && b.isHasWine(); }, "A and B served");
+    EXPECT_EQ(partstest::CountContaining(log, "的酒不是订单上要求的酒", platform::LogLevel::Error), 0);
     Await([&] { return RestingAtHome(); }, "back at rest");
 }
 

@@ -19,6 +19,9 @@ protected:
         player_ = &AddPlayer(kWineAway);
         station1_ = &AddStation(1, kWineStationAt);
         station2_ = &AddStation(2, {5, 0, 5});
+        // Seats far from the stations, for the guests whose orders the waiters take.
+        AddWineSeat({-5, 0, 8});
+        AddWineSeat({-5, 0, 10});
     }
     // Frames until the worker holds `count` bottles, or -1 within `maxFrames`.
     int FramesUntilBottles(const Worker& worker, std::size_t count, int maxFrames) {
@@ -29,6 +32,13 @@ protected:
         return -1;
     }
     void MoveTo(Worker& worker, Vector3 at) { worker.transform().SetPosition(at); }
+    // An open order of `wineId` booked for a guest seated far from the stations; the book hands it to a hired
+    // waiter at the next frame's allocation.
+    void BookFarOrder(std::int32_t wineId) {
+        const std::int32_t id = farGuests_++;
+        BookOrder(AddSeatedGuest(id, id + 1, wineId));
+    }
+    int farGuests_ = 0;
 
     Player* player_ = nullptr;
     Wine* station1_ = nullptr;
@@ -85,6 +95,7 @@ TEST_F(WineStationTest, TheNextWorkerTakesOverTheBottleUnderWay) {
     Waiter& waiter = AddWaiter(kWineStationAt + Vector3{0.3f, 0, 0});
     BuildBar();
     ASSERT_FALSE(waiter.isLocked);
+    BookFarOrder(1);
     player_->SetCapacity(3);
     player_->SetCollectSpeed(2);
     MoveTo(*player_, kWineStationAt);
@@ -109,6 +120,7 @@ TEST_F(WineStationTest, TheNextWorkerTakesOverTheBottleUnderWay) {
 TEST_F(WineStationTest, AFasterWorkerTakingOverGetsTheBottleAtOnce) {
     Waiter& waiter = AddWaiter(kWineStationAt + Vector3{0.3f, 0, 0});
     BuildBar();
+    BookFarOrder(1);
     waiter.SetCollectSpeed(2);
     player_->SetCapacity(3);
     player_->SetCollectSpeed(0.5f);
@@ -201,13 +213,40 @@ INSTANTIATE_TEST_SUITE_P(Tray, WineQueueTest,
                                          QueueCase{"FullOfAnotherWine", {2, 2}, true, {1, 2}}),
                          [](const testing::TestParamInfo<QueueCase>& info) { return info.param.name; });
 
-TEST_F(WineStationTest, AWaiterIsNeverFullAtAStation) {
+TEST_F(WineStationTest, AWaiterIsFullOnceItsOpenOrdersHaveTheirBottles) {
     Waiter& waiter = AddWaiter(kWineAway);
     BuildBar();
+    // Without an order it needs nothing anywhere.
+    EXPECT_TRUE(waiter.WineCountIsFull(1));
+    EXPECT_TRUE(waiter.WineCountIsFull(2));
+    BookFarOrder(1);
+    BookFarOrder(1);
+    waiter.SetCapacity(2);
+    Frames(2);
+    ASSERT_EQ(waiter.orderInfos().size(), 2u);
     EXPECT_FALSE(waiter.WineCountIsFull(1));
-    for (int i = 0; i < 5; ++i) waiter.GotWine(1, props().GetWine(1));
+    EXPECT_TRUE(waiter.WineCountIsFull(2));
+    waiter.GotWine(1, props().GetWine(1));
     EXPECT_FALSE(waiter.WineCountIsFull(1));
-    EXPECT_FALSE(waiter.WineCountIsFull(2));
+    waiter.GotWine(1, props().GetWine(1));
+    EXPECT_TRUE(waiter.WineCountIsFull(1));
+}
+
+TEST_F(WineStationTest, AWaiterWithoutAnOrderForItsWineIsNotQueued) {
+    Waiter& waiter = AddWaiter(kWineAway);
+    BuildBar();
+    station2_->Init(true);
+    BookFarOrder(1);
+    Frames(2);
+    ASSERT_EQ(waiter.orderInfos().size(), 1u);
+    // Standing in station 2's area with an order of wine 1 only: nothing is made for it there.
+    MoveTo(waiter, station2_->scangeCenter->position());
+    waiter.workerAgent()->Warp(station2_->scangeCenter->position());
+    world_.Step();
+    EXPECT_TRUE(station2_->workerQueue.empty());
+    EXPECT_FALSE(station2_->isOn);
+    Frames(90);
+    EXPECT_EQ(TrayIds(waiter), std::vector<std::int32_t>{});
 }
 
 }  // namespace winetest
