@@ -83,6 +83,7 @@ void Guest::OnInit() { drinkSpeed_ = kGuestDrinkSpeed; }
 void Guest::OnEnabled(std::int32_t guestId, GuestType guestType) {
     guestType_ = guestType;
     this->guestId = guestId;
+    stateSince_ = platform::Time::time();
     isHasWine_ = false;
     if (agent_ != nullptr) agent_->avoidancePriority = std::clamp(guestId, 0, kGuestMaxAvoidancePriority);
     HideWineIcon();
@@ -135,6 +136,7 @@ void Guest::CutState(GuestState guestState) {
         case GuestState::Dance: Trigger(isDanceId_); break;
     }
     guestState_ = guestState;
+    stateSince_ = platform::Time::time();
 }
 
 void Guest::Trigger(int hash) {

@@ -60,6 +60,8 @@ public:
 
     GuestType guestType() const { return guestType_; }
     GuestState guestState() const { return guestState_; }
+    // Game time of the last change of state (or of the arrival).
+    double stateSince() const { return stateSince_; }
     float drinkSpeed() const { return drinkSpeed_; }
     GuestIntention guestIntention() const { return guestIntention_; }
     PartInfo* partInfo() const { return partInfo_; }
@@ -92,6 +94,7 @@ protected:
     void WineInHand(bool isTips);
 
     GuestType guestType_ = GuestType::Guest1;
+    double stateSince_ = 0;
     GuestState guestState_ = GuestState::Idle;
     float drinkSpeed_ = 4;
     float moveSpeed_ = 0;  // not used: the agent's speed comes from the template

@@ -1,6 +1,8 @@
 // The run's milestones and stuck guests, read from the managers after each frame.
 #include "shell/RunObserver.h"
 
+#include <algorithm>
+
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
 #include "bar/Guest.h"
@@ -52,28 +54,26 @@ void RunObserver::Step(double now) {
                                         static_cast<UpgradePart*>(&wines->cashierPart()),
                                         static_cast<UpgradePart*>(&wines->waiterPart())}) {
             for (const auto& info : part->allUpgradeInfo()) {
-                auto& at = upgrades_[EnumName(info->upgradeType)];
-                if (!at && info->upgradeData.isMax) at = now;
-                all = all && at.has_value();
+                // Looked up by type, not by name: no text is made per frame.
+                auto it = std::find_if(upgrades_.begin(), upgrades_.end(),
+                                       [&](const auto& entry) { return entry.first == info->upgradeType; });
+                if (it == upgrades_.end()) it = upgrades_.insert(upgrades_.end(), {info->upgradeType, std::nullopt});
+                if (!it->second && info->upgradeData.isMax) it->second = now;
+                all = all && it->second.has_value();
             }
         }
         if (all && !upgrades_.empty()) allUpgrades_ = now;
     }
 
-    if (!GuestManager::HasInstance()) return;
+    // Guests keep the time of their last change of state; a look twice a second finds a stuck one in time.
+    if (!GuestManager::HasInstance() || now < nextGuestLook_) return;
+    nextGuestLook_ = now + kGuestLookInterval;
     for (const Guest* guest : GuestManager::instance().guests) {
-        Watch& watch = guests_[guest];
-        const int state = static_cast<int>(guest->guestState());
-        const bool present = guest->gameObject().activeInHierarchy();
-        if (!present || watch.id != guest->guestId || watch.state != state) {
-            watch = {guest->guestId, present ? state : -1, now, false};
-            continue;
-        }
+        if (!guest->gameObject().activeInHierarchy()) continue;
         const bool seated = guest->guestState() != GuestState::Walk && guest->guestState() != GuestState::Idle;
-        if (!seated && !watch.counted && now - watch.since >= kStuckSeconds) {
-            watch.counted = true;
+        if (seated || now - guest->stateSince() < kStuckSeconds) continue;
+        if (std::find(stuckIds_.begin(), stuckIds_.end(), guest->guestId) == stuckIds_.end())
             stuckIds_.push_back(guest->guestId);
-        }
     }
 }
 
@@ -85,7 +85,7 @@ platform::Json RunObserver::Milestones() const {
     milestones["firstWaiterHired"] = SecondsOrNull(firstWaiter_);
     milestones["allSeatsUnlocked"] = SecondsOrNull(allSeats_);
     platform::Json upgrades = platform::Json::object();
-    for (const auto& [type, at] : upgrades_) upgrades[type] = SecondsOrNull(at);
+    for (const auto& [type, at] : upgrades_) upgrades[EnumName(type)] = SecondsOrNull(at);
     milestones["upgradesMaxed"] = std::move(upgrades);
     milestones["allUpgradesMaxed"] = SecondsOrNull(allUpgrades_);
     return milestones;

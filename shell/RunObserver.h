@@ -3,20 +3,20 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/DataManager.h"
 #include "platform/Json.h"
 
-class Guest;
 
 class RunObserver {
 public:
     // A guest whose state has not changed this long, while not seated, counts as stuck.
     static constexpr double kStuckSeconds = 120.0;
+    static constexpr double kGuestLookInterval = 0.5;
 
     // Once per frame, after the frame's updates; `now` is the simulated time.
     void Step(double now);
@@ -30,18 +30,11 @@ public:
     const std::vector<std::int32_t>& stuckIds() const { return stuckIds_; }
 
 private:
-    struct Watch {
-        std::int32_t id = -1;
-        int state = -1;
-        double since = 0;
-        bool counted = false;
-    };
-
     std::vector<std::pair<std::string, std::optional<double>>> guide_;  // in the record's order
     std::optional<double> firstWaiter_;
     std::optional<double> allSeats_;
-    std::map<std::string, std::optional<double>> upgrades_;
+    std::vector<std::pair<UpgradeType, std::optional<double>>> upgrades_;
     std::optional<double> allUpgrades_;
-    std::map<const Guest*, Watch> guests_;
+    double nextGuestLook_ = 0;
     std::vector<std::int32_t> stuckIds_;
 };
