@@ -8,6 +8,7 @@
 #include "framework/RandomUtils.h"
 #include "framework/SDkInitCtrl.h"
 #include "guide/GuideManager.h"
+#include "platform/KeptCopies.h"
 #include "platform/KeyValueStore.h"
 
 const char* EnumName(UnlockType type) {
@@ -100,8 +101,9 @@ std::string UnlockPart::LoadStored(const std::string& text) {
 
 void UnlockPart::KeepCorruptEntry(const std::string& text, const std::string& problems) const {
     // The next save overwrites the entry; the damaged text stays beside it so nothing is lost without a copy.
-    const std::string aside = tag_ + kCorruptSuffix;
-    platform::KeyValueStore::Shared().SetString(aside, text);
+    const std::string aside =
+        platform::kept::KeepEntryAside(platform::KeyValueStore::Shared(), tag_, kCorruptSuffix, text)
+            .value_or("(not kept)");
     MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2}", tag_, problems, aside);
 }
 

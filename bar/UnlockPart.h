@@ -36,7 +36,7 @@ public:
     // Loads the stored entry under `tag`, or builds ids 1..allCount with the first initialCount unlocked. A stored
     // entry keeps the ids it was saved with. One that is not a JSON object of items, or has damaged or missing
     // items, is mended: valid items are kept, the missing ids 1..allCount are built fresh, and the damaged text is
-    // kept aside under "<tag>.corrupt", with an error log.
+    // kept aside under "<tag>.corrupt-<stamp>[-N]", with an error log.
     virtual void InitPart();
     // The item, or null with an error log.
     virtual PartInfo* GetPartInfo(std::int32_t id);

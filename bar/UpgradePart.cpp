@@ -11,6 +11,7 @@
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
 #include "framework/SDkInitCtrl.h"
+#include "platform/KeptCopies.h"
 #include "platform/KeyValueStore.h"
 #include "service/Cashier.h"
 #include "service/Waiter.h"
@@ -72,8 +73,8 @@ void UpgradePart::InitPart() {
     const std::string text = store.GetString(tag_);
     const std::string problems = LoadStored(text);
     if (problems.empty()) return;
-    const std::string aside = tag_ + kCorruptSuffix;
-    store.SetString(aside, text);
+    const std::string aside =
+        platform::kept::KeepEntryAside(store, tag_, kCorruptSuffix, text).value_or("(not kept)");
     MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2}", tag_, problems, aside);
 }
 

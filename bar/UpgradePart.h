@@ -35,7 +35,7 @@ public:
     // callback runs. The kinds register their callbacks before calling this. A stored entry that is not a JSON
     // object of this form, or lacks a handled type, is mended: valid entries are kept, the missing types are
     // built at level 0, entries of other types are dropped, and the damaged text is kept aside under
-    // "<tag>.corrupt", with an error log.
+    // "<tag>.corrupt-<stamp>[-N]", with an error log.
     virtual void InitPart();
     // The state of a type, or null with an error log.
     virtual UpgradeInfo* GetUpgradeInfo(UpgradeType upgradeType);

@@ -17,6 +17,7 @@
 #include "guide/GuideManager.h"
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
+#include "platform/KeptCopies.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
@@ -85,26 +86,25 @@ std::string PlayerDataManager::LoadSaveText() {
 
 void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::string& reason) {
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
-        const std::string aside = Concat({dataFilePath, kCorruptSuffix});
         std::string error;
-        if (platform::fs::Rename(dataFilePath, aside, &error)) {
+        if (const auto aside = platform::kept::KeepFileAside(dataFilePath, kCorruptSuffix, &error)) {
             platform::Log::Error(
-                Concat({"Save file ", dataFilePath, " ", reason, "; kept as ", aside, ", starting a fresh record"}));
+                Concat({"Save file ", dataFilePath, " ", reason, "; kept as ", *aside, ", starting a fresh record"}));
         } else {
-            platform::Log::Error(Concat({"Save file ", dataFilePath, " ", reason, "; could not keep it as ", aside,
-                                         " (", error, "), starting a fresh record"}));
+            platform::Log::Error(Concat({"Save file ", dataFilePath, " ", reason, "; could not keep a ",
+                                         kCorruptSuffix, " copy (", error, "), starting a fresh record"}));
         }
         return;
     }
-    const std::string aside = Concat({kPlayerDataKey, kCorruptSuffix});
     auto& store = platform::KeyValueStore::Shared();
     platform::KeyValueStore::Batch batch(store);
-    if (store.SetString(aside, text) && store.DeleteKey(kPlayerDataKey)) {
+    const auto aside = platform::kept::KeepEntryAside(store, kPlayerDataKey, kCorruptSuffix, text);
+    if (aside && store.DeleteKey(kPlayerDataKey)) {
         platform::Log::Error(
-            Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; kept as ", aside, ", starting a fresh record"}));
+            Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; kept as ", *aside, ", starting a fresh record"}));
     } else {
-        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; could not keep it as ", aside,
-                                     ", starting a fresh record"}));
+        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; could not keep a ",
+                                     kCorruptSuffix, " copy, starting a fresh record"}));
     }
 }
 

@@ -35,7 +35,8 @@ public:
 
     void ClearData();
     // Loads the record, or makes a fresh one; a save that cannot be read, deciphered or parsed is kept aside
-    // (file: "<file>.corrupt"; store: "PlayerData.corrupt") with an error log. Then picks the language.
+    // under a name of its own (file: "<file>.corrupt-<stamp>[-N]"; store: "PlayerData.corrupt-<stamp>[-N]"; the
+    // ten newest are kept) with an error log. Then picks the language.
     void InitData();
     static void DeletePath(const std::string& path);
 

@@ -4,11 +4,13 @@
 #include "platform/Application.h"
 #include "platform/EngineContext.h"
 #include "platform/FileSystem.h"
+#include "platform/KeptCopies.h"
 #include "platform/Log.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace platform {
 
@@ -84,6 +86,8 @@ public:
             !database->Prepare("INSERT INTO kv(key, value) VALUES(?1, ?2) "
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                database->upsert_, failure) ||
+            !database->Prepare("SELECT key FROM kv WHERE substr(key, 1, length(?1)) = ?1", database->prefixed_,
+                               failure) ||
             !database->Prepare("DELETE FROM kv WHERE key = ?1", database->erase_, failure) ||
             !database->Prepare("DELETE FROM kv", database->eraseAll_, failure) ||
             !database->Prepare("BEGIN IMMEDIATE", database->begin_, failure) ||
@@ -102,6 +106,14 @@ public:
         const int rc = select_.Step();
         if (rc == SQLITE_ROW) value = select_.ColumnText(0);
         select_.Reset();
+        return rc;
+    }
+    // SQLITE_DONE with the keys starting with `prefix` in `keys`, or an error code.
+    int SelectPrefixed(std::string_view prefix, std::vector<std::string>& keys) {
+        prefixed_.Bind(1, prefix);
+        int rc;
+        while ((rc = prefixed_.Step()) == SQLITE_ROW) keys.push_back(prefixed_.ColumnText(0));
+        prefixed_.Reset();
         return rc;
     }
     int Upsert(std::string_view key, std::string_view value) {
@@ -148,7 +160,7 @@ private:
     }
 
     std::unique_ptr<sqlite3, ConnectionDeleter> connection_;
-    Statement select_, upsert_, erase_, eraseAll_, begin_, commit_, rollback_;
+    Statement select_, prefixed_, upsert_, erase_, eraseAll_, begin_, commit_, rollback_;
 };
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, std::string* error) {
@@ -219,17 +231,23 @@ bool KeyValueStore::Connect(bool create) {
 }
 
 bool KeyValueStore::KeepCorruptFileAside(const std::string& reason) {
-    const std::string aside = filePath_ + ".corrupt";
     std::string error;
-    if (!fs::Rename(filePath_, aside, &error)) {
+    const auto aside = kept::KeepFileAside(filePath_, ".corrupt", &error);
+    if (!aside) {
         ReportError("keep the unreadable store aside", "", reason + "; " + error);
         return false;
     }
     // A journal beside the old file belongs to it; left in place it would be replayed into the fresh store.
     const std::string journal = filePath_ + "-journal";
-    if (fs::Exists(journal)) fs::Rename(journal, aside + "-journal");
-    Log::Error("KeyValueStore: " + filePath_ + " is not a readable database (" + reason + "); kept as " + aside +
-               ", starting a fresh store");
+    if (fs::Exists(journal)) fs::Rename(journal, *aside + "-journal");
+    std::string message = "KeyValueStore: ";
+    message += filePath_;
+    message += " is not a readable database (";
+    message += reason;
+    message += "); kept as ";
+    message += *aside;
+    message += ", starting a fresh store";
+    Log::Error(message);
     return true;
 }
 
@@ -282,6 +300,13 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view fall
     if (rc == SQLITE_ROW) return value;
     if (rc != SQLITE_DONE) ReportError("read", key, db_->ErrorText());
     return std::string(fallback);
+}
+
+std::vector<std::string> KeyValueStore::KeysWithPrefix(std::string_view prefix) {
+    std::vector<std::string> keys;
+    if (!Connect(false)) return keys;
+    if (db_->SelectPrefixed(prefix, keys) != SQLITE_DONE) ReportError("list the keys from", prefix, db_->ErrorText());
+    return keys;
 }
 
 bool KeyValueStore::SetString(std::string_view key, std::string_view value) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -17,8 +18,8 @@ public:
 
     // `path` is either an existing folder (the store is then `path`/prefs.db) or the database file. No file or
     // folder is created until the first write, so a run that stores nothing leaves nothing behind. A file that
-    // is not a database is renamed aside with a ".corrupt" suffix and a fresh store is begun. nullptr, with the
-    // reason logged and in `error`, only when an existing file cannot be opened at all.
+    // is not a database is renamed aside as "prefs.db.corrupt-<stamp>[-N]" (see KeptCopies.h) and a fresh store
+    // is begun. nullptr, with the reason logged and in `error`, only when an existing file cannot be opened.
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string* error = nullptr);
 
     // The store of the app, on Application::persistentDataPath()/prefs.db, opened on first use.
@@ -35,6 +36,8 @@ public:
     bool HasKey(std::string_view key);
     std::string GetString(std::string_view key, std::string_view fallback = "");
     bool SetString(std::string_view key, std::string_view value);
+    // Every stored key that begins with `prefix`, in no particular order.
+    std::vector<std::string> KeysWithPrefix(std::string_view prefix);
     // True when the key is gone afterwards, whether or not it was there.
     bool DeleteKey(std::string_view key);
     bool DeleteAll();

@@ -131,7 +131,7 @@ TEST_F(UnlockPartTest, StoredPartKeepsItsOrderAndExtraIds) {
     ASSERT_NE(plot.GetPartInfo(7), nullptr);
     EXPECT_TRUE(plot.GetPartInfo(7)->isUnlock);
     EXPECT_TRUE(datatest::Errors(log).empty());
-    EXPECT_FALSE(store().HasKey("PLOT.corrupt"));
+    EXPECT_TRUE(store().KeysWithPrefix("PLOT.corrupt").empty());
 }
 
 TEST_F(UnlockPartTest, StoredWineSeatsWithSixUnlockedNeverFinishUnlockChairAgain) {
@@ -354,7 +354,8 @@ TEST_P(DamagedEntry, IsMendedKeepingWhatIsValid) {
     seats.InitPart();
     EXPECT_EQ(seats.ToJsonText(), GetParam().mended);
     EXPECT_EQ(CountContaining(log, "Stored part WINE_SEAT mended", LogLevel::Error), 1);
-    EXPECT_EQ(store().GetString("WINE_SEAT.corrupt"), GetParam().stored) << "the damaged text is kept aside";
+    EXPECT_EQ(datatest::KeptEntries(store(), "WINE_SEAT.corrupt"), std::vector<std::string>{GetParam().stored})
+        << "the damaged text is kept aside";
     // The game goes on with the mended part.
     EXPECT_EQ(seats.freeSeat().size(), UnlockedIds(seats).size());
     EXPECT_EQ(seats.GetUnlockCount(), static_cast<int>(UnlockedIds(seats).size()));

@@ -378,7 +378,7 @@ TEST_P(DamagedUpgradeEntry, IsMendedKeepingWhatIsValid) {
             EXPECT_EQ(info->upgradeData, tables().GetUpgradeData(info->upgradeType, 0));
         }
     EXPECT_EQ(CountContaining(log, "Stored part WAITER mended", LogLevel::Error), 1);
-    EXPECT_EQ(store().GetString("WAITER.corrupt"), GetParam().stored);
+    EXPECT_EQ(datatest::KeptEntries(store(), "WAITER.corrupt"), std::vector<std::string>{GetParam().stored});
     SetGold(10);
     EXPECT_TRUE(part.UpgradeByUpgradeType(UpgradeType::WaiterMoveSpeed)) << "the game goes on";
 }

@@ -16,6 +16,7 @@
 #include "framework/LogCapture.h"
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
+#include "platform/KeptCopies.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "support/TestWorld.h"
@@ -89,6 +90,29 @@ inline std::optional<std::string> RunCommand(const std::string& command) {
     const int status = ::pclose(pipe);
     if (status != 0) return std::nullopt;
     return out;
+}
+
+// The kept copies of `base` (e.g. "PlayerData.txt.corrupt") in a folder: names oldest first, and their bytes.
+inline std::vector<std::string> KeptFileNames(const std::string& folder, const std::string& base) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return platform::kept::CopiesOldestFirst(base, names);
+}
+inline std::vector<std::string> KeptFiles(const std::string& folder, const std::string& base) {
+    std::vector<std::string> texts;
+    for (const auto& name : KeptFileNames(folder, base))
+        texts.push_back(platform::fs::ReadFile(folder + "/" + name).value_or("<unreadable>"));
+    return texts;
+}
+
+// The same for the store's entries "<base>-<stamp>[-N]".
+inline std::vector<std::string> KeptEntries(platform::KeyValueStore& store, const std::string& base) {
+    std::vector<std::string> texts;
+    for (const auto& key : platform::kept::CopiesOldestFirst(base, store.KeysWithPrefix(base + "-")))
+        texts.push_back(store.GetString(key));
+    return texts;
 }
 
 }  // namespace datatest

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data/DataTestSupport.h"
 #include "data/Extension.h"
@@ -187,25 +189,26 @@ class PlayerDataManagerCorrupt : public PlayerDataManagerTest, public testing::W
 TEST_P(PlayerDataManagerCorrupt, StartsFreshAndKeepsTheDamagedCopy) {
     const auto& c = GetParam();
     if (c.way == SaveDataWay::Txt) {
-        ASSERT_TRUE(platform::fs::AtomicWrite(SaveFile() + ".corrupt", "an older damaged save"));
+        ASSERT_TRUE(platform::fs::AtomicWrite(SaveFile() + ".corrupt-20200101-000000", "an older damaged save"));
     } else {
-        ASSERT_TRUE(store().SetString("PlayerData.corrupt", "an older damaged save"));
+        ASSERT_TRUE(store().SetString("PlayerData.corrupt-20200101-000000", "an older damaged save"));
     }
     StoreSaveText(c.way, c.text);
     LogCapture log;
     Start(Config(c.way, c.encrypt));
 
+    const std::vector<std::string> kept{"an older damaged save", c.text};
     EXPECT_EQ(ToJsonText(manager().GetPlayerData()), kFreshRecord);
-    EXPECT_TRUE(AnyLineContains(log, ".corrupt", platform::LogLevel::Error));
+    EXPECT_TRUE(AnyLineContains(log, ".corrupt-", platform::LogLevel::Error));
     if (c.way == SaveDataWay::Txt) {
-        EXPECT_EQ(platform::fs::ReadFile(SaveFile() + ".corrupt").value_or(""), c.text);
+        EXPECT_EQ(datatest::KeptFiles(dir_.path(), "PlayerData.txt.corrupt"), kept);
         EXPECT_FALSE(platform::fs::Exists(SaveFile()));
     } else {
-        EXPECT_EQ(store().GetString("PlayerData.corrupt"), c.text);
+        EXPECT_EQ(datatest::KeptEntries(store(), "PlayerData.corrupt"), kept);
         EXPECT_FALSE(store().HasKey(PlayerDataManager::kPlayerDataKey));
     }
 
-    // The next save writes a good record and leaves the kept copy alone.
+    // The next save writes a good record and leaves the kept copies alone.
     ASSERT_TRUE(manager().ChangeCurrency(CurrencyType::Gold, 7));
     FinishSendWine();
     ASSERT_TRUE(manager().SaveData());
@@ -215,9 +218,9 @@ TEST_P(PlayerDataManagerCorrupt, StartsFreshAndKeepsTheDamagedCopy) {
     EXPECT_EQ(manager().GetCurrency(CurrencyType::Gold), 7);
     EXPECT_TRUE(datatest::Errors(second).empty());
     if (c.way == SaveDataWay::Txt) {
-        EXPECT_EQ(platform::fs::ReadFile(SaveFile() + ".corrupt").value_or(""), c.text);
+        EXPECT_EQ(datatest::KeptFiles(dir_.path(), "PlayerData.txt.corrupt"), kept);
     } else {
-        EXPECT_EQ(store().GetString("PlayerData.corrupt"), c.text);
+        EXPECT_EQ(datatest::KeptEntries(store(), "PlayerData.corrupt"), kept);
     }
 }
 
@@ -231,9 +234,11 @@ TEST_F(PlayerDataManagerTest, UnreadableSaveFileIsKeptAside) {
     LogCapture log;
     Start(Config(SaveDataWay::Txt));
     EXPECT_EQ(ToJsonText(manager().GetPlayerData()), kFreshRecord);
-    EXPECT_TRUE(platform::fs::IsDirectory(SaveFile() + ".corrupt"));
+    const auto kept = datatest::KeptFileNames(dir_.path(), "PlayerData.txt.corrupt");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(platform::fs::IsDirectory(dir_.File(kept[0])));
     EXPECT_FALSE(platform::fs::Exists(SaveFile()));
-    EXPECT_TRUE(AnyLineContains(log, ".corrupt", platform::LogLevel::Error));
+    EXPECT_TRUE(AnyLineContains(log, kept[0], platform::LogLevel::Error));
 }
 
 TEST_F(PlayerDataManagerTest, EmptySaveFileIsNoSavedData) {
@@ -242,7 +247,29 @@ TEST_F(PlayerDataManagerTest, EmptySaveFileIsNoSavedData) {
     Start(Config(SaveDataWay::Txt));
     EXPECT_TRUE(AnyLineContains(log, PlayerDataManager::kNoSaveLog));
     EXPECT_TRUE(datatest::Errors(log).empty());
-    EXPECT_FALSE(platform::fs::Exists(SaveFile() + ".corrupt"));
+    EXPECT_TRUE(datatest::KeptFileNames(dir_.path(), "PlayerData.txt.corrupt").empty());
+}
+
+// Damaged saves one after another, each at its own start: every one is kept with its bytes, the newest ten.
+TEST_P(PlayerDataManagerWays, EveryDamagedSaveIsKeptUnderANameOfItsOwn) {
+    const SaveDataWay way = GetParam();
+    auto kept = [&] {
+        return way == SaveDataWay::Txt ? datatest::KeptFiles(dir_.path(), "PlayerData.txt.corrupt")
+                                       : datatest::KeptEntries(store(), "PlayerData.corrupt");
+    };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 11; ++i) {
+        std::string text = "damaged save number ";
+        text += std::to_string(i);
+        texts.push_back(text);
+        StoreSaveText(way, text);
+        Restart();
+        Start(Config(way));
+        if (i == 2) {
+            EXPECT_EQ(kept(), std::vector<std::string>(texts.begin(), texts.end())) << "three distinct copies";
+        }
+    }
+    EXPECT_EQ(kept(), std::vector<std::string>(texts.begin() + 1, texts.end())) << "the oldest is dropped";
 }
 
 // ---- Wiping at start.

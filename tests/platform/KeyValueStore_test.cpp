@@ -3,17 +3,32 @@
 
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
+#include "platform/KeptCopies.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using platform::KeyValueStore;
 namespace stdfs = std::filesystem;
+
+namespace keyvaluestore_test {
+// The names of the kept copies of `base` in `folder`, oldest first.
+std::vector<std::string> KeptFiles(const std::string& folder, const std::string& base) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return platform::kept::CopiesOldestFirst(base, names);
+}
+}  // namespace keyvaluestore_test
 
 namespace {
 
@@ -254,7 +269,36 @@ TEST_F(KeyValueStoreTest, AFileThatIsNotADatabaseIsKeptAsideAndAFreshStoreBegins
     EXPECT_EQ(store->GetString("PlayerData", "fresh"), "fresh");
     EXPECT_TRUE(store->SetString("PlayerData", "new"));
     EXPECT_EQ(store->GetString("PlayerData"), "new");
-    EXPECT_EQ(platform::fs::ReadFile(dbPath_ + ".corrupt"), std::string(4096, 'g'));
+    const auto kept = keyvaluestore_test::KeptFiles(dir_, "prefs.db.corrupt");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(platform::fs::ReadFile(dir_ + "/" + kept[0]), std::string(4096, 'g'));
+}
+
+TEST_F(KeyValueStoreTest, EveryDamagedFileIsKeptUnderANameOfItsOwnTheNewestTen) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 11; ++i) {
+        std::string text(4096, static_cast<char>('a' + i));
+        texts.push_back(text);
+        { std::ofstream(dbPath_, std::ios::binary) << text; }
+        ErrorLog errors;
+        ASSERT_NE(KeyValueStore::Open(dir_), nullptr);
+        std::vector<std::string> kept;
+        for (const auto& name : keyvaluestore_test::KeptFiles(dir_, "prefs.db.corrupt"))
+            kept.push_back(platform::fs::ReadFile(dir_ + "/" + name).value_or(""));
+        const auto first = texts.size() > 10 ? texts.begin() + static_cast<long>(texts.size() - 10) : texts.begin();
+        EXPECT_EQ(kept, std::vector<std::string>(first, texts.end())) << "after damaged file " << i;
+    }
+}
+
+TEST_F(KeyValueStoreTest, KeysWithPrefixListsOnlyThoseKeys) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->SetString("PLOT.corrupt-1", "a"));
+    ASSERT_TRUE(store->SetString("PLOT.corrupt-2", "b"));
+    ASSERT_TRUE(store->SetString("PLOT", "c"));
+    ASSERT_TRUE(store->SetString("xPLOT.corrupt-3", "d"));
+    auto keys = store->KeysWithPrefix("PLOT.corrupt-");
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"PLOT.corrupt-1", "PLOT.corrupt-2"}));
 }
 
 TEST_F(KeyValueStoreTest, ADamagedFileFoundAtTheFirstWriteIsKeptAsideToo) {
@@ -264,7 +308,7 @@ TEST_F(KeyValueStoreTest, ADamagedFileFoundAtTheFirstWriteIsKeptAsideToo) {
     EXPECT_TRUE(store->SetString("Guide", "steps"));
     EXPECT_EQ(store->GetString("Guide"), "steps");
     EXPECT_EQ(errors.lines.size(), 1u);
-    EXPECT_TRUE(platform::fs::Exists(dbPath_ + ".corrupt"));
+    EXPECT_EQ(keyvaluestore_test::KeptFiles(dir_, "prefs.db.corrupt").size(), 1u);
 }
 
 TEST_F(KeyValueStoreTest, UnwritableLocationFailsWithAnErrorLogAndNoCrash) {

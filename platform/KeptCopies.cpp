@@ -1,0 +1,123 @@
+// Kept copies of damaged saves: unique time-stamped names and a cap on how many pile up.
+#include "platform/KeptCopies.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/FileSystem.h"
+#include "platform/KeyValueStore.h"
+
+namespace platform::kept {
+namespace {
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// The stamp and the counter of a copy's name; nullopt for names that are not copies of `base` (a journal
+// beside a kept database, say).
+std::optional<std::pair<std::string, long long>> Parse(std::string_view base, std::string_view name) {
+    if (name.size() <= base.size() + 1 || name.substr(0, base.size()) != base || name[base.size()] != '-')
+        return std::nullopt;
+    const std::string_view rest = name.substr(base.size() + 1);
+    if (rest.size() < 15 || !AllDigits(rest.substr(0, 8)) || rest[8] != '-' || !AllDigits(rest.substr(9, 6)))
+        return std::nullopt;
+    const std::string stamp(rest.substr(0, 15));
+    if (rest.size() == 15) return std::make_pair(stamp, 0LL);
+    const std::string_view counter = rest.substr(15);
+    if (counter.size() < 2 || counter.size() > 10 || counter[0] != '-' || !AllDigits(counter.substr(1)))
+        return std::nullopt;
+    return std::make_pair(stamp, std::stoll(std::string(counter.substr(1))));
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+std::string Stamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
+}
+
+std::string NextName(std::string_view base, std::string_view stamp, const std::vector<std::string>& existing) {
+    std::string name(base);
+    name += '-';
+    name += stamp;
+    long long highest = -1;
+    for (const std::string& other : existing) {
+        const auto parsed = Parse(base, other);
+        if (parsed && parsed->first == stamp) highest = std::max(highest, parsed->second);
+    }
+    if (highest >= 0) {
+        name += '-';
+        name += std::to_string(highest + 1);
+    }
+    return name;
+}
+
+std::vector<std::string> CopiesOldestFirst(std::string_view base, const std::vector<std::string>& existing) {
+    std::vector<std::pair<std::pair<std::string, long long>, std::string>> copies;
+    for (const std::string& name : existing)
+        if (auto parsed = Parse(base, name)) copies.emplace_back(std::move(*parsed), name);
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> names;
+    for (auto& copy : copies) names.push_back(std::move(copy.second));
+    return names;
+}
+
+std::optional<std::string> KeepFileAside(const std::string& path, std::string_view suffix, std::string* error) {
+    const std::filesystem::path target(path);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string base = target.filename().string();
+    base += suffix;
+
+    const std::string newName = NextName(base, Stamp(), FolderEntries(folder));
+    const std::string aside = (folder / newName).string();
+    if (!fs::Rename(path, aside, error)) return std::nullopt;
+
+    const std::vector<std::string> copies = CopiesOldestFirst(base, FolderEntries(folder));
+    const std::size_t excess = copies.size() > kMaxCopies ? copies.size() - kMaxCopies : 0;
+    for (std::size_t i = 0; i < excess; ++i) {
+        const std::string old = (folder / copies[i]).string();
+        std::error_code ec;
+        std::filesystem::remove_all(old, ec);
+        // A database journal kept beside its copy goes with it.
+        std::filesystem::remove(old + "-journal", ec);
+    }
+    return aside;
+}
+
+std::optional<std::string> KeepEntryAside(KeyValueStore& store, std::string_view key, std::string_view suffix,
+                                          std::string_view text) {
+    std::string base(key);
+    base += suffix;
+    std::string prefix = base;
+    prefix += '-';
+    const std::string aside = NextName(base, Stamp(), store.KeysWithPrefix(prefix));
+    if (!store.SetString(aside, text)) return std::nullopt;
+
+    const std::vector<std::string> copies = CopiesOldestFirst(base, store.KeysWithPrefix(prefix));
+    const std::size_t excess = copies.size() > kMaxCopies ? copies.size() - kMaxCopies : 0;
+    for (std::size_t i = 0; i < excess; ++i) store.DeleteKey(copies[i]);
+    return aside;
+}
+
+}  // namespace platform::kept
