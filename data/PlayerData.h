@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "data/LocalizationManager.h"
 #include "framework/GameState.h"
@@ -43,7 +44,10 @@ platform::Json ToJson(const PlayerData& data);
 std::string ToJsonText(const PlayerData& data);
 
 // Members missing from `value` (or of the wrong type) keep what `out` holds; currencyDic entries are merged.
-// False when `value` is not an object.
-bool FromJson(const platform::Json& value, PlayerData& out);
+// A currency that is not a whole number in 0..INT32_MAX loads as the nearest sound amount (clamped; a float or
+// decimal text as its whole part; anything else 0) and a member that is not a currency name is dropped; each
+// such mend is described in `problems`. False when `value` is not an object.
+bool FromJson(const platform::Json& value, PlayerData& out, std::vector<std::string>* problems = nullptr);
 // A fresh record overlaid with the text's members; nullopt when the text is not a JSON object.
-std::optional<PlayerData> PlayerDataFromJsonText(std::string_view text, std::string* error = nullptr);
+std::optional<PlayerData> PlayerDataFromJsonText(std::string_view text, std::string* error = nullptr,
+                                                 std::vector<std::string>* problems = nullptr);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "data/Extension.h"
 #include "data/LocalizationManager.h"
@@ -108,6 +109,29 @@ void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::stri
     }
 }
 
+void PlayerDataManager::KeepMendedSave(const std::string& text, const std::vector<std::string>& problems) {
+    std::string what;
+    for (const std::string& problem : problems) {
+        if (!what.empty()) what += "; ";
+        what += problem;
+    }
+    // The save stays where it is (the mended record replaces it at the next save); a copy keeps the old values.
+    std::optional<std::string> aside;
+    std::string where;
+    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+        where = Concat({"Save file ", dataFilePath});
+        std::string error;
+        aside = platform::kept::KeepFileCopy(dataFilePath, kCorruptSuffix, text, &error);
+        if (!aside) what += Concat({" (could not keep a copy: ", error, ")"});
+    } else {
+        where = Concat({"Stored entry ", kPlayerDataKey});
+        aside =
+            platform::kept::KeepEntryAside(platform::KeyValueStore::Shared(), kPlayerDataKey, kCorruptSuffix, text);
+    }
+    platform::Log::Error(Concat({where, " mended: ", what, aside ? "; the old text is kept as " : "; no copy kept",
+                                 aside ? std::string_view(*aside) : std::string_view()}));
+}
+
 void PlayerDataManager::InitData() {
     std::string text = LoadSaveText();
     PlayerData record;
@@ -117,15 +141,17 @@ void PlayerDataManager::InitData() {
         MyDebuger::Log(kHasSaveLog);
         std::string json = gameConfiguration.isEncrypt ? Extension::DecryptString(text, gameConfiguration.key) : text;
         std::string error;
+        std::vector<std::string> problems;
         std::optional<PlayerData> loaded;
         if (json.empty()) {
             error = "cannot be deciphered";
         } else {
-            loaded = PlayerDataFromJsonText(json, &error);
+            loaded = PlayerDataFromJsonText(json, &error, &problems);
             if (!loaded) error = "is not a record (" + error + ")";
         }
         if (loaded) {
             record = std::move(*loaded);
+            if (!problems.empty()) KeepMendedSave(text, problems);
         } else {
             KeepCorruptSave(text, error);
         }

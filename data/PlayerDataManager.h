@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/GameConfiguration.h"
 #include "data/PlayerData.h"
@@ -36,7 +37,8 @@ public:
     void ClearData();
     // Loads the record, or makes a fresh one; a save that cannot be read, deciphered or parsed is kept aside
     // under a name of its own (file: "<file>.corrupt-<stamp>[-N]"; store: "PlayerData.corrupt-<stamp>[-N]"; the
-    // ten newest are kept) with an error log. Then picks the language.
+    // ten newest are kept) with an error log. Unsound values (see FromJson of PlayerData) are mended, logged at
+    // error level and a copy of the save kept the same way. Then picks the language.
     void InitData();
     static void DeletePath(const std::string& path);
 
@@ -73,6 +75,8 @@ private:
     std::string LoadSaveText();
     // Keeps the unusable save text aside and logs why.
     void KeepCorruptSave(const std::string& text, const std::string& reason);
+    // Keeps a copy of a save whose values had to be mended, and logs what was wrong.
+    void KeepMendedSave(const std::string& text, const std::vector<std::string>& problems);
     void ApplyDeviceLanguage();
     bool IsUnlockFirstDesk() const { return barProgress.IsUnlockFirstDesk && barProgress.IsUnlockFirstDesk(); }
 

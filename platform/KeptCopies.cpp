@@ -82,27 +82,52 @@ std::vector<std::string> CopiesOldestFirst(std::string_view base, const std::vec
     return names;
 }
 
-std::optional<std::string> KeepFileAside(const std::string& path, std::string_view suffix, std::string* error) {
+namespace {
+
+struct Aside {
+    std::filesystem::path folder;
+    std::string base;
+    std::string path;
+};
+
+Aside NewAside(const std::string& path, std::string_view suffix) {
     const std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string base = target.filename().string();
-    base += suffix;
+    Aside aside;
+    aside.folder = target.parent_path();
+    if (aside.folder.empty()) aside.folder = ".";
+    aside.base = target.filename().string();
+    aside.base += suffix;
+    aside.path = (aside.folder / NextName(aside.base, Stamp(), FolderEntries(aside.folder))).string();
+    return aside;
+}
 
-    const std::string newName = NextName(base, Stamp(), FolderEntries(folder));
-    const std::string aside = (folder / newName).string();
-    if (!fs::Rename(path, aside, error)) return std::nullopt;
-
-    const std::vector<std::string> copies = CopiesOldestFirst(base, FolderEntries(folder));
+void PruneFiles(const Aside& aside) {
+    const std::vector<std::string> copies = CopiesOldestFirst(aside.base, FolderEntries(aside.folder));
     const std::size_t excess = copies.size() > kMaxCopies ? copies.size() - kMaxCopies : 0;
     for (std::size_t i = 0; i < excess; ++i) {
-        const std::string old = (folder / copies[i]).string();
+        const std::string old = (aside.folder / copies[i]).string();
         std::error_code ec;
         std::filesystem::remove_all(old, ec);
         // A database journal kept beside its copy goes with it.
         std::filesystem::remove(old + "-journal", ec);
     }
-    return aside;
+}
+
+}  // namespace
+
+std::optional<std::string> KeepFileAside(const std::string& path, std::string_view suffix, std::string* error) {
+    const Aside aside = NewAside(path, suffix);
+    if (!fs::Rename(path, aside.path, error)) return std::nullopt;
+    PruneFiles(aside);
+    return aside.path;
+}
+
+std::optional<std::string> KeepFileCopy(const std::string& path, std::string_view suffix, std::string_view bytes,
+                                        std::string* error) {
+    const Aside aside = NewAside(path, suffix);
+    if (!fs::AtomicWrite(aside.path, bytes, error)) return std::nullopt;
+    PruneFiles(aside);
+    return aside.path;
 }
 
 std::optional<std::string> KeepEntryAside(KeyValueStore& store, std::string_view key, std::string_view suffix,

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/DataTestSupport.h"
@@ -227,6 +228,85 @@ TEST_P(PlayerDataManagerCorrupt, StartsFreshAndKeepsTheDamagedCopy) {
 INSTANTIATE_TEST_SUITE_P(Saves, PlayerDataManagerCorrupt, testing::ValuesIn(CorruptCases()), [](const auto& info) {
     return std::string(WayName(info.param.way)) + "_" + info.param.name;
 });
+
+// ---- Unsound stored values: the nearest sound value, an error naming the save and the value, a kept copy.
+
+struct MendCase {
+    const char* name;
+    const char* currencies;  // the stored currencyDic
+    int gold;
+    const char* logged;  // part of the error line
+};
+
+class PlayerDataManagerMend : public PlayerDataManagerTest,
+                              public testing::WithParamInterface<std::tuple<SaveDataWay, MendCase>> {};
+
+TEST_P(PlayerDataManagerMend, LoadsTheNearestSoundValueLogsAndKeepsACopy) {
+    const auto& [way, c] = GetParam();
+    std::string text = R"({"gameState":0,"currencyDic":)";
+    text += c.currencies;
+    text += "}";
+    StoreSaveText(way, text);
+    LogCapture log;
+    Start(Config(way));
+
+    EXPECT_EQ(manager().GetCurrency(CurrencyType::Gold), c.gold);
+    const auto errors = datatest::Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string where = way == SaveDataWay::Txt ? SaveFile() : std::string("Stored entry PlayerData");
+    EXPECT_NE(errors[0].find(where), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.logged), std::string::npos) << errors[0];
+    const std::vector<std::string> kept{text};
+    if (way == SaveDataWay::Txt) {
+        EXPECT_EQ(datatest::KeptFiles(dir_.path(), "PlayerData.txt.corrupt"), kept);
+        EXPECT_EQ(platform::fs::ReadFile(SaveFile()).value_or(""), text) << "the save itself stays until the next";
+    } else {
+        EXPECT_EQ(datatest::KeptEntries(store(), "PlayerData.corrupt"), kept);
+        EXPECT_EQ(store().GetString(PlayerDataManager::kPlayerDataKey), text);
+    }
+
+    // The mended values are what the next save writes, and that save loads without complaint.
+    FinishSendWine();
+    ASSERT_TRUE(manager().SaveData());
+    Restart();
+    LogCapture second;
+    Start(Config(way));
+    EXPECT_EQ(manager().GetCurrency(CurrencyType::Gold), c.gold);
+    EXPECT_TRUE(datatest::Errors(second).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PlayerDataManagerMend,
+    testing::Combine(
+        testing::Values(SaveDataWay::Txt, SaveDataWay::KeyValueStore),
+        testing::Values(
+            MendCase{"TooLarge", R"({"Gold":2147483648})", 2147483647, "Gold is 2147483648"},
+            MendCase{"FarTooLarge", R"({"Gold":18446744073709551615})", 2147483647, "Gold is 18446744073709551615"},
+            MendCase{"NumericText", R"({"Gold":"995750"})", 995750, R"(Gold is "995750")"},
+            MendCase{"Fraction", R"({"Gold":5000.7})", 5000, "Gold is 5000.7"},
+            MendCase{"Words", R"({"Gold":"abc"})", 0, R"(Gold is "abc")"},
+            MendCase{"NaNText", R"({"Gold":"NaN"})", 0, R"(Gold is "NaN")"},
+            MendCase{"Negative", R"({"Gold":-5})", 0, "Gold is -5"},
+            MendCase{"NotANumber", R"({"Gold":true})", 0, "Gold is true"},
+            MendCase{"NumberAsName", R"({"Gold":300,"1":7})", 300, R"(currencyDic has "1", not a currency name)"},
+            MendCase{"NumberAsNameFirst", R"({"1":7,"Gold":300})", 300, R"(currencyDic has "1")"},
+            MendCase{"NotAnObject", R"([1,2])", 0, "currencyDic is [1,2]"})),
+    [](const auto& info) {
+        std::string name = WayName(std::get<0>(info.param));
+        name += "_";
+        name += std::get<1>(info.param).name;
+        return name;
+    });
+
+TEST_P(PlayerDataManagerWays, SoundValuesLoadWithoutErrorOrCopy) {
+    StoreSaveText(GetParam(), R"({"currencyDic":{"Free":1,"Gold":2147483647,"Diamond":0}})");
+    LogCapture log;
+    Start(Config(GetParam()));
+    EXPECT_EQ(manager().GetCurrency(CurrencyType::Gold), 2147483647);
+    EXPECT_TRUE(datatest::Errors(log).empty());
+    EXPECT_TRUE(datatest::KeptFiles(dir_.path(), "PlayerData.txt.corrupt").empty());
+    EXPECT_TRUE(datatest::KeptEntries(store(), "PlayerData.corrupt").empty());
+}
 
 TEST_F(PlayerDataManagerTest, UnreadableSaveFileIsKeptAside) {
     // A folder where the file should be cannot be read as a save.

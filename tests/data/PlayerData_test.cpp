@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr const char* kPlayerDataFreshRecord =
@@ -69,6 +72,28 @@ TEST(PlayerData, RejectsTextsThatAreNotAnObject) {
         EXPECT_FALSE(PlayerDataFromJsonText(text, &error).has_value()) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
+}
+
+TEST(PlayerData, UnsoundCurrenciesAreMendedAndEachMendIsDescribed) {
+    std::vector<std::string> problems;
+    const auto data = PlayerDataFromJsonText(R"({"currencyDic":{"Gold":"12.9","1":7,"Diamond":-1}})", nullptr,
+                                             &problems);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->currencyDic.at(CurrencyType::Gold), 12);
+    EXPECT_EQ(data->currencyDic.at(CurrencyType::Diamond), 0);
+    EXPECT_EQ(data->currencyDic.size(), 2u) << "the number key adds nothing";
+    ASSERT_EQ(problems.size(), 3u);
+    // In the stored order.
+    EXPECT_NE(problems[0].find("loaded as 12"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("\"1\""), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("Diamond is -1"), std::string::npos) << problems[2];
+}
+
+TEST(PlayerData, SoundCurrenciesDescribeNothing) {
+    std::vector<std::string> problems;
+    ASSERT_TRUE(PlayerDataFromJsonText(R"({"currencyDic":{"Gold":0,"Diamond":2147483647,"Free":3}})", nullptr,
+                                       &problems));
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST(PlayerData, CurrencyNames) {
