@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Json.h"
+#include "platform/KeptCopies.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
@@ -41,17 +42,57 @@ void GuideManager::OnInit() {
         guideStates_ = FreshStates();
         return;
     }
+    const std::string text = store.GetString(tag);
     std::string problem;
-    if (!FromJsonText(store.GetString(tag), &problem))
-        platform::Log::Error(std::string("Stored guide record mended: ") + problem);
+    if (Read(text, &problem, true)) return;
+    const std::string aside = platform::kept::KeepEntryAside(store, tag, ".corrupt", text).value_or("(not kept)");
+    std::string message = "Stored guide record ";
+    message += tag;
+    message += " mended: ";
+    message += problem;
+    message += "; the old entry is kept as ";
+    message += aside;
+    platform::Log::Error(message);
 }
 
-bool GuideManager::FromJsonText(std::string_view text, std::string* problem) {
+bool GuideManager::FromJsonText(std::string_view text, std::string* problem) { return Read(text, problem, false); }
+
+bool GuideManager::Read(std::string_view text, std::string* problem, bool stored) {
+    // The game saves the guide only once SendWine is finished, so a damaged stored record still means the
+    // first four steps are done; leaving SendWine Ready would turn saving off for good.
+    auto mendedState = [stored](std::string_view step) {
+        const bool done = step == GuideDefine::DrinkWine || step == GuideDefine::OrderWine ||
+                          step == GuideDefine::SendWine || step == GuideDefine::CheckOut;
+        return stored && done ? GuideState::Finish : GuideState::Ready;
+    };
+    auto finishDone = [&](GuideStates& states, std::string& issues) {
+        if (!stored) return;
+        for (auto& [step, state] : states)
+            if (mendedState(step) == GuideState::Finish && state != GuideState::Finish) {
+                state = GuideState::Finish;
+                issues += " ";
+                issues += step;
+                issues += " Finish;";
+            }
+    };
+
     std::string error;
     const auto parsed = platform::json::Parse(text, &error);
     if (!parsed || !parsed->is_object()) {
-        guideStates_ = FreshStates();
-        if (problem) *problem = "not a JSON object" + (error.empty() ? "" : " (" + error + ")") + "; every step Ready";
+        GuideStates states = FreshStates();
+        std::string issues;
+        finishDone(states, issues);
+        guideStates_ = std::move(states);
+        if (problem) {
+            *problem = "not a JSON object";
+            if (!error.empty()) {
+                *problem += " (";
+                *problem += error;
+                *problem += ")";
+            }
+            *problem += stored ? "; DrinkWine, OrderWine, SendWine and CheckOut Finish, the other steps Ready"
+                               : "; every step Ready";
+        }
         return false;
     }
     GuideStates states;
@@ -63,19 +104,34 @@ bool GuideManager::FromJsonText(std::string_view text, std::string* problem) {
             continue;
         }
         std::int32_t raw = -1;
-        if (!platform::json::FromJson(value, raw) || raw < 0 || raw > 2) {
-            issues += " bad state of " + key + ", Ready;";
-            raw = 0;
+        GuideState state{};
+        if (platform::json::FromJson(value, raw) && raw >= 0 && raw <= 2) {
+            state = static_cast<GuideState>(raw);
+        } else {
+            state = mendedState(key);
+            issues += " bad state ";
+            issues += platform::json::Dump(value);
+            issues += " of step ";
+            issues += key;
+            issues += ", ";
+            issues += EnumName(state);
+            issues += ";";
         }
-        states.emplace_back(key, static_cast<GuideState>(raw));
+        states.emplace_back(key, state);
     }
     for (const char* step : GuideDefine::kStepOrder) {
         const bool present = std::any_of(states.begin(), states.end(), [&](const auto& s) { return s.first == step; });
         if (!present) {
-            states.emplace_back(step, GuideState::Ready);
-            issues += std::string(" missing ") + step + ", Ready;";
+            const GuideState state = mendedState(step);
+            states.emplace_back(step, state);
+            issues += " missing step ";
+            issues += step;
+            issues += ", ";
+            issues += EnumName(state);
+            issues += ";";
         }
     }
+    if (!issues.empty()) finishDone(states, issues);
     guideStates_ = std::move(states);
     if (issues.empty()) return true;
     if (problem) *problem = issues.substr(1, issues.size() - 2);

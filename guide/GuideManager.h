@@ -30,8 +30,10 @@ public:
     // Starts with the eight steps Ready, so the states can be asked before OnInit.
     GuideManager();
 
-    // Loads the stored record, or all eight steps Ready when there is none. A record that is not valid JSON or
-    // lacks steps is mended (missing steps Ready, in the standard order) with an error log.
+    // Loads the stored record, or all eight steps Ready when there is none. A record that is not valid JSON, lacks
+    // steps or has bad states is mended with an error log naming the record and the steps, and kept aside as
+    // "Guide.corrupt-<stamp>[-N]": a record is only saved once SendWine is finished, so DrinkWine, OrderWine,
+    // SendWine and CheckOut load Finish, the other missing or bad steps Ready (missing ones in the standard order).
     void OnInit() override;
     // Begins the tutorial (DrinkWine Ready) or shows the markers of the first Underway step again.
     void StartGuide();
@@ -114,6 +116,8 @@ private:
     // The hand's tween stops and the hand goes back under its own parent, hidden.
     void ParkHand();
 
+    // FromJsonText; `stored` applies the mends of a record read back from the store (see OnInit).
+    bool Read(std::string_view text, std::string* problem, bool stored);
     GuideState* Find(std::string_view key);
     void RunUnderway(std::string_view key);
     void RunFinish(std::string_view key);

@@ -308,6 +308,26 @@ TEST_P(PlayerDataManagerWays, SoundValuesLoadWithoutErrorOrCopy) {
     EXPECT_TRUE(datatest::KeptEntries(store(), "PlayerData.corrupt").empty());
 }
 
+// A damaged guide record must not leave SendWine unfinished: saving would be off for good.
+TEST_P(PlayerDataManagerWays, ADamagedGuideRecordStillLetsTheGameSave) {
+    ASSERT_TRUE(store().SetString(GuideManager::tag, R"({"DrinkWine":2,"OrderWine":2,"SendWine":3,"CheckOut":2})"));
+    LogCapture log;
+    Start(Config(GetParam()));
+    guide().OnInit();
+    EXPECT_TRUE(AnyLineContains(log, "SendWine", platform::LogLevel::Error));
+    ASSERT_EQ(guide().GetGuideState(GuideDefine::SendWine), GuideState::Finish);
+
+    ASSERT_TRUE(manager().ChangeCurrency(CurrencyType::Gold, 55));
+    ASSERT_TRUE(manager().SaveData());
+    Restart();
+    LogCapture second;
+    Start(Config(GetParam()));
+    guide().OnInit();
+    EXPECT_EQ(manager().GetCurrency(CurrencyType::Gold), 55);
+    EXPECT_EQ(guide().GetGuideState(GuideDefine::SendWine), GuideState::Finish);
+    EXPECT_TRUE(datatest::Errors(second).empty());
+}
+
 TEST_F(PlayerDataManagerTest, UnreadableSaveFileIsKeptAside) {
     // A folder where the file should be cannot be read as a save.
     ASSERT_TRUE(platform::fs::CreateDirectories(SaveFile()));

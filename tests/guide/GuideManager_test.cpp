@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "data/DataTestSupport.h"
 #include "platform/Json.h"
@@ -83,20 +85,48 @@ TEST_P(GuideManagerMend, FillsMissingStepsLogsAndGoesOn) {
     EXPECT_EQ(guide().ToJsonText(), GetParam().loaded);
     EXPECT_EQ(datatest::Errors(log).size(), 1u);
     EXPECT_EQ(guide().guideStates().size(), 8u);
+    EXPECT_EQ(datatest::KeptEntries(store(), "Guide.corrupt"), std::vector<std::string>{GetParam().stored});
+}
+
+TEST_F(GuideManagerTest, ABadStateIsLoggedWithTheRecordTheStepAndTheValue) {
+    ASSERT_TRUE(store().SetString(GuideManager::tag, R"({"DrinkWine":2,"OrderWine":2,"SendWine":3,"CheckOut":2,)"
+                                                     R"("UnlockChair":7,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"));
+    LogCapture log;
+    guide().OnInit();
+    const auto errors = datatest::Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("guide record Guide"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("bad state 3 of step SendWine, Finish"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("bad state 7 of step UnlockChair, Ready"), std::string::npos) << errors[0];
+    EXPECT_EQ(guide().GetGuideState(GuideDefine::SendWine), F);
+}
+
+// Reading a record by hand is not a stored record: nothing is assumed finished.
+TEST_F(GuideManagerTest, FromJsonTextMendsMissingStepsReady) {
+    std::string problem;
+    EXPECT_FALSE(guide().FromJsonText(R"({"SendWine":3})", &problem));
+    for (const auto& [step, state] : guide().guideStates()) EXPECT_EQ(state, R) << step;
+    EXPECT_NE(problem.find("bad state 3 of step SendWine, Ready"), std::string::npos) << problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, GuideManagerMend,
     testing::Values(
         MendCase{"NotJson", "{\"DrinkWine\":2,",
-                 R"({"DrinkWine":0,"OrderWine":0,"SendWine":0,"CheckOut":0,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
+                 R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
         MendCase{"NotAnObject", "[2,2,2]",
-                 R"({"DrinkWine":0,"OrderWine":0,"SendWine":0,"CheckOut":0,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
+                 R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
         MendCase{"MissingSteps", R"({"DrinkWine":2,"SendWine":2,"OrderWine":2})",
-                 R"({"DrinkWine":2,"SendWine":2,"OrderWine":2,"CheckOut":0,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
+                 R"({"DrinkWine":2,"SendWine":2,"OrderWine":2,"CheckOut":2,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
         MendCase{"UnknownKeyAndBadValue",
                  R"({"DrinkWine":2,"Dance":1,"OrderWine":7,"SendWine":"x","CheckOut":2,"UnlockChair":1,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})",
-                 R"({"DrinkWine":2,"OrderWine":0,"SendWine":0,"CheckOut":2,"UnlockChair":1,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"}),
+                 R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":1,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
+        MendCase{"SendWineThree",
+                 R"({"DrinkWine":2,"OrderWine":2,"SendWine":3,"CheckOut":2,"UnlockChair":1,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})",
+                 R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":1,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"},
+        MendCase{"LaterStepsBadLoadReady",
+                 R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":1,"UnlockChair":-1,"GotWine":9,"UpgradePlayer":1.5,"UpgradeWorker":null})",
+                 R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- SetGuideState.
