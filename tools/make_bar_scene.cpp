@@ -25,9 +25,11 @@
 
 #include "platform/Math.h"
 
+#include "JsonFile.h"
+
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = tooljson::Json;
 using platform::Quaternion;
 using platform::Vector3;
 
@@ -734,41 +736,14 @@ bool BarIsFlat(const Json& value) {
     return true;
 }
 
-void BarPrint(std::string& out, const Json& value, int indent) {
-    if (BarIsFlat(value) && !(value.is_array() && !value.empty() && value.front().is_object())) {
-        std::string line = value.dump();
-        // A long list of references reads better one per line.
-        if (line.size() <= 160 || !value.is_array()) {
-            out += line;
-            return;
-        }
-    }
-    const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
-    const bool isObject = value.is_object();
-    out += isObject ? "{\n" : "[\n";
-    bool first = true;
-    for (const auto& [key, member] : value.items()) {
-        if (!first) out += ",\n";
-        first = false;
-        out += pad;
-        if (isObject) out += Json(key).dump() + ": ";
-        BarPrint(out, member, indent + 2);
-    }
-    out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + (isObject ? "}" : "]");
+bool BarOneLine(const Json& value) {
+    if (!BarIsFlat(value) || (value.is_array() && !value.empty() && value.front().is_object())) return false;
+    // A long list of references reads better one per line.
+    return !value.is_array() || value.dump().size() <= 160;
 }
 
 bool BarWrite(const std::filesystem::path& file, const Json& json) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    std::string text;
-    BarPrint(text, json, 0);
-    out << text << '\n';
-    if (!out) {
-        std::fprintf(stderr, "make_bar_scene: cannot write %s\n", file.string().c_str());
-        return false;
-    }
-    return true;
+    return tooljson::WriteFile("make_bar_scene", file, json, BarOneLine);
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "JsonFile.h"
+
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = tooljson::Json;
 
 struct UiVec {
     double x = 0, y = 0;
@@ -381,42 +383,10 @@ bool UiIsFlat(const Json& value) {
     return true;
 }
 
-void UiPrint(std::string& out, const Json& value, int indent) {
-    if (UiIsFlat(value) || value.empty()) {
-        out += value.dump();
-        return;
-    }
-    const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
-    const bool isObject = value.is_object();
-    out += isObject ? "{\n" : "[\n";
-    bool first = true;
-    for (const auto& [key, member] : value.items()) {
-        if (!first) out += ",\n";
-        first = false;
-        out += pad;
-        if (isObject) {
-            out += Json(key).dump();
-            out += ": ";
-        }
-        UiPrint(out, member, indent + 2);
-    }
-    out += '\n';
-    out += std::string(static_cast<std::size_t>(indent), ' ');
-    out += isObject ? '}' : ']';
-}
+bool UiOneLine(const Json& value) { return UiIsFlat(value) || value.empty(); }
 
 bool UiWrite(const std::filesystem::path& file, const Json& json) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    std::string text;
-    UiPrint(text, json, 0);
-    out << text << '\n';
-    if (!out) {
-        std::fprintf(stderr, "make_ui_templates: cannot write %s\n", file.string().c_str());
-        return false;
-    }
-    return true;
+    return tooljson::WriteFile("make_ui_templates", file, json, UiOneLine);
 }
 
 }  // namespace
