@@ -148,57 +148,7 @@ TEST_F(PanelsRun, TheDumpListsTheHudWithScreenRectanglesTextsAndSprites) {
     for (const platform::Json& element : run.dump["elements"]) EXPECT_FALSE(element["input"].get<bool>()) << element.dump();
 }
 
-// Drags that walk the player, as the joystick reads them: the finger goes down, and for each leg the drag points
-// the opposite way of the walk, held for as long as the leg takes.
-class WalkScript {
-public:
-    explicit WalkScript(float speed) : speed_(speed) {}
-
-    void WalkAlong(const std::vector<Vector3>& corners) {
-        if (!down_) {
-            Line("down 0.5 0.5");
-            time_ += 3.0 / 60.0;
-            down_ = true;
-        }
-        for (std::size_t i = 1; i < corners.size(); ++i) {
-            Vector3 leg = corners[i] - corners[i - 1];
-            leg.y = 0;
-            const float length = leg.Magnitude();
-            if (length < 1e-3f) continue;
-            char text[64];
-            std::snprintf(text, sizeof text, "move %.6f %.6f", 0.5f - leg.x / length * 100.0f / 1080.0f,
-                          0.5f - leg.z / length * 100.0f / 1920.0f);
-            Line(text);
-            time_ += std::round(length / speed_ * 60.0) / 60.0;
-        }
-    }
-    void Stand(double seconds) {
-        if (down_) Line("up");
-        down_ = false;
-        time_ += seconds;
-    }
-    void Tap(const std::string& path, double thenWait) {
-        Stand(0);
-        Line("tap " + path);
-        time_ += thenWait;
-    }
-    double time() const { return time_; }
-    const std::string& text() const { return text_; }
-
-private:
-    void Line(const std::string& event) {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.4f ", time_);
-        text_ += stamp;
-        text_ += event;
-        text_ += '\n';
-    }
-
-    float speed_;
-    double time_ = 0.5;
-    bool down_ = false;
-    std::string text_;
-};
+using WalkScript = e2e::WalkScript;
 
 class UpgradeRun : public PanelsRun {
 protected:
@@ -243,19 +193,19 @@ TEST_F(UpgradeRun, BuyingCapacityOnTheSwitchClosingAndReopeningOnlyAfterStepping
     Vector3 at = bar.player->transform().position();
     WalkScript script(bar.player->moveSpeed());
     auto corners = Route(at, pad);
-    script.WalkAlong(corners);
+    script.WalkTo(corners);
     at = corners.back();
-    script.Stand(1.8);  // the charge of a second, then the pop-in
+    script.StandFor(1.8);  // the charge of a second, then the pop-in
     script.Tap(std::string(kCapacityRow) + "/upgradeBtn/goldBtn", 1.0);
     const double afterPurchase = script.time();
     script.Tap(kUpgradeClose, 1.5);  // and on the switch all that while
     const double afterClose = script.time();
     const Vector3 aside = pad + Vector3{2.5f, 0, 0};
     corners = Route(at, aside);
-    script.WalkAlong(corners);
-    script.Stand(0.3);
-    script.WalkAlong(Route(corners.back(), pad));
-    script.Stand(1.8);
+    script.WalkTo(corners);
+    script.StandFor(0.3);
+    script.WalkTo(Route(corners.back(), pad));
+    script.StandFor(1.8);
     const double afterReturn = script.time();
     world.reset();
 

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Math.h"
 #include "shell/ShellTestSupport.h"
 
 namespace e2e {
@@ -73,5 +77,64 @@ inline RunResult RunNightcap(const std::vector<std::string>& args,
     EXPECT_NE(result.exitCode, 127) << "could not run " << binary;
     return result;
 }
+
+// Writes the script of a walk: the finger goes down, and for each straight leg the drag points the opposite way of
+// the walk (the player walks away from the drag), held for as long as the leg takes at the player's speed.
+class WalkScript {
+public:
+    explicit WalkScript(float speed) : speed_(speed) {}
+
+    void WalkTo(const std::vector<platform::Vector3>& corners) {
+        if (!down_) {
+            // The press needs a frame of its own: the joystick takes the pointer of that frame as its centre.
+            Line("down 0.5 0.5");
+            time_ += 3.0 / 60.0;
+            down_ = true;
+        }
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            platform::Vector3 leg = corners[i] - corners[i - 1];
+            leg.y = 0;
+            const float length = leg.Magnitude();
+            if (length < 1e-3f) continue;
+            const float x = 0.5f - leg.x / length * 100.0f / 1080.0f;
+            const float y = 0.5f - leg.z / length * 100.0f / 1920.0f;
+            char text[64];
+            std::snprintf(text, sizeof text, "move %.6f %.6f", x, y);
+            Line(text);
+            // Whole frames, so that every leg ends where it was planned to within half a frame's step.
+            time_ += std::round(length / speed_ * 60.0) / 60.0;
+        }
+    }
+    // Lifts the finger (the player stands) until the given time, or for a while.
+    void StandUntil(double time) {
+        if (down_) Line("up");
+        down_ = false;
+        time_ = std::max(time_, time);
+    }
+    void StandFor(double seconds) { StandUntil(time_ + seconds); }
+    // Lifts the finger, taps the UI element at `path`, then waits.
+    void Tap(const std::string& path, double thenWait) {
+        StandFor(0);
+        Line("tap " + path);
+        time_ += thenWait;
+    }
+
+    double time() const { return time_; }
+    const std::string& text() const { return text_; }
+
+private:
+    void Line(const std::string& event) {
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%.4f ", time_);
+        text_ += stamp;
+        text_ += event;
+        text_ += '\n';
+    }
+
+    float speed_;
+    double time_ = 30.0 / 60.0;
+    bool down_ = false;
+    std::string text_;
+};
 
 }  // namespace e2e

@@ -34,56 +34,7 @@ using platform::Vector3;
 constexpr const char* kServiceRunGuideDone =
     R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})";
 
-// Writes the script of a walk: the finger goes down, and for each straight leg the drag points the opposite way
-// of the walk (the player walks away from the drag), held for as long as the leg takes.
-class ServiceRunScript {
-public:
-    explicit ServiceRunScript(float speed) : speed_(speed) {}
-
-    void WalkTo(const std::vector<Vector3>& corners) {
-        if (!down_) {
-            // The press needs a frame of its own: the joystick takes the pointer of that frame as its centre.
-            Line("down 0.5 0.5");
-            time_ += 3.0 / 60.0;
-            down_ = true;
-        }
-        for (std::size_t i = 1; i < corners.size(); ++i) {
-            Vector3 leg = corners[i] - corners[i - 1];
-            leg.y = 0;
-            const float length = leg.Magnitude();
-            if (length < 1e-3f) continue;
-            const float x = 0.5f - leg.x / length * 100.0f / 1080.0f;
-            const float y = 0.5f - leg.z / length * 100.0f / 1920.0f;
-            char text[64];
-            std::snprintf(text, sizeof text, "move %.6f %.6f", x, y);
-            Line(text);
-            // Whole frames, so that every leg ends where it was planned to within half a frame's step.
-            time_ += std::round(length / speed_ * 60.0) / 60.0;
-        }
-    }
-    // Lifts the finger (the player stands) until the given time, or for a while.
-    void StandUntil(double time) {
-        if (down_) Line("up");
-        down_ = false;
-        time_ = std::max(time_, time);
-    }
-    void StandFor(double seconds) { StandUntil(time_ + seconds); }
-
-    double time() const { return time_; }
-    const std::string& text() const { return text_; }
-
-private:
-    void Line(const std::string& event) {
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%.4f ", time_);
-        text_ += stamp + event + "\n";
-    }
-
-    float speed_;
-    double time_ = 30.0 / 60.0;
-    bool down_ = false;
-    std::string text_;
-};
+using ServiceRunScript = e2e::WalkScript;
 
 // The shipped bar in a test world, as the game sets it up, to plan the player's walks on its navmesh.
 class ServiceRun : public shelltest::ShellSceneTest {
