@@ -5,22 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Math.h"
+
 namespace GuidanceMath {
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * e;
-    float result = target + (change + temp) * e;
-    if ((target > current) == (result > target)) {
-        result = target;
-        velocity = 0;
-    }
-    return result;
+    return platform::math::SmoothDamp(current, target, velocity, smoothTime, dt);
 }
 
 bool Approximately(float a, float b) {

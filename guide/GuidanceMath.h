@@ -4,8 +4,7 @@
 
 namespace GuidanceMath {
 
-// One frame of dt seconds from current towards target, with no speed limit; velocity carries over between
-// frames. A step that would pass the target lands on it and stops the motion.
+// The engine's spring (platform::math::SmoothDamp), as the overlays use it.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
 
 // Equal within a millionth of the larger magnitude (or eight of the smallest positive floats near zero).

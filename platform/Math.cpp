@@ -97,4 +97,21 @@ Vector3 Quaternion::EulerAngles() const {
     return {wrap(ex), wrap(ey), wrap(ez)};
 }
 
+float math::SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = current - target;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * decay;
+    float result = target + (change + temp) * decay;
+    // Never past the target.
+    if ((target > current) == (result > target)) {
+        result = target;
+        velocity = 0;
+    }
+    return result;
+}
+
 }  // namespace platform

@@ -143,6 +143,9 @@ constexpr float kRad2Deg = 180.0f / kPi;
 constexpr float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+// One frame of dt seconds of a critically damped spring from current towards target, with no speed limit;
+// velocity carries over between frames. A step that would pass the target lands on it and stops the motion.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
 }  // namespace math
 
 }  // namespace platform

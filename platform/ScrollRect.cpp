@@ -22,24 +22,6 @@ float RubberDelta(float overStretching, float viewSize) {
     return overStretching < 0 ? -magnitude : magnitude;
 }
 
-// A critically damped spring towards target; velocity carries over between calls.
-float ScrollSmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2 / smoothTime;
-    const float x = omega * dt;
-    const float decay = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * decay;
-    float result = target + (change + temp) * decay;
-    // Never past the target.
-    if ((target - current > 0) == (result > target)) {
-        result = target;
-        velocity = 0;
-    }
-    return result;
-}
-
 }  // namespace
 
 void ScrollRect::BindFields(FieldBinder& binder) {
@@ -237,7 +219,7 @@ void ScrollRect::LateUpdate() {
             const float off = ScrollAxis(offset, axis);
             float& p = ScrollAxisRef(position, axis);
             if (movementType == MovementType::Elastic && off != 0) {
-                p = ScrollSmoothDamp(p, p + off, speed, elasticity, dt);
+                p = math::SmoothDamp(p, p + off, speed, elasticity, dt);
                 if (std::fabs(speed) < 1) speed = 0;
             } else if (inertia) {
                 speed *= std::pow(decelerationRate, dt);
