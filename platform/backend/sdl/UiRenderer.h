@@ -1,0 +1,32 @@
+// Draws the canvases of a world (images, texts, masks, the guidance veil) over the scene.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/sdl/RenderStats.h"
+
+namespace platform {
+class World;
+}
+
+namespace platform::sdl {
+
+class UiRenderer {
+public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // With the GL context current: shaders, the atlas and glyph textures. "" on success, else why not.
+    std::string Init();
+    // The target framebuffer (width x height pixels) is bound, its viewport set, the scene already drawn.
+    void Draw(World& world, int width, int height, RenderStats& stats);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::sdl
