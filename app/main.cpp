@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/backend/sdl/FrameRenderer.h"
+#include "platform/backend/sdl/GlWindow.h"
 #include "shell/GameRunner.h"
 #include "shell/LaunchOptions.h"
 
@@ -27,6 +29,19 @@ int Fail(const std::string& message) {
     return 2;
 }
 
+// The last frame as a picture, drawn into a hidden window's context (offscreen without a display).
+std::string WriteScreenshot(GameRunner& runner) {
+    const LaunchOptions& options = runner.options();
+    std::string error;
+    auto window = platform::sdl::GlWindow::Create(
+        {.width = options.width, .height = options.height, .shown = false, .resizable = false, .vsync = false}, &error);
+    if (!window) return "cannot draw the picture: " + error;
+    platform::sdl::FrameRenderer renderer;
+    if (error = renderer.Init(); !error.empty()) return "cannot draw the picture: " + error;
+    renderer.Render(runner.game().world(), options.width, options.height);
+    return platform::sdl::WritePng(renderer.ReadPicture(), options.screenshotFile);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +57,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::string error = options.Check(); !error.empty()) return Fail(error);
-    if (!options.headless) {
+    if (!options.headless && options.screenshotFile.empty()) {
         std::fputs("nightcap: this build has no window yet; running headless\n", stderr);
         options.headless = true;
     }
@@ -51,5 +66,6 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     GameRunner runner(std::move(options), NIGHTCAP_RES_DIR);
+    if (!runner.options().screenshotFile.empty()) runner.SetStopHook(WriteScreenshot);
     return runner.Run(&g_interrupted);
 }

@@ -56,7 +56,12 @@ void GameRunner::ApplySettings() {
                                                                        : options_.language);
     GameConfiguration::SetOverrideFile(options_.configFile);
     platform::Analytics::SetFile(options_.analyticsFile);
-    platform::Screen::SetSize(platform::Screen::kReferenceWidth, platform::Screen::kReferenceHeight);
+    // The interface lays itself out on the screen it is shown on; without a size, the reference screen.
+    if (options_.sizeGiven) {
+        platform::Screen::SetSize(options_.width, options_.height);
+    } else {
+        platform::Screen::SetSize(platform::Screen::kReferenceWidth, platform::Screen::kReferenceHeight);
+    }
 }
 
 std::string GameRunner::Start() {
@@ -168,6 +173,15 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
         failure = FrameFailure(frames_ + 1, nullptr);
     }
     if (!failure.empty()) platform::Log::Error(failure);
+    std::string stopError;
+    if (failure.empty() && stopHook_) {
+        try {
+            stopError = stopHook_(*this);
+        } catch (const std::exception& e) {
+            stopError = e.what();
+        }
+        if (!stopError.empty()) platform::Log::Error(stopError);
+    }
     // A failed frame still quits the way the app quits, so what was earned is saved.
     platform::Json report;
     try {
@@ -176,7 +190,8 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
         if (failure.empty()) failure = std::string("the game failed while quitting: ") + e.what();
         platform::Log::Error(std::string("the game failed while quitting: ") + e.what());
     }
-    int status = failure.empty() ? 0 : 1;
+    int status = failure.empty() && stopError.empty() ? 0 : 1;
+    if (!stopError.empty()) std::fprintf(stderr, "nightcap: %s\n", stopError.c_str());
     // What the player sees at the end, from the world as it quit.
     if (!options_.dumpUiFile.empty()) {
         if (std::string error = UiProbe::WriteDump(options_.dumpUiFile); !error.empty()) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ public:
     // quits (saving), the one-line message goes to stderr and the exit code is 1.
     int RunStarted(const std::atomic<bool>* interrupt = nullptr);
 
+    // Runs once the frames are over, before the game quits: what the window shows at the end (a picture).
+    // Returns "" or the one-line error, which makes the exit code 1.
+    void SetStopHook(std::function<std::string(GameRunner&)> hook) { stopHook_ = std::move(hook); }
+    const LaunchOptions& options() const { return options_; }
+
     Framework::GameWorld& game() { return *game_; }
     std::int64_t frames() const { return frames_; }
     float frameStep() const { return dt_; }
@@ -72,6 +78,7 @@ private:
     std::int64_t frames_ = 0;
     bool quitRequested_ = false;
     bool finished_ = false;
+    std::function<std::string(GameRunner&)> stopHook_;
     std::chrono::steady_clock::time_point wallStart_;
 };
 

@@ -40,6 +40,9 @@ constexpr const char* kUsage =
     "  --dump-ui FILE       at exit, write the shown UI elements as JSON: path (as tap takes it),\n"
     "                       rect [x, y, w, h] in screen pixels from the lower left, text, sprite,\n"
     "                       input (whether it takes input)\n"
+    "  --screenshot FILE    write a PNG of the frame rendered when the run stops (in a window, or with no\n"
+    "                       display through SDL's offscreen video driver)\n"
+    "  --size WxH           the window's and the picture's size in pixels (default 540x960)\n"
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
     "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
@@ -121,6 +124,22 @@ bool FolderCanBeMade(const std::string& path, std::string* why) {
     }
 }
 
+namespace {
+// "540x960": two whole numbers in 64..8192.
+bool ParseSize(std::string_view text, int& width, int& height) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    std::int64_t w = 0, h = 0;
+    if (!ParseWhole(text.substr(0, x), w) || !ParseWhole(text.substr(x + 1), h)) {
+        return false;
+    }
+    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+}  // namespace
+
 std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const char* const* argv) {
     LaunchOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -183,7 +202,17 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
         } else if (arg == "--autoplay") {
             options.autoplay = true;
         } else if (arg == "--screenshot") {
-            return std::string(arg) + " is not available in this version";
+            const char* v = value();
+            if (!v) return missing("a file");
+            if (*v == '\0') return std::string(arg) + " needs a non-empty path";
+            options.screenshotFile = v;
+        } else if (arg == "--size") {
+            const char* v = value();
+            if (!v) return missing("a size WxH");
+            if (!ParseSize(v, options.width, options.height)) {
+                return "--size needs WIDTHxHEIGHT, each 64..8192 (for example 540x960), not " + Quote(v);
+            }
+            options.sizeGiven = true;
         } else {
             return "unknown option " + Quote(arg) + " (see --help)";
         }
@@ -232,6 +261,9 @@ std::string LaunchOptions::Check() {
     }
     if (!dumpUiFile.empty()) {
         if (auto problem = CheckWritableFile("--dump-ui", dumpUiFile); !problem.empty()) return problem;
+    }
+    if (!screenshotFile.empty()) {
+        if (auto problem = CheckWritableFile("--screenshot", screenshotFile); !problem.empty()) return problem;
     }
     return {};
 }

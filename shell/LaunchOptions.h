@@ -22,6 +22,10 @@ struct LaunchOptions {
     std::string resDir;      // empty: the built-in resources root
     std::string analyticsFile;
     std::string dumpUiFile;  // empty: no dump of the shown UI at exit
+    std::string screenshotFile;  // empty: no picture of the last frame
+    int width = 540;             // --size: the window's (and the picture's) size in pixels
+    int height = 960;
+    bool sizeGiven = false;
     bool autoplay = false;  // the built-in player bot plays
     bool verbose = false;  // echo info-level log lines too
     bool help = false;

@@ -1,0 +1,90 @@
+#include "platform/backend/sdl/FrameRenderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+
+namespace platform::sdl {
+
+FrameRenderer::FrameRenderer() = default;
+
+FrameRenderer::~FrameRenderer() {
+    if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
+    if (colour_ != 0) glDeleteRenderbuffers(1, &colour_);
+    if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);
+}
+
+std::string FrameRenderer::Init() {
+    if (std::string error = scene_.Init(); !error.empty()) return error;
+    return ui_.Init();
+}
+
+void FrameRenderer::Resize(int width, int height) {
+    if (width == width_ && height == height_ && framebuffer_ != 0) return;
+    if (framebuffer_ == 0) {
+        glGenFramebuffers(1, &framebuffer_);
+        glGenRenderbuffers(1, &colour_);
+        glGenRenderbuffers(1, &depth_);
+    }
+    width_ = width;
+    height_ = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+}
+
+void FrameRenderer::Render(World& world, int width, int height) {
+    stats_.Clear();
+    Resize(width < 1 ? 1 : width, height < 1 ? 1 : height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, width_, height_);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    scene_.Draw(world, width_, height_, stats_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, width_, height_);
+    ui_.Draw(world, width_, height_, stats_);
+}
+
+void FrameRenderer::Present(int drawableWidth, int drawableHeight) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Picture FrameRenderer::ReadPicture() const {
+    Picture picture;
+    picture.width = width_;
+    picture.height = height_;
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    picture.rgba.resize(bottomUp.size());
+    for (int y = 0; y < height_; ++y) {
+        std::memcpy(picture.rgba.data() + static_cast<std::size_t>(y) * row,
+                    bottomUp.data() + static_cast<std::size_t>(height_ - 1 - y) * row, row);
+    }
+    return picture;
+}
+
+std::string WritePng(const Picture& picture, const std::string& path) {
+    if (picture.width <= 0 || picture.height <= 0) return "there is no picture to write";
+    if (stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4) == 0) {
+        return "cannot write the picture to '" + path + "'";
+    }
+    return {};
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,89 @@
+#include "platform/backend/sdl/GlWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+namespace platform::sdl {
+
+namespace {
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+}  // namespace
+
+std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string* error) {
+    auto fail = [&](const char* what) -> std::unique_ptr<GlWindow> {
+        if (error != nullptr) {
+            *error = what;
+            *error += ": ";
+            *error += SDL_GetError();
+        }
+        return nullptr;
+    };
+    // Without a display SDL would try X11 and fail; the offscreen driver renders through EGL instead.
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if ((named == nullptr || *named == '\0') && !HasDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    auto window = std::make_unique<GlWindow>(Token{});
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+    window->ownsVideo_ = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // We draw into our own framebuffer; the window's needs no depth of its own.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= spec.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    window->window_ = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width,
+                                       spec.height, flags);
+    if (window->window_ == nullptr) return fail("cannot open the window");
+    window->context_ = SDL_GL_CreateContext(window->window_);
+    if (window->context_ == nullptr) return fail("cannot make an OpenGL 3.3 context");
+    SDL_GL_MakeCurrent(window->window_, static_cast<SDL_GLContext>(window->context_));
+    if (epoxy_gl_version() < 33) {
+        if (error != nullptr) *error = "OpenGL 3.3 is not available (got " + window->glVersion() + ")";
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(spec.vsync ? 1 : 0);
+    return window;
+}
+
+GlWindow::~GlWindow() {
+    if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlWindow::MakeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+
+void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+int GlWindow::drawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int GlWindow::drawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+std::string GlWindow::videoDriver() const {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name != nullptr ? name : "";
+}
+
+std::string GlWindow::glVersion() const {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return text != nullptr ? text : "";
+}
+
+}  // namespace platform::sdl
