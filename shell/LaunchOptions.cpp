@@ -263,6 +263,7 @@ std::string LaunchOptions::Check() {
         if (auto problem = CheckWritableFile("--dump-ui", dumpUiFile); !problem.empty()) return problem;
     }
     if (!screenshotFile.empty()) {
+        if (headless) return "--screenshot needs a window: leave out --headless (with no display the picture is drawn offscreen)";
         if (auto problem = CheckWritableFile("--screenshot", screenshotFile); !problem.empty()) return problem;
     }
     return {};

@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--seed", "-3"}, "--seed"}, BadCase{{"--seed"}, "--seed needs"},
                       BadCase{{"--data-dir"}, "--data-dir needs a folder"}, BadCase{{"--report"}, "--report needs"},
                       BadCase{{"--config", ""}, "non-empty"}, BadCase{{"--language", "fr"}, "'zh' or 'en'"},
-                      BadCase{{"--screenshot", "x.png"}, "--screenshot is not available"},
+                      BadCase{{"--screenshot"}, "--screenshot needs a file"}, BadCase{{"--size", "540"}, "'540'"},
+                      BadCase{{"--size", "10x960"}, "64..8192"}, BadCase{{"--size", "540x960x2"}, "--size"},
                       BadCase{{"--headless", "--frames", "5", "--what"}, "'--what'"}));
 
 class LaunchOptionsCheck : public ::testing::Test {
