@@ -12,8 +12,8 @@
 //     ...
 //     platform::Audio::SetBackend(nullptr); // before SDL_Quit: closes the device
 //
-// Without a sound device it opens SDL's "dummy" driver instead and says so once in the log (and in *warning):
-// the game plays on, silently. The sound switch of the player record needs nothing here: the game's sound system
+// Without a sound device it opens SDL's "dummy" driver instead and says so once in the log (*warning gets the
+// same line, already logged: the caller need not log it again): the game plays on, silently. The sound switch of the player record needs nothing here: the game's sound system
 // keeps effects from starting and holds the music paused while it is off, and the backend mirrors the sources.
 // The mixer device belongs to the process: one backend open at a time.
 #pragma once
