@@ -131,13 +131,17 @@ protected:
         return static_cast<std::size_t>(seconds * mixer->frequency()) * static_cast<std::size_t>(mixer->channels());
     }
 
-    // Plays, then keeps what was mixed from the moment of the play for `seconds`.
-    std::vector<std::int16_t> PlayAndRecord(AudioSource& source, double seconds, std::size_t* mark = nullptr) {
+    // Plays, then keeps what was mixed from the moment of the play until `seconds` after it returned. *played: how many of those
+    // samples had been taken when the play returned; every buffer mixed after the play comes after them (the
+    // mixer works under a lock the play takes).
+    std::vector<std::int16_t> PlayAndRecord(AudioSource& source, double seconds, std::size_t* played = nullptr) {
         const std::size_t from = recorder.size();
         source.Play();
-        if (mark != nullptr) *mark = from;
-        if (!recorder.WaitFor(from + SamplesOf(seconds))) return {};
-        return recorder.Slice(from, from + SamplesOf(seconds));
+        const std::size_t before = recorder.size() - from;
+        if (played != nullptr) *played = before;
+        const std::size_t to = from + before + SamplesOf(seconds);
+        if (!recorder.WaitFor(to)) return {};
+        return recorder.Slice(from, to);
     }
 
     MixRecorder recorder;
@@ -159,12 +163,13 @@ TEST_F(MixerAudioTest, OpensTheDummyDeviceInTheFormatAsked) {
 
 TEST_F(MixerAudioTest, APlayedClipSoundsRightAfterThePlayForItsLength) {
     AudioSource& source = MakeSource(MixerTone(0.25));
-    const std::vector<std::int16_t> mixed = PlayAndRecord(source, 0.75);
+    std::size_t played = 0;
+    const std::vector<std::int16_t> mixed = PlayAndRecord(source, 0.75, &played);
     ASSERT_FALSE(mixed.empty()) << "the mixer stalled";
     const auto [first, last] = MixerSoundingSpan(mixed);
     ASSERT_NE(first, std::string::npos) << "nothing was heard";
-    // It starts with the next mixed buffers and lasts the clip's length at the device's rate.
-    EXPECT_LE(first, 3 * kBufferSamples);
+    // It starts with the first buffer mixed after the play and lasts the clip's length at the device's rate.
+    EXPECT_LE(first, played + kBufferSamples);
     const double seconds = static_cast<double>(last - first) / mixer->channels() / mixer->frequency();
     EXPECT_NEAR(seconds, 0.25, 0.01);
     EXPECT_GT(MixerPeak(mixed), kToneLevel * 9 / 10);
@@ -188,6 +193,19 @@ TEST_F(MixerAudioTest, EachClipIsConvertedOnceHoweverOftenItPlays) {
     c.Play();
     EXPECT_EQ(mixer->cachedClips(), 2u);
     EXPECT_EQ(mixer->activeChannels(), 3u);
+}
+
+TEST_F(MixerAudioTest, AClipTheMixerCannotTakeIsReportedOnceAndStaysSilent) {
+    LogCapture log;
+    AudioSource& source = MakeSource(std::make_shared<const AudioClip>("broken", 0, 1, MixerToneSamples(0.1)));
+    source.Play();
+    source.Stop();
+    source.Play();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, platform::LogLevel::Error);
+    EXPECT_EQ(log.lines[0].text.rfind("audio clip broken: the mixer cannot take it (", 0), 0u) << log.lines[0].text;
+    EXPECT_EQ(mixer->activeChannels(), 0u);
+    EXPECT_EQ(MixerPeak(recorder.Next(4 * kBufferSamples)), 0);
 }
 
 TEST_F(MixerAudioTest, ManySourcesAtOnceEachGetAChannel) {
@@ -289,15 +307,22 @@ TEST_F(MixerAudioTest, SourceVolumeMasterVolumeAndMuteScaleTheMix) {
 TEST_F(MixerAudioTest, AStartPartWayInPlaysTheRest) {
     AudioSource& source = MakeSource(MixerTone(0.4));
     source.Play();
-    const std::size_t from = recorder.size();
     source.SetTime(0.3f);  // restarts at 0.3 s: 0.1 s is left
+    const std::size_t from = recorder.size();
     ASSERT_TRUE(recorder.WaitFor(from + SamplesOf(0.6)));
     const std::vector<std::int16_t> mixed = recorder.Slice(from, from + SamplesOf(0.6));
-    // Whatever of the first start was mixed before the jump sits at the front; the rest follows right after.
     const auto [first, last] = MixerSoundingSpan(mixed);
     ASSERT_NE(first, std::string::npos);
-    EXPECT_LE(last, 4 * kBufferSamples + SamplesOf(0.1) + kBufferSamples);
+    EXPECT_LE(first, kBufferSamples);
+    const double seconds = static_cast<double>(last - first) / mixer->channels() / mixer->frequency();
+    EXPECT_NEAR(seconds, 0.1, 0.01);
     EXPECT_EQ(mixer->activeChannels(), 1u);
+    // A loop started part way still wraps to the whole clip.
+    source.SetLoop(true);
+    source.SetTime(0.3f);
+    const std::vector<std::int16_t> looped = recorder.Next(SamplesOf(0.5));
+    ASSERT_EQ(looped.size(), SamplesOf(0.5));
+    EXPECT_GT(MixerPeak(std::vector<std::int16_t>(looped.end() - static_cast<std::ptrdiff_t>(kBufferSamples), looped.end())), 0);
 }
 
 // The game's sound system over the mixer: the sound switch reaches the sources, so the device stays silent.

@@ -113,13 +113,13 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
     const std::vector<std::uint8_t> wav = wav::Encode16(clip->data(), clip->frequency(), clip->channels());
     ChunkPtr chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1));
     if (chunk == nullptr) {
+        // Said once: the clip stays in the cache without a chunk and plays silently from then on.
         std::string line = "audio clip ";
         line += clip->name();
         line += ": the mixer cannot take it (";
         line += Mix_GetError();
         line += ")";
         Log::Error(line);
-        return nullptr;
     }
     Mix_Chunk* raw = chunk.get();
     chunks_.emplace(clip.get(), CachedClip{clip, std::move(chunk)});

@@ -88,7 +88,7 @@ private:
     using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
     struct CachedClip {
         std::shared_ptr<const AudioClip> clip;  // keeps the key's address from being reused
-        ChunkPtr chunk;
+        ChunkPtr chunk;  // null: the mixer could not take the clip
     };
     struct ChannelSlot {
         const AudioSource* owner = nullptr;
