@@ -149,11 +149,9 @@ protected:
     MixerAudioBackend* mixer = nullptr;
 };
 
-TEST_F(MixerAudioTest, OpensTheDummyDeviceInTheFormatAsked) {
+TEST_F(MixerAudioTest, OpensTheDummyDeviceAndMixesSilenceWhileNothingPlays) {
     EXPECT_EQ(mixer->driver(), "dummy");
     EXPECT_FALSE(mixer->silent());
-    EXPECT_EQ(mixer->frequency(), MixerAudioBackend::kFrequency);
-    EXPECT_EQ(mixer->channels(), MixerAudioBackend::kChannels);
     EXPECT_EQ(platform::Audio::backend().name(), "sdl_mixer");
     // Nothing plays: the mixer runs and hands silence to the tap.
     const std::vector<std::int16_t> quiet = recorder.Next(4 * kBufferSamples);

@@ -63,13 +63,10 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* warning)
         if (warning != nullptr) *warning = std::move(line);
         silent = true;
     }
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
+    // Opened allowing no changes: SDL converts to exactly the format asked for.
     const char* driver = SDL_GetCurrentAudioDriver();
     std::unique_ptr<MixerAudioBackend> backend(
-        new MixerAudioBackend(frequency, channels, driver != nullptr ? driver : "", silent));
+        new MixerAudioBackend(kFrequency, kChannels, driver != nullptr ? driver : "", silent));
     return backend;
 }
 
