@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "input/JoyStick.h"
 #include "platform/Input.h"
 #include "platform/RectTransform.h"
 
@@ -33,10 +34,10 @@ void JoystickHand::Steer(platform::Vector3 worldDir) {
         last_ = origin_;
         return;
     }
-    // The player walks away from the drag: the joystick maps screen x to x and screen y to z, and the player
-    // faces and walks opposite to that.
+    // The player walks opposite to the joystick's ground direction, which is the drag turned with the view.
     const float scale = kDragPixels / length;
-    last_ = {origin_.x - worldDir.x * scale, origin_.y - worldDir.z * scale};
+    const platform::Vector2 drag = JoyStickInPutManager::GroundToDrag(worldDir * -1.0f, JoyStickInPutManager::ViewYaw());
+    last_ = {origin_.x + drag.x * scale, origin_.y + drag.y * scale};
     platform::Input::PointerMove(last_);
 }
 

@@ -2,6 +2,7 @@
 #include "input/JoyStick.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/GameState.h"
 #include "platform/Camera.h"
@@ -82,11 +83,40 @@ JoyStickInfo JoyStickInPutManager::GetJoyStickInfo() const {
     const platform::Vector3 pointer = platform::Input::mousePosition();
     if (!IsTouch || (pointer - beginPos).SqrMagnitude() < 1e-10f || !OpenTouch) return info;
     const float half = widthScale * 0.5f;
-    const platform::Vector3 v{pointer.x - beginPos.x, 0, pointer.y - beginPos.y};
+    const platform::Vector3 v = DragToGround({pointer.x - beginPos.x, pointer.y - beginPos.y}, ViewYaw());
     const float distance = std::clamp(v.Magnitude(), 0.0f, half);
     info.dir = v.Normalized();
     info.disProp = half > 0 ? distance / half : 0;
     return info;
+}
+
+float JoyStickInPutManager::ViewYaw() {
+    const platform::GameObject* object = platform::GameObject::Find("Main Camera");
+    if (object == nullptr || object->GetComponent<platform::Camera>() == nullptr) return kViewYaw;
+    // From the view direction rather than Euler angles: a pitched camera has one yaw however it is written.
+    platform::Vector3 look = object->transform().forward();
+    if (look.x * look.x + look.z * look.z < 1e-6f) look = object->transform().up();  // looking straight down
+    if (look.x * look.x + look.z * look.z < 1e-6f) return kViewYaw;
+    // Kept to a thousandth of a degree in 0..360, so that a camera set to 180 is taken at exactly 180.
+    float yaw = std::round(std::atan2(look.x, look.z) * (180.0f / 3.14159265358979f) * 1000.0f) / 1000.0f;
+    if (yaw < 0) yaw += 360.0f;
+    return yaw;
+}
+
+// The drag turns by (yaw - 180) about y; at 180 the sine is exactly 0 and the cosine exactly 1, so that view keeps
+// the plain mapping bit for bit.
+platform::Vector3 JoyStickInPutManager::DragToGround(platform::Vector2 drag, float viewYaw) {
+    const double turn = (static_cast<double>(viewYaw) - kViewYaw) * (3.14159265358979323846 / 180.0);
+    const float c = static_cast<float>(std::cos(turn));
+    const float s = static_cast<float>(std::sin(turn));
+    return {drag.x * c + drag.y * s, 0, drag.y * c - drag.x * s};
+}
+
+platform::Vector2 JoyStickInPutManager::GroundToDrag(platform::Vector3 dir, float viewYaw) {
+    const double turn = (static_cast<double>(viewYaw) - kViewYaw) * (3.14159265358979323846 / 180.0);
+    const float c = static_cast<float>(std::cos(turn));
+    const float s = static_cast<float>(std::sin(turn));
+    return {dir.x * c - dir.z * s, dir.z * c + dir.x * s};
 }
 
 bool JoyStickInPutManager::IsPointerOverUIObject(platform::Vector2 screenPosition) {

@@ -18,7 +18,8 @@ class FieldBinder;
 class RectTransform;
 }  // namespace platform
 
-// The drag of one moment: unit direction on the ground plane (screen x -> x, screen y -> z) and push 0..1.
+// The drag of one moment: unit direction on the ground plane and push 0..1. The player walks opposite to dir, so
+// dir is the drag turned with the view: for a camera at yaw 180 (looking along -z) screen x -> x, screen y -> z.
 struct JoyStickInfo {
     platform::Vector3 dir{};
     float disProp = 0;
@@ -164,6 +165,16 @@ public:
     inline static const GameJoyStickEvent<UpTag> MouseButtonUpEvent{};
 
     JoyStickInfo GetJoyStickInfo() const;
+
+    // Yaw (degrees about y, 0..360) of the view the drags are made on: the scene's "Main Camera", kViewYaw without
+    // one.
+    static constexpr float kViewYaw = 180.0f;
+    static float ViewYaw();
+    // A screen drag (x right, y up) to the ground direction dir of JoyStickInfo, for a view at that yaw: the
+    // player walks along the drag on the screen. Not normalised.
+    static platform::Vector3 DragToGround(platform::Vector2 drag, float viewYaw);
+    // The inverse: the screen drag that gives dir.
+    static platform::Vector2 GroundToDrag(platform::Vector3 dir, float viewYaw);
     static bool IsPointerOverUIObject(platform::Vector2 screenPosition);
 
     void Update() override;

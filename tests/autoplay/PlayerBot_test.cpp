@@ -6,6 +6,8 @@
 
 #include "autoplay/JoystickHand.h"
 #include "autoplay/PlayerBot.h"
+#include "input/JoyStick.h"
+#include "platform/Camera.h"
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
 #include "framework/RunStats.h"
@@ -53,6 +55,34 @@ TEST(JoystickHand, PressesFirstThenDragsAwayFromTheWalk) {
     EXPECT_FALSE(hand.down());
 }
 
+// The drag turns with the view: for any camera yaw the joystick reads the hand's drag back as the walk it wanted.
+TEST(JoystickHand, TheDragTurnsWithTheMainCamera) {
+    test::TestWorld world;
+    platform::GameObject& cameraObject = world.world().CreateGameObject("Main Camera");
+    cameraObject.AddComponent<platform::Camera>();
+    for (float yaw : {180.0f, 212.939f, 0.0f, 90.0f, 300.0f}) {
+        cameraObject.transform().SetRotation(platform::Quaternion::Euler(38.378f, yaw, 0));
+        for (Vector3 walk : {Vector3{1, 0, 0}, Vector3{0, 0, -2}, Vector3{-0.5f, 0, 0.5f}, Vector3{3, 0, 4}}) {
+            JoystickHand hand;
+            Input::BeginFrame();
+            hand.Steer(walk);
+            const Vector3 press = Input::mousePosition();
+            Input::BeginFrame();
+            hand.Steer(walk);
+            const Vector3 drag = Input::mousePosition() - press;
+            EXPECT_NEAR(drag.Magnitude(), JoystickHand::kDragPixels, 1e-2f);
+            // The player walks opposite to the joystick's direction.
+            const Vector3 walked =
+                JoyStickInPutManager::DragToGround({drag.x, drag.y}, JoyStickInPutManager::ViewYaw()).Normalized() * -1.0f;
+            const Vector3 wanted = walk.Normalized();
+            EXPECT_NEAR(walked.x, wanted.x, 1e-4f) << yaw;
+            EXPECT_NEAR(walked.z, wanted.z, 1e-4f) << yaw;
+            Input::BeginFrame();
+            hand.Release();
+        }
+    }
+}
+
 // The shipped bar of a player past the tutorial, in a test world.
 class PlayerBotInBar : public shelltest::ShellSceneTest {
 protected:
@@ -84,6 +114,39 @@ TEST_F(PlayerBotInBar, ThePlayerWalksWhereTheHandSteers) {
     world->StepFrames(20);
     const float after = flat(player.transform().position(), target);
     EXPECT_LT(after, before - 0.5f) << "before " << before << " after " << after;
+}
+
+// A finger dragging right walks the player right on the picture of the bar's own camera (turned some 33 degrees
+// from 180), up walks it up the picture, and so on.
+TEST_F(PlayerBotInBar, AFingerDragWalksThePlayerThatWayOnTheScreen) {
+    const platform::Camera* camera = BarManager::instance().mainCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(JoyStickInPutManager::ViewYaw(), 212.939f, 0.01f);
+    Player& player = *TheBar().player;
+    struct DragCase {
+        const char* what;
+        float dx, dy;
+    };
+    for (DragCase c : {DragCase{"right", 120, 0}, DragCase{"left", -120, 0}, DragCase{"up", 0, 120},
+                       DragCase{"down", 0, -120}}) {
+        const Vector3 from = player.transform().position();
+        const platform::Vector2 press{540, 800};
+        int frame = 0;
+        const auto hook = world->world().AddPhaseHook(platform::FramePhase::PollInput, [&] {
+            ++frame;
+            if (frame == 1) Input::PointerDown(press);
+            if (frame == 2) Input::PointerMove({press.x + c.dx, press.y + c.dy});
+            if (frame == 12) Input::PointerUp();
+        });
+        world->StepFrames(14);
+        world->world().RemovePhaseHook(hook);
+        const Vector3 to = player.transform().position();
+        ASSERT_GT(std::hypot(to.x - from.x, to.z - from.z), 0.2f) << c.what << ": the player did not walk";
+        // The walk seen through the camera as it is now (it only follows, it does not turn).
+        const Vector3 seen = camera->WorldToScreenPoint(to) - camera->WorldToScreenPoint(from);
+        const float angle = std::fabs(std::atan2(seen.x * c.dy - seen.y * c.dx, seen.x * c.dx + seen.y * c.dy)) * 57.2958f;
+        EXPECT_LT(angle, 3.0f) << c.what << ": seen " << seen.x << "," << seen.y;
+    }
 }
 
 TEST_F(PlayerBotInBar, ServesTheGuestsWithWineFromTheStation) {

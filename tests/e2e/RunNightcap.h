@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "input/JoyStick.h"
 #include "platform/Math.h"
 #include "shell/ShellTestSupport.h"
 
@@ -78,11 +79,12 @@ inline RunResult RunNightcap(const std::vector<std::string>& args,
     return result;
 }
 
-// Writes the script of a walk: the finger goes down, and for each straight leg the drag points the opposite way of
-// the walk (the player walks away from the drag), held for as long as the leg takes at the player's speed.
+// Writes the script of a walk: the finger goes down, and for each straight leg the drag points along the leg as the
+// main camera shows it (the joystick turns drags with the view), held for as long as the leg takes at the player's
+// speed. Made while the bar is loaded, it takes that scene's camera.
 class WalkScript {
 public:
-    explicit WalkScript(float speed) : speed_(speed) {}
+    explicit WalkScript(float speed, float viewYaw = JoyStickInPutManager::ViewYaw()) : speed_(speed), viewYaw_(viewYaw) {}
 
     void WalkTo(const std::vector<platform::Vector3>& corners) {
         if (!down_) {
@@ -96,8 +98,10 @@ public:
             leg.y = 0;
             const float length = leg.Magnitude();
             if (length < 1e-3f) continue;
-            const float x = 0.5f - leg.x / length * 100.0f / 1080.0f;
-            const float y = 0.5f - leg.z / length * 100.0f / 1920.0f;
+            // The player walks opposite to the joystick's ground direction.
+            const platform::Vector2 drag = JoyStickInPutManager::GroundToDrag(leg * (-1.0f / length), viewYaw_);
+            const float x = 0.5f + drag.x * 100.0f / 1080.0f;
+            const float y = 0.5f + drag.y * 100.0f / 1920.0f;
             char text[64];
             std::snprintf(text, sizeof text, "move %.6f %.6f", x, y);
             Line(text);
@@ -132,6 +136,7 @@ private:
     }
 
     float speed_;
+    float viewYaw_;
     double time_ = 30.0 / 60.0;
     bool down_ = false;
     std::string text_;

@@ -148,7 +148,7 @@ TEST_F(JoyStickTest, PressHoldAndReleaseReportTheDrag) {
     ExpectNear(stick.circle->transform().localPosition(), {160, 60, 0});
     ExpectNear(stick.BG->transform().localPosition(), {320, 620, 0});  // the base stays where the touch began
 
-    // Screen y is the ground's z.
+    // No main camera: the view is taken at yaw 180, where screen y is the ground's z.
     Drag(500, 890);
     ExpectNear(record.holds[2].dir, {0, 0, 1});
     EXPECT_NEAR(record.holds[2].disProp, 0.5f, 1e-5f);

@@ -1,0 +1,212 @@
+// The SDL2_mixer backend: one mixer channel per sounding source, clips converted to the device's format once.
+#include "platform/backend/sdl/MixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/Log.h"
+#include "platform/Wav.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// Inits the audio subsystem and opens the mixer on the current driver; the SDL error on failure.
+bool OpenMixerDevice(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudioDevice(MixerAudioBackend::kFrequency, AUDIO_S16SYS, MixerAudioBackend::kChannels,
+                            MixerAudioBackend::kBufferFrames, nullptr, 0) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void MixerAudioBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
+std::unique_ptr<MixerAudioBackend> OpenDesktopAudio(std::string* warning) { return MixerAudioBackend::Open(warning); }
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* warning) {
+    std::string error;
+    bool silent = false;
+    if (!OpenMixerDevice(error)) {
+        std::string line = "no audio device (";
+        line += error;
+        line += "): playing silently";
+        // The environment's SDL_AUDIODRIVER outranks a plain hint; the override is dropped again once opened, so
+        // the next open looks for a real device.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        std::string dummyError;
+        const bool opened = OpenMixerDevice(dummyError);
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (!opened) {
+            std::string failed = "no audio device (";
+            failed += error;
+            failed += "), and no dummy driver either (";
+            failed += dummyError;
+            failed += "): no sound";
+            Log::Error(failed);
+            if (warning != nullptr) *warning = std::move(failed);
+            return nullptr;
+        }
+        Log::Warning(line);
+        if (warning != nullptr) *warning = std::move(line);
+        silent = true;
+    }
+    // Opened allowing no changes: SDL converts to exactly the format asked for.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    std::unique_ptr<MixerAudioBackend> backend(
+        new MixerAudioBackend(kFrequency, kChannels, driver != nullptr ? driver : "", silent));
+    return backend;
+}
+
+MixerAudioBackend::MixerAudioBackend(int frequency, int channels, std::string driver, bool silent)
+    : frequency_(frequency), channels_(channels), driver_(std::move(driver)), silent_(silent) {
+    slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstMixChannels)));
+    Mix_MasterVolume(MIX_MAX_VOLUME);
+    Mix_SetPostMix(&MixerAudioBackend::PostMix, this);
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    // Chunks go before the device: nothing mixes them any more.
+    for (ChannelSlot& slot : slots_) slot.tail.reset();
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudioBackend::PostMix(void* self, std::uint8_t* stream, int length) {
+    auto& backend = *static_cast<MixerAudioBackend*>(self);
+    std::lock_guard lock(backend.tapMutex_);
+    if (!backend.tap_) return;
+    backend.tap_(std::span<const std::int16_t>(reinterpret_cast<const std::int16_t*>(stream),
+                                               static_cast<std::size_t>(length) / sizeof(std::int16_t)));
+}
+
+void MixerAudioBackend::SetMixTap(MixTap tap) {
+    // The old tap is dropped outside the lock, so its destruction never waits on the mixer.
+    MixTap old;
+    {
+        std::lock_guard lock(tapMutex_);
+        old = std::exchange(tap_, std::move(tap));
+    }
+}
+
+Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
+    if (auto found = chunks_.find(clip.get()); found != chunks_.end()) return found->second.chunk.get();
+    // Through a WAV image, so SDL converts rate and channels to the device's once, here.
+    const std::vector<std::uint8_t> wav = wav::Encode16(clip->data(), clip->frequency(), clip->channels());
+    ChunkPtr chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1));
+    if (chunk == nullptr) {
+        // Said once: the clip stays in the cache without a chunk and plays silently from then on.
+        std::string line = "audio clip ";
+        line += clip->name();
+        line += ": the mixer cannot take it (";
+        line += Mix_GetError();
+        line += ")";
+        Log::Error(line);
+    }
+    Mix_Chunk* raw = chunk.get();
+    chunks_.emplace(clip.get(), CachedClip{clip, std::move(chunk)});
+    return raw;
+}
+
+int MixerAudioBackend::FreeChannel() {
+    // A one-shot the mixer finished keeps its channel until the clock stops the source, so a channel is never
+    // shared by two sources.
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].owner == nullptr) return static_cast<int>(i);
+    }
+    const int before = static_cast<int>(slots_.size());
+    slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(before * 2)));
+    return static_cast<int>(slots_.size()) > before ? before : -1;
+}
+
+void MixerAudioBackend::ApplyVolume(int channel, const AudioSource& source) const {
+    Mix_Volume(channel, static_cast<int>(std::lround(source.volume() * MIX_MAX_VOLUME)));
+}
+
+void MixerAudioBackend::ApplyMaster() const {
+    Mix_MasterVolume(muted_ ? 0 : static_cast<int>(std::lround(masterVolume_ * MIX_MAX_VOLUME)));
+}
+
+void MixerAudioBackend::SetMasterVolume(float volume) {
+    masterVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    ApplyMaster();
+}
+
+void MixerAudioBackend::SetMuted(bool muted) {
+    muted_ = muted;
+    ApplyMaster();
+}
+
+void MixerAudioBackend::Release(const AudioSource& source) {
+    auto found = channelOf_.find(&source);
+    if (found == channelOf_.end()) return;
+    const int channel = found->second;
+    channelOf_.erase(found);
+    Mix_HaltChannel(channel);
+    ChannelSlot& slot = slots_[static_cast<std::size_t>(channel)];
+    slot.owner = nullptr;
+    slot.tail.reset();
+}
+
+void MixerAudioBackend::Started(const AudioSource& source, double time) {
+    Release(source);
+    if (source.clip() == nullptr) return;
+    Mix_Chunk* chunk = ChunkFor(source.clip());
+    if (chunk == nullptr) return;
+    const int channel = FreeChannel();
+    if (channel < 0) return;
+    ChannelSlot& slot = slots_[static_cast<std::size_t>(channel)];
+
+    // A start part way in plays the rest from a view into the same samples; a loop still wraps to the start.
+    Mix_Chunk* play = chunk;
+    const std::uint32_t frameBytes = static_cast<std::uint32_t>(channels_) * sizeof(std::int16_t);
+    const auto skip = static_cast<std::uint32_t>(std::max(0.0, time) * frequency_) * frameBytes;
+    if (skip > 0 && !source.loop()) {
+        if (skip >= chunk->alen) return;
+        slot.tail.reset(Mix_QuickLoad_RAW(chunk->abuf + skip, chunk->alen - skip));
+        if (slot.tail != nullptr) play = slot.tail.get();
+    }
+    ApplyVolume(channel, source);
+    if (Mix_PlayChannel(channel, play, source.loop() ? -1 : 0) < 0) {
+        slot.tail.reset();
+        return;
+    }
+    slot.owner = &source;
+    channelOf_[&source] = channel;
+}
+
+void MixerAudioBackend::Paused(const AudioSource& source) {
+    if (auto found = channelOf_.find(&source); found != channelOf_.end()) Mix_Pause(found->second);
+}
+
+void MixerAudioBackend::Resumed(const AudioSource& source) {
+    if (auto found = channelOf_.find(&source); found != channelOf_.end()) {
+        Mix_Resume(found->second);
+    } else if (source.isPlaying()) {
+        // Paused before this backend was installed, or its start failed: it starts now.
+        Started(source, source.time());
+    }
+}
+
+void MixerAudioBackend::Stopped(const AudioSource& source) { Release(source); }
+
+void MixerAudioBackend::VolumeChanged(const AudioSource& source) {
+    if (auto found = channelOf_.find(&source); found != channelOf_.end()) ApplyVolume(found->second, source);
+}
+
+}  // namespace platform::sdl
