@@ -167,6 +167,7 @@ void SceneDrawList::Rescan(World& world) {
     }
     world_ = &world;
     hierarchyVersion_ = world.hierarchyVersion();
+    componentCount_ = world.components().size();
 }
 
 void SceneDrawList::FindCamera(World&) {
@@ -209,7 +210,11 @@ bool SceneDrawList::Place(const Entry& entry, Matrix3x4& out) const {
 }
 
 void SceneDrawList::Build(World& world, int width, int height) {
-    if (&world != world_ || world.hierarchyVersion() != hierarchyVersion_) Rescan(world);
+    // Every addition changes the hierarchy's version; a destruction may not, but always shrinks the components.
+    if (&world != world_ || world.hierarchyVersion() != hierarchyVersion_ ||
+        world.components().size() != componentCount_) {
+        Rescan(world);
+    }
     FindCamera(world);
 
     // Place every shown piece and count it into its bucket (mesh x shadow casting).

@@ -98,6 +98,7 @@ private:
     Camera* camera_ = nullptr;
     const World* world_ = nullptr;
     std::uint64_t hierarchyVersion_ = 0;
+    std::size_t componentCount_ = 0;
     Vector3 sceneMin_{}, sceneMax_{};
 };
 
