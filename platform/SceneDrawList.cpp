@@ -32,8 +32,9 @@ void Matrix4::Transform(Vector3 p, float out[4]) const {
 
 namespace {
 
-// The warm key light: from high up behind the bar's left, so shadows fall towards the entrance and the right.
-const Vector3 kSceneLightDirection = Vector3{0.45f, -1.25f, 0.55f}.Normalized();
+// The warm key light: high over the right wall, so the sides the camera sees are lit and shadows fall beside
+// things, to the picture's right, rather than hiding behind them.
+const Vector3 kSceneLightDirection = Vector3{-0.6f, -1.2f, 0.05f}.Normalized();
 constexpr float kSceneShadowMargin = 1.5f;
 constexpr float kSceneShadowMaxReach = 45.0f;  // how far from the camera shadows are drawn at most
 

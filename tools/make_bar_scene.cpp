@@ -836,7 +836,7 @@ private:
             .With(SceneBodyCollider())
             .With(SceneAnimator("Res/Anim/Worker"));
         AddWorkerParts(p);
-        AddCharacterLook(p, {"#F0A030", "#F3CDA8", "#6B3A1E", "#FFF6E6"});
+        AddCharacterLook(p, {"#F5CD4A", "#F3CDA8", "#6B3A1E", "#FFF6E6"});
         return p;
     }
 
@@ -868,10 +868,10 @@ private:
         }
         // The rug of the open middle, with a golden border.
         node.Add(SceneNode("Rug")
-                     .At({5.2f, 0, 2.6f})
-                     .With(SceneNoShadow(SceneMesh("Box", {7.6f, 0.012f, 6.6f}, "#D9A441", {0, 0.006f, 0})))
+                     .At({7.2f, 0, 3.6f})
+                     .With(SceneNoShadow(SceneMesh("Box", {5.2f, 0.012f, 4.8f}, "#D9A441", {0, 0.006f, 0})))
                      .Add(SceneNode("RugField").With(
-                         SceneNoShadow(SceneMesh("Box", {7.2f, 0.014f, 6.2f}, "#B8392E", {0, 0.008f, 0})))));
+                         SceneNoShadow(SceneMesh("Box", {4.8f, 0.014f, 4.4f}, "#B8392E", {0, 0.008f, 0})))));
         const Vector3 lamps[2] = {{-11.2f, 0, -9.2f}, {11.2f, 0, -9.2f}};
         for (int i = 0; i < 2; ++i) {
             node.Add(SceneNode("Lamp" + std::to_string(i + 1))
