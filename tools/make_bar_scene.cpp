@@ -357,7 +357,9 @@ private:
             if (low) {
                 w.With(SceneBevel(SceneMesh("Box", {size.x, 0.7f, size.z}, "#7A4329", {0, 0.35f - h / 2, 0}), 0.02f));
             } else {
-                w.With(SceneMesh("Box", size, "#EAD3AE"));
+                // Drawn taller than they stand for the walkers, so the camera never looks over them into the dark.
+                const float shown = 7;
+                w.With(SceneMesh("Box", {size.x, shown, size.z}, "#EAD3AE", {0, (shown - h) / 2, 0}));
                 // A wooden wainscot along the bottom and a rail on top of it.
                 w.Add(SceneNode("Wainscot").With(
                     SceneMesh("Box", {size.x + 0.04f, 1.1f, size.z + 0.04f}, "#8A4B2C", {0, 0.55f - h / 2, 0})));
@@ -590,28 +592,28 @@ private:
             const float middleZ = kBarDanceOrigin.z + kBarDanceSpacing * (kBarDanceRows - 1) / 2.0f;
             node.Add(SceneNode(name)
                          .At({BarDanceBlockX(b), 0, middleZ})
-                         .Scale({2 * kBarDanceSpacing, 0.02f, kBarDanceRows * kBarDanceSpacing})
                          .Inactive()
-                         .With(SceneNoShadow(SceneMesh("Box", {1, 1, 1}, "#2E1C33", {0, 0.5f, 0})))
+                         .With(SceneNoShadow(SceneMesh("Box", {2 * kBarDanceSpacing, 0.02f, kBarDanceRows * kBarDanceSpacing},
+                                                       "#2E1C33", {0, 0.01f, 0})))
                          .Add(DanceTilesLook(b)));
             danceTiles_.push_back(ScenePath("DanceFloor", name));
         }
         return node;
     }
 
-    // Lit tiles, a spot each, in the block's space (scaled to its size).
+    // Lit tiles, one under each dancer's spot. The block is not scaled: its pop-in grows it to scale one.
     static SceneNode DanceTilesLook(int block) {
         const char* colours[3] = {"#E0567A", "#F2C14E", "#3FB8AF"};
         SceneNode tiles("Tiles");
+        const float size = kBarDanceSpacing - 0.06f;
         for (int c = 0; c < 2; ++c) {
             for (int r = 0; r < kBarDanceRows; ++r) {
-                const Vector3 at{(static_cast<float>(c) - 0.5f) * 0.5f, 0,
-                                 (static_cast<float>(r) - (kBarDanceRows - 1) / 2.0f) / kBarDanceRows};
+                const Vector3 at{(static_cast<float>(c) - 0.5f) * kBarDanceSpacing, 0,
+                                 (static_cast<float>(r) - (kBarDanceRows - 1) / 2.0f) * kBarDanceSpacing};
                 tiles.Add(SceneNode("Tile" + std::to_string(c * kBarDanceRows + r + 1))
                               .At(at)
                               .With(SceneNoShadow(SceneGlow(
-                                  SceneMesh("Box", {0.44f, 1.2f, 0.85f / kBarDanceRows}, colours[(block + c + r) % 3],
-                                            {0, 0.5f, 0}),
+                                  SceneMesh("Box", {size, 0.03f, size}, colours[(block + c + r) % 3], {0, 0.015f, 0}),
                                   0.35f))));
             }
         }
