@@ -53,6 +53,7 @@ uniform vec3 uLightDirection;
 uniform vec3 uCameraPosition;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
+uniform vec2 uViewport;
 out vec4 fragColor;
 vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
 float shadowAt() {
@@ -80,8 +81,10 @@ void main() {
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10;
     lit += albedo * rim;
     lit = mix(lit, albedo * 1.2, vExtra.y);
-    // Gentle filmic shoulder, then back to display values.
+    // Gentle filmic shoulder, a soft darkening towards the corners, then back to display values.
     lit = lit / (1.0 + lit * 0.18);
+    vec2 fromMiddle = gl_FragCoord.xy / uViewport - 0.5;
+    lit *= 1.0 - 0.35 * pow(clamp(length(fromMiddle) * 1.25, 0.0, 1.0), 2.5);
     fragColor = vec4(pow(lit * 1.1, vec3(1.0 / 2.2)), 1.0);
 }
 )";
@@ -146,7 +149,7 @@ struct SceneRenderer::Impl {
     SceneDrawList list;
     GLuint program = 0, shadowProgram = 0;
     GLint uViewProjection = -1, uLightViewProjection = -1, uLightDirection = -1, uCameraPosition = -1,
-          uShadow = -1, uShadowTexel = -1, uShadowLight = -1;
+          uShadow = -1, uShadowTexel = -1, uShadowLight = -1, uViewport = -1;
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     std::size_t instanceCapacity = 0;
@@ -259,6 +262,7 @@ std::string SceneRenderer::Init() {
     impl->uCameraPosition = glGetUniformLocation(impl->program, "uCameraPosition");
     impl->uShadow = glGetUniformLocation(impl->program, "uShadow");
     impl->uShadowTexel = glGetUniformLocation(impl->program, "uShadowTexel");
+    impl->uViewport = glGetUniformLocation(impl->program, "uViewport");
     impl->uShadowLight = glGetUniformLocation(impl->shadowProgram, "uLightViewProjection");
 
     glGenVertexArrays(1, &impl->vao);
@@ -343,6 +347,7 @@ void SceneRenderer::Draw(World& world, int width, int height, RenderStats& stats
     glUniform3f(s.uLightDirection, view.lightDirection.x, view.lightDirection.y, view.lightDirection.z);
     glUniform3f(s.uCameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
     glUniform1f(s.uShadowTexel, 1.0f / kSceneShadowSize);
+    glUniform2f(s.uViewport, static_cast<float>(width), static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
     glUniform1i(s.uShadow, 0);
