@@ -157,14 +157,22 @@ void BM_SceneDrawListFullBarInPlay(benchmark::State& state) {
     platform::World& world = runner->game().world();
     platform::SceneDrawList list;
     for (int i = 0; i < 3; ++i) list.Build(world, kSceneBenchWidth, kSceneBenchHeight);
+    long allocations = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SceneBenchFillSeats();
         runner->StepFrame();
+        const long before = sceneBenchAllocations.load();
         state.ResumeTiming();
         list.Build(world, kSceneBenchWidth, kSceneBenchHeight);
         benchmark::DoNotOptimize(list.instances().data());
+        state.PauseTiming();
+        allocations += sceneBenchAllocations.load() - before;
+        ++frames;
+        state.ResumeTiming();
     }
+    // Growth of the reused buffers when more renderers than ever before are shown counts here too.
+    state.counters["allocsPerFrame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
     state.counters["instances"] = static_cast<double>(list.instances().size());
 }
 BENCHMARK(BM_SceneDrawListFullBarInPlay)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
