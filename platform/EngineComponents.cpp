@@ -11,6 +11,7 @@
 #include "platform/NavMeshSurface.h"
 #include "platform/ParticleSystem.h"
 #include "platform/LayoutGroup.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Physics.h"
 #include "platform/RectMask.h"
 #include "platform/RectTransform.h"
@@ -48,6 +49,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<LayoutElement>("LayoutElement");
     registry.Register<AudioSource>("AudioSource");
     registry.Register<ParticleSystem>("ParticleSystem");
+    registry.Register<MeshRenderer>("MeshRenderer");
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 // quarter of an hour near the end: about 36,000 gold for every unlock, which beside the upgrade tables
 // (about 207,000) opens the whole bar in a few hours of play. The two tutorial seats cost 40, the gold the
 // tutorial's guests leave.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,42 @@ private:
 };
 
 Json SceneComponent(const std::string& type) { return Json{{"type", type}}; }
+
+// ---- looks: one mesh renderer per object ----
+
+// A mesh renderer with the settings most pieces change; the others are set on the result.
+Json SceneMesh(const std::string& mesh, Vector3 size, const std::string& color, Vector3 center = {}) {
+    Json c = SceneComponent("MeshRenderer");
+    c["mesh"] = mesh;
+    c["size"] = SceneVec(size);
+    if (center.x != 0 || center.y != 0 || center.z != 0) c["center"] = SceneVec(center);
+    c["color"] = color;
+    return c;
+}
+Json SceneSmooth(Json c) {
+    c["shading"] = "Smooth";
+    return c;
+}
+Json SceneBevel(Json c, float bevel) {
+    c["bevel"] = SceneRound(bevel);
+    return c;
+}
+Json SceneGlow(Json c, float emission) {
+    c["emission"] = SceneRound(emission);
+    return c;
+}
+Json SceneNoShadow(Json c) {
+    c["castShadows"] = false;
+    return c;
+}
+Json SceneTurned(Json c, Vector3 euler) {
+    c["rotation"] = SceneVec(euler);
+    return c;
+}
+Json ScenePart(Json c, const std::string& part) {
+    c["part"] = part;
+    return c;
+}
 
 Json SceneWalkable(Vector3 size) {
     Json c = SceneComponent("NavWalkable");
@@ -282,6 +319,7 @@ public:
         bar.Add(Waiters());
         bar.Add(Cashiers());
         bar.Add(Player());
+        bar.Add(Decor());
         bar.With(BarComponent());
 
         Json scene;
@@ -304,27 +342,90 @@ private:
     SceneNode Structure() {
         SceneNode node("Structure");
         const float depth = 2 * kBarHalfDepth, width = 2 * kBarHalfWidth;
-        node.Add(SceneNode("Floor").At({0, -0.05f, 0}).With(SceneWalkable({width, 0.1f, depth})));
+        node.Add(Floor(SceneNode("Floor").At({0, -0.05f, 0}).With(SceneWalkable({width, 0.1f, depth}))));
         const float doorMiddle = (kBarDoorLeft + kBarDoorRight) / 2;
-        node.Add(SceneNode("Apron").At({doorMiddle, -0.05f, kBarHalfDepth + 1.5f}).With(SceneWalkable({6, 0.1f, 4})));
+        node.Add(SceneNode("Apron")
+                     .At({doorMiddle, -0.05f, kBarHalfDepth + 1.5f})
+                     .With(SceneWalkable({6, 0.1f, 4}))
+                     .With(SceneNoShadow(SceneMesh("Box", {6, 0.1f, 4}, "#6B4A35"))));
         const float t = kBarWallThickness, h = kBarWallHeight, outer = kBarHalfWidth + t / 2;
-        auto wall = [&](const std::string& name, float x0, float x1, float z0, float z1) {
-            node.Add(SceneNode(name)
-                         .At({(x0 + x1) / 2, h / 2, (z0 + z1) / 2})
-                         .With(SceneStatic({x1 - x0, h, z1 - z0})));
+        // The walls towards the camera stay low, so they frame the room without hiding it.
+        auto wall = [&](const std::string& name, float x0, float x1, float z0, float z1, bool low) {
+            const Vector3 size{x1 - x0, h, z1 - z0};
+            SceneNode w(name);
+            w.At({(x0 + x1) / 2, h / 2, (z0 + z1) / 2}).With(SceneStatic(size));
+            if (low) {
+                w.With(SceneBevel(SceneMesh("Box", {size.x, 0.7f, size.z}, "#7A4329", {0, 0.35f - h / 2, 0}), 0.02f));
+            } else {
+                // Drawn taller than they stand for the walkers, so the camera never looks over them into the dark.
+                const float shown = 7;
+                w.With(SceneMesh("Box", {size.x, shown, size.z}, "#EAD3AE", {0, (shown - h) / 2, 0}));
+                // A wooden wainscot along the bottom and a rail on top of it.
+                w.Add(SceneNode("Wainscot").With(
+                    SceneMesh("Box", {size.x + 0.04f, 1.1f, size.z + 0.04f}, "#8A4B2C", {0, 0.55f - h / 2, 0})));
+                w.Add(SceneNode("Rail").With(SceneBevel(
+                    SceneMesh("Box", {size.x + 0.1f, 0.08f, size.z + 0.1f}, "#5E3220", {0, 1.12f - h / 2, 0}), 0.1f)));
+            }
+            node.Add(std::move(w));
         };
-        wall("BackWall", -outer, outer, -kBarHalfDepth - t / 2, -kBarHalfDepth + t / 2);
-        wall("LeftWall", -kBarHalfWidth - t / 2, -kBarHalfWidth + t / 2, -kBarHalfDepth, kBarHalfDepth);
-        wall("RightWall", kBarHalfWidth - t / 2, kBarHalfWidth + t / 2, -kBarHalfDepth, kBarHalfDepth);
-        wall("FrontWallLeft", -outer, kBarDoorLeft, kBarHalfDepth - t / 2, kBarHalfDepth + t / 2);
-        wall("FrontWallRight", kBarDoorRight, outer, kBarHalfDepth - t / 2, kBarHalfDepth + t / 2);
-        node.Add(SceneNode("Counter")
-                     .At(kBarCounterCenter + Vector3{0, kBarCounterSize.y / 2, 0})
-                     .With(SceneStatic(kBarCounterSize)));
+        wall("BackWall", -outer, outer, -kBarHalfDepth - t / 2, -kBarHalfDepth + t / 2, false);
+        wall("LeftWall", -kBarHalfWidth - t / 2, -kBarHalfWidth + t / 2, -kBarHalfDepth, kBarHalfDepth, false);
+        wall("RightWall", kBarHalfWidth - t / 2, kBarHalfWidth + t / 2, -kBarHalfDepth, kBarHalfDepth, true);
+        wall("FrontWallLeft", -outer, kBarDoorLeft, kBarHalfDepth - t / 2, kBarHalfDepth + t / 2, true);
+        wall("FrontWallRight", kBarDoorRight, outer, kBarHalfDepth - t / 2, kBarHalfDepth + t / 2, true);
+        SceneNode counter("Counter");
+        counter.At(kBarCounterCenter + Vector3{0, kBarCounterSize.y / 2, 0})
+            .With(SceneStatic(kBarCounterSize))
+            .With(SceneBevel(SceneMesh("Box", kBarCounterSize - Vector3{0.1f, 0, 0.1f}, "#6A321E"), 0.04f));
+        counter.Add(SceneNode("CounterTop").With(SceneBevel(
+            SceneMesh("Box", {kBarCounterSize.x + 0.2f, 0.08f, kBarCounterSize.z + 0.2f}, "#A65A32",
+                      {0, kBarCounterSize.y / 2, 0}),
+            0.08f)));
+        // A brass foot rail: a cylinder laid along the counter.
+        counter.Add(SceneNode("FootRail").With(SceneTurned(
+            SceneMesh("Cylinder", {0.06f, kBarCounterSize.x, 0.06f}, "#D9A441",
+                      {0, 0.2f - kBarCounterSize.y / 2, kBarCounterSize.z / 2 + 0.12f}),
+            {0, 0, 90})));
+        counter.Add(SceneNode("Panels").With(SceneMesh("Box", {kBarCounterSize.x - 0.3f, 0.7f, 0.02f}, "#7E3E24",
+                                                       {0, -0.05f, kBarCounterSize.z / 2})));
+        node.Add(std::move(counter));
         node.Add(SceneNode("CheckoutDesk")
                      .At(kBarDeskCenter + Vector3{0, kBarDeskSize.y / 2, 0})
-                     .With(SceneStatic(kBarDeskSize)));
+                     .With(SceneStatic(kBarDeskSize))
+                     .With(SceneBevel(SceneMesh("Box", kBarDeskSize, "#6A321E"), 0.05f))
+                     .Add(SceneNode("DeskTop").With(SceneBevel(
+                         SceneMesh("Box", {kBarDeskSize.x + 0.15f, 0.07f, kBarDeskSize.z + 0.15f}, "#B4683A",
+                                   {0, kBarDeskSize.y / 2, 0}),
+                         0.08f))));
         return node;
+    }
+
+    // Planks along z in a few warm tones with staggered joints, over a dark base that shows in the gaps.
+    static SceneNode Floor(SceneNode floor) {
+        const float width = 2 * kBarHalfWidth, depth = 2 * kBarHalfDepth;
+        floor.With(SceneNoShadow(SceneMesh("Box", {width, 0.1f, depth}, "#4A2A1A", {0, -0.02f, 0})));
+        const char* tones[5] = {"#B9773F", "#A7663A", "#C4844A", "#9C5C33", "#B06E3C"};
+        const float plank = 0.8f, gap = 0.025f;
+        const int strips = static_cast<int>(width / plank);
+        int n = 0;
+        for (int i = 0; i < strips; ++i) {
+            const float x = -kBarHalfWidth + plank * (static_cast<float>(i) + 0.5f);
+            // Joints move along the strips, so no two neighbours break at the same place.
+            float z = -kBarHalfDepth;
+            const float first = 2.0f + static_cast<float>((i * 7) % 5);
+            float length = first;
+            while (z < kBarHalfDepth - 0.01f) {
+                const float end = std::min(z + length, kBarHalfDepth);
+                const Vector3 size{plank - gap, 0.1f, end - z - gap};
+                ++n;
+                floor.Add(SceneNode("Plank" + std::to_string(n))
+                              .At({x, 0, (z + end) / 2})
+                              .With(SceneNoShadow(SceneMesh("Box", size, tones[(i * 3 + n) % 5]))));
+                z = end;
+                length = 6.5f;
+            }
+        }
+        return floor;
     }
 
     // Hinged at the door's sides; each leaf swings outwards when opened.
@@ -333,12 +434,15 @@ private:
         SceneNode node("Doors");
         node.Add(SceneNode("LeftDoor")
                      .At({kBarDoorLeft, 0, kBarHalfDepth})
-                     .Add(SceneNode("Leaf").At({leaf / 2, 1.1f, 0}).Scale({leaf, 2.2f, 0.1f})));
+                     .Add(SceneNode("Leaf").At({leaf / 2, 1.1f, 0}).Scale({leaf, 2.2f, 0.1f}).With(DoorLook())));
         node.Add(SceneNode("RightDoor")
                      .At({kBarDoorRight, 0, kBarHalfDepth})
-                     .Add(SceneNode("Leaf").At({-leaf / 2, 1.1f, 0}).Scale({leaf, 2.2f, 0.1f})));
+                     .Add(SceneNode("Leaf").At({-leaf / 2, 1.1f, 0}).Scale({leaf, 2.2f, 0.1f}).With(DoorLook())));
         return node;
     }
+
+    // The leaf is scaled to its size: the mesh fills it.
+    static Json DoorLook() { return SceneBevel(SceneMesh("Box", {1, 1, 1}, "#5C2F1C"), 0.04f); }
 
     SceneNode Checkout() {
         SceneNode node("Checkout");
@@ -349,7 +453,8 @@ private:
                      .At(kBarDeskCenter + Vector3{0, kBarDeskSize.y, 0})
                      .Layer("Gold")
                      .With(SceneComponent("InfiniteGoldBox"))
-                     .With(collider));
+                     .With(collider)
+                     .With(SceneBevel(SceneMesh("Box", {0.9f, 0.06f, 0.9f}, "#8B5A2B", {0, 0.03f, 0}), 0.1f)));
         return node;
     }
 
@@ -374,11 +479,28 @@ private:
                          .At(at)
                          .Inactive()
                          .With(wine)
-                         .Add(SceneNode("WineModel").At({0, kBarCounterSize.y, 0}))
+                         .Add(WineStationLook(SceneNode("WineModel").At({0, kBarCounterSize.y, 0}), i))
                          .Add(SceneNode("ScangeCenter").At({0, 0, kBarStationReach})));
             wines_.push_back(ScenePath("Wines", name));
         }
         return node;
+    }
+
+    // A keg of the station's wine with its bottles beside it; the whole model pulses while the station works.
+    static SceneNode WineStationLook(SceneNode model, int wine) {
+        const char* colours[3] = {"#B3263A", "#E0A33A", "#7B3DB5"};
+        model.Add(SceneNode("Keg").With(SceneMesh("Cylinder", {0.5f, 0.55f, 0.5f}, "#8A4B2C", {0, 0.28f, -0.1f})));
+        model.Add(SceneNode("KegBand").With(
+            SceneMesh("Cylinder", {0.52f, 0.06f, 0.52f}, colours[wine], {0, 0.42f, -0.1f})));
+        for (int b = 0; b < 3; ++b) {
+            const float x = -0.45f + 0.15f * static_cast<float>(b) + (b == 1 ? 0.9f : 0.0f);
+            model.Add(SceneNode("Bottle" + std::to_string(b + 1))
+                          .At({x, 0, 0.15f})
+                          .With(SceneSmooth(SceneMesh("Cylinder", {0.11f, 0.26f, 0.11f}, colours[wine], {0, 0.13f, 0})))
+                          .Add(SceneNode("Neck").With(
+                              SceneMesh("Cylinder", {0.045f, 0.11f, 0.045f}, "#2B1A14", {0, 0.31f, 0}))));
+        }
+        return model;
     }
 
     SceneNode Tables() {
@@ -391,8 +513,15 @@ private:
             node.Add(SceneNode(name)
                          .At(middle)
                          .Inactive()
-                         .Add(SceneNode("Top").At({0, 0.75f, 0}).Scale({kBarTableSize.x, 0.05f, kBarTableSize.z}))
-                         .Add(SceneNode("Obstacle").With(SceneObstacle(kBarTableSize))));
+                         .Add(SceneNode("Top")
+                                  .At({0, 0.75f, 0})
+                                  .Scale({kBarTableSize.x, 0.05f, kBarTableSize.z})
+                                  .With(SceneMesh("Cylinder", {1.2f, 1, 1.2f}, "#D89A55")))
+                         .Add(SceneNode("Obstacle").With(SceneObstacle(kBarTableSize)))
+                         .Add(SceneNode("Leg").With(SceneMesh("Cylinder", {0.14f, 0.74f, 0.14f}, "#4A2618", {0, 0.37f, 0})))
+                         .Add(SceneNode("Foot").With(SceneMesh("Cylinder", {0.6f, 0.05f, 0.6f}, "#4A2618", {0, 0.025f, 0})))
+                         .Add(SceneNode("Candle").With(SceneGlow(
+                             SceneSmooth(SceneMesh("Cylinder", {0.08f, 0.12f, 0.08f}, "#FFF1D0", {0, 0.84f, 0})), 0.7f))));
             tablePaths_.push_back(ScenePath("Tables", name));
         }
         return node;
@@ -434,11 +563,26 @@ private:
                 Json seat = ModelComponent("WineSeat", id, switchName);
                 // The first seat of a table brings the table in with it.
                 seat["matchingObj"] = c == 0 ? Json(tablePaths_[static_cast<std::size_t>(tableNumber - 1)]) : Json();
-                node.Add(SceneNode(name).At(at).Turn(BarYawTowards(at, middle)).Inactive().With(seat));
+                node.Add(ChairLook(SceneNode(name).At(at).Turn(BarYawTowards(at, middle)).Inactive().With(seat), id));
                 wineSeats_.push_back(path);
             }
         }
         return node;
+    }
+
+    // Facing the table (+z): seat, back away from it, four legs. Warm colours in turn, as a painted set.
+    static SceneNode ChairLook(SceneNode chair, int id) {
+        const char* colours[3] = {"#E8B33A", "#E0703A", "#C9473A"};
+        const char* colour = colours[id % 3];
+        chair.Add(SceneNode("ChairSeat").With(SceneBevel(SceneMesh("Box", {0.5f, 0.07f, 0.48f}, colour, {0, 0.42f, 0}), 0.08f)));
+        chair.Add(SceneNode("ChairBack").With(
+            SceneBevel(SceneMesh("Box", {0.5f, 0.5f, 0.07f}, colour, {0, 0.72f, -0.22f}), 0.08f)));
+        const float legX[4] = {-0.2f, 0.2f, -0.2f, 0.2f}, legZ[4] = {-0.2f, -0.2f, 0.2f, 0.2f};
+        for (int k = 0; k < 4; ++k) {
+            chair.Add(SceneNode("ChairLeg" + std::to_string(k + 1))
+                          .With(SceneMesh("Box", {0.06f, 0.4f, 0.06f}, "#5A2E1C", {legX[k], 0.2f, legZ[k]})));
+        }
+        return chair;
     }
 
     SceneNode DanceFloor() {
@@ -448,11 +592,32 @@ private:
             const float middleZ = kBarDanceOrigin.z + kBarDanceSpacing * (kBarDanceRows - 1) / 2.0f;
             node.Add(SceneNode(name)
                          .At({BarDanceBlockX(b), 0, middleZ})
-                         .Scale({2 * kBarDanceSpacing, 0.02f, kBarDanceRows * kBarDanceSpacing})
-                         .Inactive());
+                         .Inactive()
+                         .With(SceneNoShadow(SceneMesh("Box", {2 * kBarDanceSpacing, 0.02f, kBarDanceRows * kBarDanceSpacing},
+                                                       "#2E1C33", {0, 0.01f, 0})))
+                         .Add(DanceTilesLook(b)));
             danceTiles_.push_back(ScenePath("DanceFloor", name));
         }
         return node;
+    }
+
+    // Lit tiles, one under each dancer's spot. The block is not scaled: its pop-in grows it to scale one.
+    static SceneNode DanceTilesLook(int block) {
+        const char* colours[3] = {"#E0567A", "#F2C14E", "#3FB8AF"};
+        SceneNode tiles("Tiles");
+        const float size = kBarDanceSpacing - 0.06f;
+        for (int c = 0; c < 2; ++c) {
+            for (int r = 0; r < kBarDanceRows; ++r) {
+                const Vector3 at{(static_cast<float>(c) - 0.5f) * kBarDanceSpacing, 0,
+                                 (static_cast<float>(r) - (kBarDanceRows - 1) / 2.0f) * kBarDanceSpacing};
+                tiles.Add(SceneNode("Tile" + std::to_string(c * kBarDanceRows + r + 1))
+                              .At(at)
+                              .With(SceneNoShadow(SceneGlow(
+                                  SceneMesh("Box", {size, 0.03f, size}, colours[(block + c + r) % 3], {0, 0.015f, 0}),
+                                  0.35f))));
+            }
+        }
+        return tiles;
     }
 
     SceneNode DanceSeats() {
@@ -501,11 +666,26 @@ private:
             SceneNode p(name);
             p.At(plot.position).Turn(BarYawTowards(plot.position, {0, 0, 0})).Inactive().With(
                 ModelComponent("Plot", id, switchName));
-            for (const auto& [piece, scale] : plot.decor) p.Add(SceneNode(piece).At({0, scale.y / 2, 0}).Scale(scale));
+            for (const auto& [piece, scale] : plot.decor)
+                p.Add(SceneNode(piece).At({0, scale.y / 2, 0}).Scale(scale).With(PlotPieceLook(piece)));
             node.Add(std::move(p));
             plots_.push_back(ScenePath("Plots", name));
         }
         return node;
+    }
+
+    // Each decor piece is scaled to its size: its mesh fills it.
+    static Json PlotPieceLook(const std::string& piece) {
+        const Vector3 one{1, 1, 1};
+        if (piece == "Planter") return SceneMesh("Cylinder", one, "#B5553A");
+        if (piece == "Palm") return SceneMesh("Cone", one, "#4E9A4A");
+        if (piece == "Sofa") return SceneBevel(SceneMesh("Box", one, "#8E3B5E"), 0.12f);
+        if (piece == "Lamp") return SceneGlow(SceneSmooth(SceneMesh("Cylinder", one, "#F6E3B4")), 0.5f);
+        if (piece == "Aquarium") return SceneGlow(SceneBevel(SceneMesh("Box", one, "#3FA7C9"), 0.04f), 0.35f);
+        if (piece == "Jukebox") return SceneGlow(SceneBevel(SceneMesh("Box", one, "#C8402F"), 0.12f), 0.2f);
+        if (piece == "Speaker") return SceneBevel(SceneMesh("Box", one, "#2C2326"), 0.06f);
+        if (piece == "Statue") return SceneSmooth(SceneMesh("Capsule", one, "#D8CFC0"));
+        return SceneBevel(SceneMesh("Box", one, "#A89C8C"), 0.06f);
     }
 
     SceneNode Switches() {
@@ -527,8 +707,13 @@ private:
             label["text"] = std::to_string(s.price);
             label["size"] = 0.4;
             // The pad is flat (its height scale is 1/20): the label undoes that.
-            node.Add(SceneNode(s.name).At(s.position).Scale({1, 0.05f, 1}).With(c).Add(
-                SceneNode("Price").At({0, 2, 0}).Scale({1, 20, 1}).With(label)));
+            node.Add(SceneNode(s.name)
+                         .At(s.position)
+                         .Scale({1, 0.05f, 1})
+                         .With(c)
+                         .With(PadLook("#E8A33D"))
+                         .Add(SceneNode("Price").At({0, 2, 0}).Scale({1, 20, 1}).With(label))
+                         .Add(PadFace("#FFF3D6")));
             node.Add(SceneNode(obstacleName)
                          .At(s.position)
                          .With(SceneObstacle(s.obstacle)));
@@ -536,17 +721,26 @@ private:
         return node;
     }
 
+    // A pad is a disc in a node flattened to a twentieth: a glowing rim, a lighter face a little above it.
+    static Json PadLook(const std::string& colour) {
+        return SceneNoShadow(SceneGlow(SceneMesh("Cylinder", {1, 1, 1}, colour, {0, 0.5f, 0}), 0.3f));
+    }
+    static SceneNode PadFace(const std::string& colour) {
+        return SceneNode("Face").With(SceneNoShadow(SceneGlow(SceneMesh("Cylinder", {0.78f, 1, 0.78f}, colour, {0, 0.6f, 0}), 0.25f)));
+    }
+
     SceneNode UpgradeSwitch() {
         Json c = SceneComponent("UpgradeSwitch");
         c["scangeRadius"] = 0.7;
         return SceneNode("UpgradeSwitch").At(kBarUpgradeSwitch).Inactive().With(c).Add(
-            SceneNode("Pad").Scale({1.2f, 0.05f, 1.2f}));
+            SceneNode("Pad").Scale({1.2f, 0.05f, 1.2f}).With(PadLook("#3C7DD9")).Add(PadFace("#DCE8F7")));
     }
 
     // The tray's first four children are the bottom layer's bottle spots; the progress bar hangs overhead.
     static void AddWorkerParts(SceneNode& node) {
         SceneNode tray("Tray");
-        tray.At({0, 1.0f, 0.45f}).Inactive();
+        tray.At({0, 1.0f, 0.45f}).Inactive().With(
+            ScenePart(SceneSmooth(SceneMesh("Cylinder", {0.62f, 0.03f, 0.62f}, "#E2E2DC", {0, 0.015f, 0})), "Held"));
         const Vector3 spots[4] = {{-0.12f, 0.05f, -0.12f}, {0.12f, 0.05f, -0.12f}, {-0.12f, 0.05f, 0.12f},
                                   {0.12f, 0.05f, 0.12f}};
         for (int i = 0; i < 4; ++i) tray.Add(SceneNode("Spot" + std::to_string(i + 1)).At(spots[i]));
@@ -559,6 +753,31 @@ private:
         text["text"] = "";
         node.Add(SceneNode("Canvas").At({0, 2.3f, 0}).Add(
             SceneNode("progress").Inactive().With(slider).Add(SceneNode("progressValue").With(text))));
+    }
+
+    // A capsule body and a round head, with hair and an apron where the kind of character has them.
+    struct CharacterLook {
+        std::string body;
+        std::string skin;
+        std::string hair;        // "" for none
+        std::string apron;       // "" for none
+        float height = 1;
+    };
+    static void AddCharacterLook(SceneNode& node, const CharacterLook& look) {
+        const float h = look.height;
+        node.Add(SceneNode("Torso").With(ScenePart(
+            SceneSmooth(SceneMesh("Capsule", {0.56f, 1.0f * h, 0.5f}, look.body, {0, 0.52f * h, 0})), "Body")));
+        if (!look.apron.empty()) {
+            node.Add(SceneNode("Apron").With(ScenePart(
+                SceneBevel(SceneMesh("Box", {0.4f, 0.5f * h, 0.06f}, look.apron, {0, 0.45f * h, 0.24f}), 0.1f), "Body")));
+        }
+        SceneNode head("Head");
+        head.At({0, 1.24f * h, 0}).With(ScenePart(SceneSmooth(SceneMesh("Sphere", {0.46f, 0.46f, 0.46f}, look.skin)), "Head"));
+        if (!look.hair.empty()) {
+            head.Add(SceneNode("Hair").With(
+                SceneSmooth(SceneMesh("Sphere", {0.49f, 0.3f, 0.49f}, look.hair, {0, 0.11f, -0.03f}))));
+        }
+        node.Add(std::move(head));
     }
 
     Json WorkerComponent(const std::string& type, const std::string& path) {
@@ -582,6 +801,7 @@ private:
                 .With(SceneBodyCollider())
                 .With(SceneAnimator("Res/Anim/Worker"));
             AddWorkerParts(w);
+            AddCharacterLook(w, {"#2F4E8C", "#F1C9A5", "#3B2A20", "#F4F1EA"});
             node.Add(std::move(w));
             waiters_.push_back(path);
         }
@@ -595,12 +815,14 @@ private:
             Json c = SceneComponent("Cashier");
             c["scangeRadius"] = 2.0;
             // Behind the desk, facing it, each within reach of the checkout's box.
-            node.Add(SceneNode(name)
-                         .At({kBarDeskCenter.x + (i == 0 ? -0.7f : 0.7f), 0, 9.3f})
-                         .Turn(180)
-                         .Inactive()
-                         .With(c)
-                         .With(SceneAnimator("Res/Anim/Worker")));
+            SceneNode cashier(name);
+            cashier.At({kBarDeskCenter.x + (i == 0 ? -0.7f : 0.7f), 0, 9.3f})
+                .Turn(180)
+                .Inactive()
+                .With(c)
+                .With(SceneAnimator("Res/Anim/Worker"));
+            AddCharacterLook(cashier, {"#3C9D5D", "#E8B896", "#5A3A22", ""});
+            node.Add(std::move(cashier));
             cashiers_.push_back(ScenePath("Cashiers", name));
         }
         return node;
@@ -616,7 +838,62 @@ private:
             .With(SceneBodyCollider())
             .With(SceneAnimator("Res/Anim/Worker"));
         AddWorkerParts(p);
+        AddCharacterLook(p, {"#F5CD4A", "#F3CDA8", "#6B3A1E", "#FFF6E6"});
         return p;
+    }
+
+    // What only dresses the room: shelves of bottles behind the counter, a rug, lamps and plants in the corners.
+    static SceneNode Decor() {
+        SceneNode node("Decor");
+        const float wallZ = -kBarHalfDepth + kBarWallThickness / 2;
+        const float x0 = kBarCounterCenter.x - kBarCounterSize.x / 2, x1 = kBarCounterCenter.x + kBarCounterSize.x / 2;
+        node.Add(SceneNode("ShelfBack").With(
+            SceneMesh("Box", {x1 - x0 + 0.4f, 1.6f, 0.05f}, "#4E2616", {(x0 + x1) / 2, 1.95f, wallZ + 0.03f})));
+        const char* bottleColours[6] = {"#B3263A", "#E0A33A", "#7B3DB5", "#2E8B57", "#D9682B", "#3FA7C9"};
+        int bottle = 0;
+        for (int shelf = 0; shelf < 2; ++shelf) {
+            const float y = 1.45f + 0.65f * static_cast<float>(shelf);
+            node.Add(SceneNode("Shelf" + std::to_string(shelf + 1))
+                         .With(SceneBevel(SceneMesh("Box", {x1 - x0 + 0.2f, 0.06f, 0.34f}, "#8A4B2C",
+                                                    {(x0 + x1) / 2, y, wallZ + 0.2f}),
+                                          0.05f)));
+            const int count = 18;
+            for (int b = 0; b < count; ++b) {
+                const float x = x0 + 0.25f + (x1 - x0 - 0.5f) * static_cast<float>(b) / (count - 1);
+                const char* colour = bottleColours[(b * 5 + shelf * 3) % 6];
+                node.Add(SceneNode("ShelfBottle" + std::to_string(++bottle))
+                             .At({x, y + 0.03f, wallZ + 0.2f})
+                             .With(SceneSmooth(SceneMesh("Cylinder", {0.12f, 0.3f, 0.12f}, colour, {0, 0.15f, 0})))
+                             .Add(SceneNode("Neck").With(
+                                 SceneMesh("Cylinder", {0.05f, 0.12f, 0.05f}, colour, {0, 0.36f, 0}))));
+            }
+        }
+        // The rug of the open middle, with a golden border.
+        node.Add(SceneNode("Rug")
+                     .At({7.2f, 0, 3.6f})
+                     .With(SceneNoShadow(SceneMesh("Box", {5.2f, 0.012f, 4.8f}, "#D9A441", {0, 0.006f, 0})))
+                     .Add(SceneNode("RugField").With(
+                         SceneNoShadow(SceneMesh("Box", {4.8f, 0.014f, 4.4f}, "#B8392E", {0, 0.008f, 0})))));
+        const Vector3 lamps[2] = {{-11.2f, 0, -9.2f}, {11.2f, 0, -9.2f}};
+        for (int i = 0; i < 2; ++i) {
+            node.Add(SceneNode("Lamp" + std::to_string(i + 1))
+                         .At(lamps[i])
+                         .With(SceneMesh("Cylinder", {0.4f, 0.05f, 0.4f}, "#2B2220", {0, 0.025f, 0}))
+                         .Add(SceneNode("Pole").With(SceneMesh("Cylinder", {0.05f, 2.1f, 0.05f}, "#2B2220", {0, 1.05f, 0})))
+                         .Add(SceneNode("Shade").With(SceneGlow(
+                             SceneMesh("Cone", {0.7f, 0.45f, 0.7f}, "#FFF4DE", {0, 2.25f, 0}), 0.75f))));
+        }
+        const Vector3 plants[3] = {{-11.1f, 0, 9.1f}, {11.1f, 0, 9.1f}, {-11.1f, 0, -2.9f}};
+        for (int i = 0; i < 3; ++i) {
+            SceneNode plant("Plant" + std::to_string(i + 1));
+            plant.At(plants[i])
+                .With(SceneMesh("Cylinder", {0.6f, 0.55f, 0.6f}, "#B5553A", {0, 0.275f, 0}))
+                .Add(SceneNode("Leaves1").With(SceneMesh("Sphere", {0.95f, 0.8f, 0.95f}, "#4E9A4A", {0, 0.95f, 0})))
+                .Add(SceneNode("Leaves2").With(
+                    SceneMesh("Sphere", {0.65f, 0.6f, 0.65f}, "#5FB257", {0.18f, 1.35f, 0.1f})));
+            node.Add(std::move(plant));
+        }
+        return node;
     }
 
     Json BarComponent() {
@@ -693,6 +970,28 @@ struct BarGuestLook {
 };
 const BarGuestLook kBarGuests[4] = {{2.0f, 1.0f}, {1.8f, 0.95f}, {2.2f, 1.05f}, {1.9f, 1.0f}};
 
+// Guests of a type share a coat colour; the four types differ at a glance.
+void AddGuestLook(SceneNode& root, int type, float h) {
+    const char* coats[4] = {"#3E9FB0", "#9A4FC4", "#E0604F", "#6BAA4A"};
+    const char* skins[4] = {"#F1C9A5", "#E0AC84", "#C68A62", "#F5D3B3"};
+    const char* hair[4] = {"#3B2A20", "", "#7A4A22", "#1F1A18"};
+    const std::size_t i = static_cast<std::size_t>(type - 1);
+    root.Add(SceneNode("Torso").With(ScenePart(
+        SceneSmooth(SceneMesh("Capsule", {0.56f, 1.0f * h, 0.5f}, coats[i], {0, 0.52f * h, 0})), "Body")));
+    SceneNode head("Head");
+    head.At({0, 1.24f * h, 0}).With(ScenePart(SceneSmooth(SceneMesh("Sphere", {0.46f, 0.46f, 0.46f}, skins[i])), "Head"));
+    if (hair[i][0] != 0) {
+        head.Add(SceneNode("Hair").With(SceneSmooth(SceneMesh("Sphere", {0.49f, 0.3f, 0.49f}, hair[i], {0, 0.11f, -0.03f}))));
+    }
+    root.Add(std::move(head));
+}
+
+// The hand is the wine point: the bottle a guest is given sits in it and lifts with it to drink.
+Json GuestHandLook(int type) {
+    const char* skins[4] = {"#F1C9A5", "#E0AC84", "#C68A62", "#F5D3B3"};
+    return ScenePart(SceneSmooth(SceneMesh("Sphere", {0.13f, 0.13f, 0.13f}, skins[type - 1])), "Held");
+}
+
 Json BarGuestTemplate(int type) {
     const BarGuestLook& look = kBarGuests[type - 1];
     Json guest = SceneComponent("Guest");
@@ -714,9 +1013,10 @@ Json BarGuestTemplate(int type) {
         .With(SceneAnimator("Res/Anim/Guest"))
         .With(SceneBodyCollider())
         .Add(SceneNode("Body").At({0, 0.9f * look.height, 0}).Scale({0.5f, 1.8f * look.height, 0.4f}))
-        .Add(SceneNode("WinePoint").At({0.25f, 1.1f * look.height, 0.3f}))
+        .Add(SceneNode("WinePoint").At({0.25f, 1.1f * look.height, 0.3f}).With(GuestHandLook(type)))
         .Add(SceneNode("Canvas").At({0, 2.3f * look.height, 0}).With(canvas).Add(
             SceneNode("wineImg").With(iconRect).With(image)));
+    AddGuestLook(root, type, look.height);
     return root.Build();
 }
 

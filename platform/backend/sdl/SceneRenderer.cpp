@@ -1,14 +1,363 @@
+// The 3D pass: a shadow map from the key light, then every batch instanced, lit warm with soft shadow edges.
 #include "platform/backend/sdl/SceneRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/SceneDrawList.h"
 
 namespace platform::sdl {
 
-struct SceneRenderer::Impl {};
+namespace {
+
+constexpr int kSceneShadowSize = 2048;
+
+const char* const kSceneVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 iC0;
+layout(location = 3) in vec3 iC1;
+layout(location = 4) in vec3 iC2;
+layout(location = 5) in vec3 iT;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iExtra;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out vec4 vLight;
+out vec2 vExtra;
+void main() {
+    vec3 world = iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT;
+    // Columns over their squared lengths: the inverse transpose of a rotation times a scale.
+    vNormal = iC0 * (aNormal.x / max(dot(iC0, iC0), 1e-8)) + iC1 * (aNormal.y / max(dot(iC1, iC1), 1e-8))
+            + iC2 * (aNormal.z / max(dot(iC2, iC2), 1e-8));
+    vWorld = world;
+    vColor = iColor;
+    vExtra = iExtra.xy;
+    vLight = uLightViewProjection * vec4(world, 1.0);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kSceneFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in vec4 vLight;
+in vec2 vExtra;
+uniform vec3 uLightDirection;
+uniform vec3 uCameraPosition;
+uniform sampler2DShadow uShadow;
+uniform float uShadowTexel;
+uniform vec2 uViewport;
+out vec4 fragColor;
+vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
+float shadowAt() {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float lit = 0.0;
+    // Nine filtered taps, each a 2 x 2 comparison: a soft edge a few texels wide.
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.5, p.z - 0.0015));
+    return lit / 9.0;
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 toLight = -uLightDirection;
+    float diffuse = max(dot(n, toLight), 0.0);
+    float shadow = vExtra.x > 0.5 ? shadowAt() : 1.0;
+    vec3 albedo = toLinear(vColor.rgb);
+    // A warm sky and a darker wooden bounce from below, then the key light.
+    vec3 hemisphere = mix(vec3(0.20, 0.13, 0.09), vec3(0.46, 0.40, 0.34), n.y * 0.5 + 0.5);
+    vec3 sun = vec3(1.35, 1.12, 0.86) * diffuse * mix(0.18, 1.0, shadow);
+    vec3 lit = albedo * (hemisphere + sun);
+    // A soft sheen towards the camera keeps round shapes readable.
+    vec3 v = normalize(uCameraPosition - vWorld);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10;
+    lit += albedo * rim;
+    lit = mix(lit, albedo * 1.2, vExtra.y);
+    // Gentle filmic shoulder, a soft darkening towards the corners, then back to display values.
+    lit = lit / (1.0 + lit * 0.18);
+    vec2 fromMiddle = gl_FragCoord.xy / uViewport - 0.5;
+    lit *= 1.0 - 0.35 * pow(clamp(length(fromMiddle) * 1.25, 0.0, 1.0), 2.5);
+    fragColor = vec4(pow(lit * 1.1, vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+const char* const kShadowVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec3 iC0;
+layout(location = 3) in vec3 iC1;
+layout(location = 4) in vec3 iC2;
+layout(location = 5) in vec3 iT;
+uniform mat4 uLightViewProjection;
+void main() {
+    vec3 world = iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT;
+    gl_Position = uLightViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kShadowFragmentShader = R"(#version 330 core
+void main() {}
+)";
+
+std::string SceneCompile(GLenum type, const char* source, GLuint& shader) {
+    shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != 0) return {};
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::string error = "scene shader: ";
+    error += log;
+    return error;
+}
+
+std::string SceneLink(const char* vertex, const char* fragment, GLuint& program) {
+    GLuint vs = 0, fs = 0;
+    std::string error = SceneCompile(GL_VERTEX_SHADER, vertex, vs);
+    if (error.empty()) error = SceneCompile(GL_FRAGMENT_SHADER, fragment, fs);
+    if (error.empty()) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok == 0) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            error = "scene program: ";
+            error += log;
+        }
+    }
+    if (vs != 0) glDeleteShader(vs);
+    if (fs != 0) glDeleteShader(fs);
+    return error;
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+    SceneDrawList list;
+    GLuint program = 0, shadowProgram = 0;
+    GLint uViewProjection = -1, uLightViewProjection = -1, uLightDirection = -1, uCameraPosition = -1,
+          uShadow = -1, uShadowTexel = -1, uShadowLight = -1, uViewport = -1;
+    GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
+    GLuint shadowTexture = 0, shadowFramebuffer = 0;
+    std::size_t instanceCapacity = 0;
+    int uploadedMeshes = 0;
+    std::vector<int> meshFirstIndex, meshIndexCount;
+    std::vector<float> vertexScratch;
+    std::vector<std::uint32_t> indexScratch;
+
+    ~Impl() {
+        if (program != 0) glDeleteProgram(program);
+        if (shadowProgram != 0) glDeleteProgram(shadowProgram);
+        GLuint buffers[3] = {vertexBuffer, indexBuffer, instanceBuffer};
+        glDeleteBuffers(3, buffers);
+        if (vao != 0) glDeleteVertexArrays(1, &vao);
+        if (shadowTexture != 0) glDeleteTextures(1, &shadowTexture);
+        if (shadowFramebuffer != 0) glDeleteFramebuffers(1, &shadowFramebuffer);
+    }
+
+    // Every mesh of the library in one vertex and one index buffer; again whenever the library grew.
+    void UploadMeshes() {
+        const MeshLibrary& meshes = list.meshes();
+        if (meshes.size() == uploadedMeshes) return;
+        vertexScratch.clear();
+        indexScratch.clear();
+        meshFirstIndex.assign(static_cast<std::size_t>(meshes.size()), 0);
+        meshIndexCount.assign(static_cast<std::size_t>(meshes.size()), 0);
+        for (int i = 0; i < meshes.size(); ++i) {
+            const MeshData& mesh = meshes.mesh(i);
+            const auto base = static_cast<std::uint32_t>(vertexScratch.size() / 6);
+            for (const MeshVertex& v : mesh.vertices) {
+                vertexScratch.insert(vertexScratch.end(),
+                                     {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z});
+            }
+            meshFirstIndex[static_cast<std::size_t>(i)] = static_cast<int>(indexScratch.size());
+            meshIndexCount[static_cast<std::size_t>(i)] = static_cast<int>(mesh.indices.size());
+            for (std::uint32_t index : mesh.indices) indexScratch.push_back(base + index);
+        }
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexScratch.size() * sizeof(float)),
+                     vertexScratch.data(), GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexScratch.size() * sizeof(std::uint32_t)),
+                     indexScratch.data(), GL_STATIC_DRAW);
+        uploadedMeshes = meshes.size();
+    }
+
+    void UploadInstances() {
+        const auto& instances = list.instances();
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const std::size_t bytes = instances.size() * sizeof(SceneInstance);
+        if (instances.size() > instanceCapacity) {
+            instanceCapacity = instances.size() + instances.size() / 2 + 16;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(SceneInstance)), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    }
+
+    // Points the per-instance attributes at a batch's first instance.
+    void PointInstances(int first) const {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const std::size_t base = static_cast<std::size_t>(first) * sizeof(SceneInstance);
+        const auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+        const GLsizei stride = sizeof(SceneInstance);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(SceneInstance, c0)));
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(SceneInstance, c1)));
+        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(SceneInstance, c2)));
+        glVertexAttribPointer(5, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(SceneInstance, t)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(SceneInstance, color)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(SceneInstance, extra)));
+    }
+
+    void DrawBatches(bool shadowPass, RenderStats& stats) const {
+        for (const SceneBatch& batch : list.batches()) {
+            if (shadowPass && !batch.castShadows) continue;
+            PointInstances(batch.first);
+            const int count = meshIndexCount[static_cast<std::size_t>(batch.mesh)];
+            const auto offset = static_cast<std::size_t>(meshFirstIndex[static_cast<std::size_t>(batch.mesh)]) *
+                                sizeof(std::uint32_t);
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset),
+                                    batch.count);
+            ++stats.drawCalls;
+            stats.triangles += count / 3 * batch.count;
+            if (!shadowPass) stats.instances += batch.count;
+        }
+    }
+};
 
 SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
-std::string SceneRenderer::Init() { return {}; }
+std::string SceneRenderer::Init() {
+    auto impl = std::make_unique<Impl>();
+    if (std::string error = SceneLink(kSceneVertexShader, kSceneFragmentShader, impl->program); !error.empty()) {
+        return error;
+    }
+    if (std::string error = SceneLink(kShadowVertexShader, kShadowFragmentShader, impl->shadowProgram);
+        !error.empty()) {
+        return error;
+    }
+    impl->uViewProjection = glGetUniformLocation(impl->program, "uViewProjection");
+    impl->uLightViewProjection = glGetUniformLocation(impl->program, "uLightViewProjection");
+    impl->uLightDirection = glGetUniformLocation(impl->program, "uLightDirection");
+    impl->uCameraPosition = glGetUniformLocation(impl->program, "uCameraPosition");
+    impl->uShadow = glGetUniformLocation(impl->program, "uShadow");
+    impl->uShadowTexel = glGetUniformLocation(impl->program, "uShadowTexel");
+    impl->uViewport = glGetUniformLocation(impl->program, "uViewport");
+    impl->uShadowLight = glGetUniformLocation(impl->shadowProgram, "uLightViewProjection");
 
-void SceneRenderer::Draw(World&, int, int, RenderStats&) {}
+    glGenVertexArrays(1, &impl->vao);
+    GLuint buffers[3];
+    glGenBuffers(3, buffers);
+    impl->vertexBuffer = buffers[0];
+    impl->indexBuffer = buffers[1];
+    impl->instanceBuffer = buffers[2];
+    glBindVertexArray(impl->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->instanceBuffer);
+    for (GLuint attribute = 2; attribute <= 7; ++attribute) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribDivisor(attribute, 1);
+    }
+    glBindVertexArray(0);
+
+    glGenTextures(1, &impl->shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, impl->shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSceneShadowSize, kSceneShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &impl->shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl->shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, impl->shadowTexture, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) return "the shadow map's framebuffer is incomplete";
+    impl_ = std::move(impl);
+    return {};
+}
+
+void SceneRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
+    if (!impl_) return;
+    Impl& s = *impl_;
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    // The room's dark warm surround where no wall is.
+    glClearColor(0.10f, 0.065f, 0.05f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    s.list.Build(world, width, height);
+    const SceneView& view = s.list.view();
+    if (!view.hasCamera || s.list.batches().empty()) return;
+    glBindVertexArray(s.vao);
+    s.UploadMeshes();
+    s.UploadInstances();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+
+    // Shadow map: depth from the light, nudged back against acne.
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFramebuffer);
+    glViewport(0, 0, kSceneShadowSize, kSceneShadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glDisable(GL_CULL_FACE);  // thin pads and planes cast from either side
+    glUseProgram(s.shadowProgram);
+    glUniformMatrix4fv(s.uShadowLight, 1, GL_FALSE, view.lightViewProjection.m);
+    s.DrawBatches(true, stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    glUseProgram(s.program);
+    glUniformMatrix4fv(s.uViewProjection, 1, GL_FALSE, view.viewProjection.m);
+    glUniformMatrix4fv(s.uLightViewProjection, 1, GL_FALSE, view.lightViewProjection.m);
+    glUniform3f(s.uLightDirection, view.lightDirection.x, view.lightDirection.y, view.lightDirection.z);
+    glUniform3f(s.uCameraPosition, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
+    glUniform1f(s.uShadowTexel, 1.0f / kSceneShadowSize);
+    glUniform2f(s.uViewport, static_cast<float>(width), static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
+    glUniform1i(s.uShadow, 0);
+    s.DrawBatches(false, stats);
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
 
 }  // namespace platform::sdl

@@ -1,0 +1,140 @@
+// The 3D bar as a person sees it in a screenshot: a wooden floor across the middle, the player standing on it,
+// the player's shadow darker than the lit floor beside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/Picture.h"
+#include "e2e/RunNightcap.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Math.h"
+
+namespace {
+
+using platform::Quaternion;
+using platform::Vector3;
+
+constexpr int kPictureWidth = 270, kPictureHeight = 480;
+
+std::string ScenePictureResDir() {
+    if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res").string();
+}
+
+// Where the bar's scene puts the camera and the player at the start.
+struct ScenePictureStart {
+    Vector3 cameraPosition;
+    Quaternion cameraRotation;
+    float fieldOfView = 60;
+    Vector3 player;
+};
+
+Vector3 ScenePictureVec(const nlohmann::json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+
+ScenePictureStart ScenePictureRead() {
+    const auto scene = nlohmann::json::parse(shelltest::ReadFile(ScenePictureResDir() + "/Scenes/Bar.json"));
+    ScenePictureStart start;
+    for (const auto& object : scene["objects"]) {
+        if (object["name"] == "Main Camera") {
+            start.cameraPosition = ScenePictureVec(object["position"]);
+            start.cameraRotation = Quaternion::Euler(ScenePictureVec(object["rotation"]));
+            for (const auto& c : object["components"])
+                if (c["type"] == "Camera") start.fieldOfView = c["fieldOfView"].get<float>();
+        }
+        if (object["name"] == "Bar") {
+            for (const auto& child : object["children"])
+                if (child["name"] == "Player") start.player = ScenePictureVec(child["position"]);
+        }
+    }
+    return start;
+}
+
+// A world point in pixels from the lower left, as the camera projects it.
+Vector3 ScenePictureProject(const ScenePictureStart& start, Vector3 world) {
+    const Vector3 view = start.cameraRotation.Inverse() * (world - start.cameraPosition);
+    const float halfHeight = std::tan(start.fieldOfView * 0.5f * platform::math::kDeg2Rad) * view.z;
+    const float halfWidth = halfHeight * kPictureWidth / kPictureHeight;
+    return {(0.5f + 0.5f * view.x / halfWidth) * kPictureWidth, (0.5f + 0.5f * view.y / halfHeight) * kPictureHeight,
+            view.z};
+}
+
+// Warm wood: red over green over blue, clearly brown, neither black nor white.
+bool ScenePictureIsWood(const e2e::Rgb& c) {
+    return c.r > c.g && c.g > c.b && c.r - c.b > 45 && c.r > 90 && c.r < 252;
+}
+
+class ScenePicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The open bar without the tutorial, so nothing covers the room or moves the camera.
+        const std::string data = folder / "data";
+        std::filesystem::create_directories(data);
+        auto store = platform::KeyValueStore::Open(data);
+        ASSERT_NE(store, nullptr);
+        store->SetString("Guide",
+                         R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
+                         R"("UpgradePlayer":2,"UpgradeWorker":2})");
+        store.reset();
+        const std::string shot = folder / "bar.png";
+        const auto run = e2e::RunNightcap({"--frames", "30", "--size", "270x480", "--screenshot", shot, "--data-dir", data},
+                                          {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ""}, {"LP_NUM_THREADS", "2"}});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        picture = e2e::Picture::Load(shot);
+        ASSERT_FALSE(picture.empty());
+        ASSERT_EQ(picture.width(), kPictureWidth);
+        start = ScenePictureRead();
+    }
+    // The share of wood-coloured pixels of a rectangle (lower-left convention).
+    double WoodShare(int x0, int y0, int w, int h, int skipX0 = 0, int skipY0 = 0, int skipX1 = 0, int skipY1 = 0) const {
+        long wood = 0, n = 0;
+        for (int y = y0; y < y0 + h; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                if (x >= skipX0 && x < skipX1 && y >= skipY0 && y < skipY1) continue;
+                ++n;
+                if (ScenePictureIsWood(picture.At(x, picture.height() - 1 - y))) ++wood;
+            }
+        }
+        return n > 0 ? double(wood) / double(n) : 0;
+    }
+
+    shelltest::TempFolder folder;
+    e2e::Picture picture;
+    ScenePictureStart start;
+};
+
+TEST_F(ScenePicture, TheWoodenFloorFillsTheMiddleAndThePlayerStandsOnIt) {
+    const Vector3 feet = ScenePictureProject(start, start.player);
+    const Vector3 chest = ScenePictureProject(start, start.player + Vector3{0, 0.8f, 0});
+    ASSERT_GT(feet.z, 0) << "the player is in front of the camera";
+    ASSERT_GT(chest.y, feet.y);
+    const int px = static_cast<int>(chest.x), py = static_cast<int>(chest.y);
+    // The middle third of the picture, less the player, is floor.
+    const int bandY = kPictureHeight / 3, bandH = kPictureHeight / 3;
+    EXPECT_GT(WoodShare(0, bandY, kPictureWidth, bandH, px - 20, static_cast<int>(feet.y) - 10, px + 20,
+                        static_cast<int>(chest.y) + 40),
+              0.6);
+    // Where the player stands, the picture is not floor: a body is drawn there, unlike the floor beside it.
+    const e2e::Rgb floorBeside = picture.Mean(px + 30, py - 7, 6, 14);
+    EXPECT_TRUE(ScenePictureIsWood(floorBeside));
+    EXPECT_LT(picture.ShareNear(px - 3, py - 7, 6, 14, floorBeside, 30), 0.3) << "at " << px << ", " << py;
+    EXPECT_GT(picture.Mean(px - 3, py - 7, 6, 14).Distance(floorBeside), 40);
+}
+
+TEST_F(ScenePicture, ThePlayersShadowIsDarkerThanTheLitFloorAcrossFromIt) {
+    // The key light comes from high over the right wall (+x), so a character's shadow falls towards the left
+    // wall, to the picture's right beside its body: the floor there is in shade, the floor across in light.
+    const Vector3 shadowSide = ScenePictureProject(start, start.player + Vector3{-0.5f, 0, 0.14f});
+    const Vector3 litSide = ScenePictureProject(start, start.player + Vector3{0.34f, 0, -0.4f});
+    const e2e::Rgb shade = picture.Mean(shadowSide.x - 3, shadowSide.y - 3, 6, 6);
+    const e2e::Rgb lit = picture.Mean(litSide.x - 3, litSide.y - 3, 6, 6);
+    EXPECT_TRUE(ScenePictureIsWood(lit)) << "the lit side is floor: " << lit.r << " " << lit.g << " " << lit.b;
+    EXPECT_LT(shade.Luma(), lit.Luma() * 0.8) << "shade " << shade.Luma() << " lit " << lit.Luma();
+    EXPECT_GT(shade.Luma(), 15) << "a shadow is soft, not black";
+}
+
+}  // namespace
