@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/PlayerDataManager.h"
 #include "framework/MyDebuger.h"
 #include "framework/RandomUtils.h"
 #include "framework/SDkInitCtrl.h"
@@ -131,6 +132,8 @@ bool UnlockPart::UnlockPartById(std::int32_t id) {
     SDkInitCtrl::instance().UnlockEvent(tag_, id);
     info->isUnlock = true;
     OnUnlockPart(*info);
+    // A purchase is saved at the next tick of play (an automatic save).
+    if (PlayerDataManager::HasInstance()) PlayerDataManager::instance().RequestSave();
     return true;
 }
 

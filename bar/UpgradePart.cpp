@@ -147,6 +147,8 @@ bool UpgradePart::UpgradeByUpgradeType(UpgradeType upgradeType) {
     info->upgradeData = tables.GetUpgradeData(upgradeType, info->level);
     Messenger::Broadcast<UpgradeInfo>(EventDefine::Refresh_Upgrade_UI, *info);
     if (const UpgradeEvent* event = FindEvent(upgradeType); event != nullptr && *event) (*event)(info->upgradeData);
+    // A purchase is saved at the next tick of play (an automatic save).
+    bank.RequestSave();
     return true;
 }
 
