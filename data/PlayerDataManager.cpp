@@ -299,6 +299,7 @@ bool PlayerDataManager::SaveData() {
         batch.Rollback();
         return failed(Concat({"a write to ", store.path(), " failed"}));
     }
+    const std::string digest = store.BatchDigest(kSaveGenerationKey);
     if (!batch.Commit()) return failed(Concat({"cannot commit to ", store.path()}));
     saveGeneration_ = generation;
 
@@ -311,7 +312,7 @@ bool PlayerDataManager::SaveData() {
             return false;
         }
     }
-    platform::Log::Info(Concat({"SaveData: save ", generationText, " done"}));
+    platform::Log::Info(Concat({"SaveData: save ", generationText, " done (digest ", digest, ")"}));
     return true;
 }
 

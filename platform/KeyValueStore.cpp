@@ -389,6 +389,14 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
         FailBatch();
         return false;
     }
+    if (batchDepth_ > 0) {
+        auto it = batchWrites_.find(key);
+        if (it == batchWrites_.end()) {
+            batchWrites_.emplace(std::string(key), std::string(value));
+        } else {
+            it->second.assign(value);
+        }
+    }
     return true;
 }
 
@@ -400,6 +408,7 @@ bool KeyValueStore::DeleteKey(std::string_view key) {
         FailBatch();
         return false;
     }
+    if (auto it = batchWrites_.find(key); it != batchWrites_.end()) batchWrites_.erase(it);
     return true;
 }
 
@@ -424,7 +433,32 @@ bool KeyValueStore::Save() {
 }
 
 void KeyValueStore::BeginBatch() {
-    if (batchDepth_++ == 0) batchFailed_ = false;
+    if (batchDepth_++ == 0) {
+        batchFailed_ = false;
+        batchWrites_.clear();
+    }
+}
+
+std::string KeyValueStore::BatchDigest(std::string_view skip) const {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    auto add = [&hash](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 0x100000001b3ull;
+        }
+    };
+    static constexpr std::string_view kEnd("\0", 1);
+    for (const auto& [key, value] : batchWrites_) {
+        if (key == skip) continue;
+        add(key);
+        add(kEnd);
+        add(value);
+        add(kEnd);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = kHex[hash & 0xf];
+    return text;
 }
 
 bool KeyValueStore::CommitBatch() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +61,9 @@ public:
     bool inBatch() const { return batchDepth_ > 0; }
     // The current batch has failed or was rolled back.
     bool batchFailed() const { return batchFailed_; }
+    // A digest of what the current batch stored (FNV-1a 64 over "key\0value\0" in key order, leaving out `skip`),
+    // as 16 hex digits: the log names a save by it, and a check of the file can recompute it.
+    std::string BatchDigest(std::string_view skip = {}) const;
 
     // A batch for one scope; commits when it ends unless Commit was called first.
     class Batch {
@@ -113,6 +118,7 @@ private:
     int batchDepth_ = 0;
     bool transactionOpen_ = false;
     bool batchFailed_ = false;
+    std::map<std::string, std::string, std::less<>> batchWrites_;
 };
 
 }  // namespace platform
