@@ -47,7 +47,9 @@ def read_state(data_dir, save_name):
     entries = {}
     db = os.path.join(data_dir, "prefs.db")
     if os.path.isfile(db):
-        connection = sqlite3.connect("file:%s?mode=ro" % db, uri=True)
+        # Read-write: a crash may leave a hot journal, which any opener rolls back first, as the game's next start
+        # would.
+        connection = sqlite3.connect(db)
         try:
             for key, text in connection.execute("SELECT key, value FROM kv"):
                 if key != GENERATION_KEY and ".corrupt-" not in key:
