@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,7 @@ std::vector<BadInput> Cases() {
          [](const std::string& data, const std::string&, std::vector<std::string>&) {
              ::chmod((data + "/PlayerData.txt").c_str(), 0);
          },
-         2, "PlayerData.txt", "", true, true},
+         2, "the save cannot be opened", "", true, true},
         {"StoreIsAFolder",
          [](const std::string& data, const std::string&, std::vector<std::string>&) {
              stdfs::remove(data + "/prefs.db");
@@ -90,11 +92,49 @@ std::vector<std::string> Kept(const std::string& folder, const std::string& base
     return names;
 }
 
+// Permissions do not hold root back: as root, the run that must meet them goes through setpriv as an unprivileged
+// user, the data folder opened up for it. Without setpriv the case is skipped.
+class UnprivilegedRun {
+public:
+    UnprivilegedRun(const shelltest::TempFolder& scratch, const std::string& data) {
+        if (::geteuid() != 0) return;
+        if (::access("/usr/bin/setpriv", X_OK) != 0) {
+            unavailable_ = true;
+            return;
+        }
+        const std::string wrapper = scratch / "as-nobody";
+        shelltest::WriteFile(wrapper, "#!/bin/sh\nexec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                          e2e::NightcapBinary() + " \"$@\"\n");
+        ::chmod(wrapper.c_str(), 0755);
+        ::chmod(scratch.path().c_str(), 0777);
+        ::chmod(data.c_str(), 0777);
+        if (const char* previous = std::getenv("NIGHTCAP_BIN")) previous_ = previous;
+        ::setenv("NIGHTCAP_BIN", wrapper.c_str(), 1);
+        active_ = true;
+    }
+    ~UnprivilegedRun() {
+        if (!active_) return;
+        if (previous_.empty()) {
+            ::unsetenv("NIGHTCAP_BIN");
+        } else {
+            ::setenv("NIGHTCAP_BIN", previous_.c_str(), 1);
+        }
+    }
+    UnprivilegedRun(const UnprivilegedRun&) = delete;
+    UnprivilegedRun& operator=(const UnprivilegedRun&) = delete;
+
+    bool unavailable() const { return unavailable_; }
+
+private:
+    bool active_ = false;
+    bool unavailable_ = false;
+    std::string previous_;
+};
+
 class SaveInputs : public testing::TestWithParam<BadInput> {};
 
 TEST_P(SaveInputs, ExitLogKeptCopyAndNoLoss) {
     const BadInput& input = GetParam();
-    if (input.rootIgnoresIt && ::geteuid() == 0) GTEST_SKIP() << "permissions do not hold back root";
     shelltest::TempFolder scratch;
     const std::string data = scratch / "data";
     // A player well into the game: the tutorial's first steps done, gold earned and saved.
@@ -109,16 +149,26 @@ TEST_P(SaveInputs, ExitLogKeptCopyAndNoLoss) {
 
     std::vector<std::string> args{"--headless", "--frames", "3", "--data-dir", data, "--report",
                                   scratch / "second.json"};
+    const std::string savedFile = shelltest::ReadFile(data + "/PlayerData.txt");
     input.spoil(data, scratch.path().string(), args);
     const auto before = stdfs::exists(data + "/prefs.db") ? shelltest::ReadFile(data + "/prefs.db") : "";
+    std::optional<UnprivilegedRun> unprivileged;
+    if (input.rootIgnoresIt) {
+        unprivileged.emplace(scratch, data);
+        if (unprivileged->unavailable()) GTEST_SKIP() << "permissions do not hold back root, and there is no setpriv";
+    }
     const auto run = RunNightcap(args);
+    unprivileged.reset();
     ASSERT_EQ(run.exitCode, input.exitCode) << run.err;
 
     if (input.exitCode == 2) {
         // Refused at once: one line on stderr naming the file, nothing written, no report.
         ASSERT_EQ(run.errLines().size(), 1u) << run.err;
         EXPECT_NE(run.err.find(input.logged), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(data + "/PlayerData.txt"), std::string::npos) << run.err;
         EXPECT_FALSE(stdfs::exists(scratch / "second.json"));
+        ::chmod((data + "/PlayerData.txt").c_str(), 0644);
+        EXPECT_EQ(shelltest::ReadFile(data + "/PlayerData.txt"), savedFile);
         EXPECT_EQ(shelltest::ReadFile(data + "/prefs.db"), before);
         EXPECT_TRUE(Kept(data, "PlayerData.txt.corrupt").empty());
         return;
