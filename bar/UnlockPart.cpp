@@ -105,7 +105,8 @@ void UnlockPart::KeepCorruptEntry(const std::string& text, const std::string& pr
     const std::string aside =
         platform::kept::KeepEntryAside(platform::KeyValueStore::Shared(), tag_, kCorruptSuffix, text)
             .value_or("(not kept)");
-    MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2}", tag_, problems, aside);
+    MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2} (in {3})", tag_, problems,
+                              aside, platform::KeyValueStore::Shared().path());
 }
 
 PartInfo* UnlockPart::Find(std::int32_t id) const {

@@ -75,7 +75,8 @@ void UpgradePart::InitPart() {
     if (problems.empty()) return;
     const std::string aside =
         platform::kept::KeepEntryAside(store, tag_, kCorruptSuffix, text).value_or("(not kept)");
-    MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2}", tag_, problems, aside);
+    MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2} (in {3})", tag_, problems,
+                              aside, platform::KeyValueStore::Shared().path());
 }
 
 std::string UpgradePart::LoadStored(const std::string& text) {

@@ -169,11 +169,11 @@ void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::stri
     platform::KeyValueStore::Batch batch(store);
     const auto aside = platform::kept::KeepEntryAside(store, kPlayerDataKey, kCorruptSuffix, text);
     if (aside && store.DeleteKey(kPlayerDataKey)) {
-        platform::Log::Error(
-            Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; kept as ", *aside, ", starting a fresh record"}));
+        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; kept as ", *aside,
+                                     ", starting a fresh record (in ", store.path(), ")"}));
     } else {
         platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; could not keep a ",
-                                     kCorruptSuffix, " copy, starting a fresh record"}));
+                                     kCorruptSuffix, " copy, starting a fresh record (in ", store.path(), ")"}));
     }
 }
 
@@ -192,9 +192,10 @@ void PlayerDataManager::KeepMendedSave(const std::string& text, const std::vecto
         aside = platform::kept::KeepFileCopy(dataFilePath, kCorruptSuffix, text, &error);
         if (!aside) what += Concat({" (could not keep a copy: ", error, ")"});
     } else {
+        auto& store = platform::KeyValueStore::Shared();
         where = Concat({"Stored entry ", kPlayerDataKey});
-        aside =
-            platform::kept::KeepEntryAside(platform::KeyValueStore::Shared(), kPlayerDataKey, kCorruptSuffix, text);
+        what += Concat({" (in ", store.path(), ")"});
+        aside = platform::kept::KeepEntryAside(store, kPlayerDataKey, kCorruptSuffix, text);
     }
     platform::Log::Error(Concat({where, " mended: ", what, aside ? "; the old text is kept as " : "; no copy kept",
                                  aside ? std::string_view(*aside) : std::string_view()}));
