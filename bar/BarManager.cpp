@@ -12,6 +12,7 @@
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/Time.h"
 #include "service/Cashier.h"
 #include "service/DanceSystem.h"
 #include "service/GoldBox.h"
@@ -32,6 +33,7 @@ constexpr std::int32_t kBarDebugGold = 1000000;
 constexpr int kBarSavePlots = 10;
 constexpr int kBarSaveWineSystem = 20;
 constexpr int kBarSaveDance = 30;
+constexpr int kBarSaveGoldPiles = 40;
 
 // Shows each item locked or unlocked as its part says; an item its part does not know stays locked (the part
 // logged it).
@@ -93,6 +95,12 @@ void BarManager::OnInit() {
         if (BarManager::HasInstance() && BarManager::instance().danceSystem() != nullptr)
             BarManager::instance().danceSystem()->SaveData();
     });
+    // Gold on its way to the display is the player's before the record is taken; the piles are stored.
+    data.RegisterBeforeSave([] { goldpiles::CreditGoldInFlight(); });
+    data.RegisterPartSaver(kBarSaveGoldPiles, [] {
+        if (BarManager::HasInstance() && BarManager::instance().bar() != nullptr)
+            goldpiles::Save(*BarManager::instance().bar());
+    });
 
     if (platform::GameObject* cameraObject = platform::GameObject::Find("Main Camera")) {
         mainCamera_ = cameraObject->GetComponent<platform::Camera>();
@@ -127,6 +135,7 @@ void BarManager::OnInit() {
     }
     BarInitModels(bar_->wineSeats, wineSystem_->seatPart());
     BarInitModels(bar_->danceSeats, danceSystem_->seatPart());
+    goldpiles::Restore(*bar_);
 
     bar_->OpenDoor();
     Framework::SoundSystem::instance().Play(SoundDefine::BGM, 1.0f, true);
@@ -134,6 +143,7 @@ void BarManager::OnInit() {
 }
 
 void BarManager::OnUpdate() {
+    PlayerDataManager::instance().OnPlayTime(platform::Time::deltaTime());
     if (platform::Input::GetKeyDown(platform::Key::F12)) {
         PlayerDataManager::instance().ChangeCurrency(CurrencyType::Gold, kBarDebugGold);
     }

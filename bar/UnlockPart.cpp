@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "data/PlayerDataManager.h"
 #include "framework/MyDebuger.h"
 #include "framework/RandomUtils.h"
 #include "framework/SDkInitCtrl.h"
@@ -104,7 +105,8 @@ void UnlockPart::KeepCorruptEntry(const std::string& text, const std::string& pr
     const std::string aside =
         platform::kept::KeepEntryAside(platform::KeyValueStore::Shared(), tag_, kCorruptSuffix, text)
             .value_or("(not kept)");
-    MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2}", tag_, problems, aside);
+    MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2} (in {3})", tag_, problems,
+                              aside, platform::KeyValueStore::Shared().path());
 }
 
 PartInfo* UnlockPart::Find(std::int32_t id) const {
@@ -131,6 +133,8 @@ bool UnlockPart::UnlockPartById(std::int32_t id) {
     SDkInitCtrl::instance().UnlockEvent(tag_, id);
     info->isUnlock = true;
     OnUnlockPart(*info);
+    // A purchase is saved at the next tick of play (an automatic save).
+    if (PlayerDataManager::HasInstance()) PlayerDataManager::instance().RequestSave();
     return true;
 }
 

@@ -75,7 +75,8 @@ void UpgradePart::InitPart() {
     if (problems.empty()) return;
     const std::string aside =
         platform::kept::KeepEntryAside(store, tag_, kCorruptSuffix, text).value_or("(not kept)");
-    MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2}", tag_, problems, aside);
+    MyDebuger::LogErrorFormat("Stored part {0} mended: {1}; the old entry is kept as {2} (in {3})", tag_, problems,
+                              aside, platform::KeyValueStore::Shared().path());
 }
 
 std::string UpgradePart::LoadStored(const std::string& text) {
@@ -147,6 +148,8 @@ bool UpgradePart::UpgradeByUpgradeType(UpgradeType upgradeType) {
     info->upgradeData = tables.GetUpgradeData(upgradeType, info->level);
     Messenger::Broadcast<UpgradeInfo>(EventDefine::Refresh_Upgrade_UI, *info);
     if (const UpgradeEvent* event = FindEvent(upgradeType); event != nullptr && *event) (*event)(info->upgradeData);
+    // A purchase is saved at the next tick of play (an automatic save).
+    bank.RequestSave();
     return true;
 }
 

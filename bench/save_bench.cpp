@@ -1,4 +1,5 @@
-// One full save of the player data: the record, seven stored parts and the guide, in each save way.
+// One full save of the player data: the record, seven stored parts, the gold piles and the guide, in each save
+// way. Run with TMPDIR on a memory file system (/dev/shm) for the work alone, on a disk for the work plus syncs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,7 +15,7 @@
 
 namespace {
 
-// A folder of its own for the run, removed afterwards.
+// A folder of its own for the run, removed afterwards. Made inside the game, whose setting it is.
 class BenchDataDir {
 public:
     BenchDataDir() {
@@ -37,17 +38,18 @@ private:
 // state.range(0): 0 = save file, 1 = key-value store; range(1): 1 = enciphered.
 void BM_FullSaveData(benchmark::State& state) {
     platform::Log::SetEcho(false);
-    BenchDataDir dir;
     {
         Framework::GameWorld game;
+        BenchDataDir dir;
         GameConfiguration config;
+        config.autoSave = false;
         config.saveDataWay = state.range(0) == 0 ? SaveDataWay::Txt : SaveDataWay::KeyValueStore;
         config.isEncrypt = state.range(1) == 1;
         auto& manager = PlayerDataManager::instance();
         manager.Setup(config);
         // Stand-ins for the bar's parts, each about the size of a part's stored entry.
         const std::string entry(600, 'x');
-        for (const char* tag : {"PLOT", "WINE_SEAT", "WINE", "PLAYER", "CASHIER", "WAITER", "DANCE_SEAT"}) {
+        for (const char* tag : {"PLOT", "WINE_SEAT", "WINE", "PLAYER", "CASHIER", "WAITER", "DANCE_SEAT", "GOLD_BOX"}) {
             manager.RegisterPartSaver(0, [tag, &entry] { platform::KeyValueStore::Shared().SetString(tag, entry); });
         }
         GuideManager::instance().SetGuideState(GuideDefine::SendWine, GuideState::Finish);
@@ -56,6 +58,7 @@ void BM_FullSaveData(benchmark::State& state) {
             manager.ChangeCurrency(CurrencyType::Gold, ++gold);
             if (!manager.SaveData()) state.SkipWithError("SaveData failed");
         }
+        state.counters["generation"] = static_cast<double>(manager.saveGeneration());
     }
     platform::Log::SetEcho(true);
 }

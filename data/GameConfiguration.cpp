@@ -7,6 +7,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Json.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -32,7 +33,19 @@ std::optional<GameConfiguration> GameConfiguration::FromJsonText(const std::stri
     Read(*parsed, "maxBundleVersion", config.maxBundleVersion);
     Read(*parsed, "minBundleVersion", config.minBundleVersion);
     Read(*parsed, "bundleVersionCode", config.bundleVersionCode);
+    Read(*parsed, "autoSave", config.autoSave);
     return config;
+}
+
+std::string GameConfiguration::SaveFileNameProblem(const std::string& name) {
+    if (name.empty()) return "is empty";
+    if (name == "." || name == "..") return "is not a file name";
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+        return "is a path, not a plain file name in the data folder";
+    if (name.find('\0') != std::string::npos) return "holds a NUL character";
+    const std::string store = platform::KeyValueStore::kFileName;
+    if (name == store || name.rfind(store + "-", 0) == 0) return "names the key-value store's own file";
+    return {};
 }
 
 std::optional<GameConfiguration> GameConfiguration::Load() {

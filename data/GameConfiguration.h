@@ -22,6 +22,11 @@ struct GameConfiguration {
     std::int32_t maxBundleVersion = 1;
     float minBundleVersion = 0;
     std::int32_t bundleVersionCode = 0;
+    bool autoSave = true;  // also save every minute of play and after each purchase
+
+    // Why `name` cannot be the save file's name (not a plain file name in the data folder, or the store's own
+    // file); empty when it can.
+    static std::string SaveFileNameProblem(const std::string& name);
 
     // The asset: the file given with SetOverrideFile (--config), else the resource "GameConfiguration".
     // Members the asset lacks keep their defaults. nullopt when it is missing or not a JSON object.

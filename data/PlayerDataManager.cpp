@@ -17,6 +17,7 @@
 #include "framework/SoundSystem.h"
 #include "guide/GuideManager.h"
 #include "platform/Application.h"
+#include "platform/Json.h"
 #include "platform/FileSystem.h"
 #include "platform/KeptCopies.h"
 #include "platform/KeyValueStore.h"
@@ -50,15 +51,42 @@ void PlayerDataManager::Setup(std::optional<GameConfiguration> configuration) {
         configuration.emplace();
     }
     gameConfiguration = std::move(*configuration);
-    dataFilePath = platform::Application::persistentDataPath() + "/" + gameConfiguration.saveDataFileName;
+    if (const std::string problem = GameConfiguration::SaveFileNameProblem(gameConfiguration.saveDataFileName);
+        !problem.empty()) {
+        const std::string fallback = GameConfiguration{}.saveDataFileName;
+        platform::Log::Error(Concat({"GameConfiguration: saveDataFileName \"", gameConfiguration.saveDataFileName,
+                                     "\" ", problem, "; using \"", fallback, "\""}));
+        gameConfiguration.saveDataFileName = fallback;
+    }
+    const std::string folder = platform::Application::persistentDataPath();
+    dataFilePath = folder + "/" + gameConfiguration.saveDataFileName;
+    // Temporaries of saves that a crash cut short are never read; they only pile up.
+    for (const std::string& name : platform::fs::RemoveStaleTemporaries(folder, gameConfiguration.saveDataFileName))
+        platform::Log::Info(Concat({"Removed ", folder, "/", name, ", left by an interrupted save"}));
     ClearData();
     InitData();
+}
+
+std::string PlayerDataManager::CheckSaveAccess(const std::string& dataFolder, const GameConfiguration& configuration) {
+    std::string name = configuration.saveDataFileName;
+    if (!GameConfiguration::SaveFileNameProblem(name).empty()) name = GameConfiguration{}.saveDataFileName;
+    std::vector<std::string> files{dataFolder + "/" + platform::KeyValueStore::kFileName};
+    if (configuration.saveDataWay == SaveDataWay::Txt) files.insert(files.begin(), dataFolder + "/" + name);
+    for (const std::string& file : files) {
+        const auto read = platform::fs::ReadStoredFile(file, 0);
+        if (read.problem != platform::fs::ReadProblem::NoPermission) continue;
+        return Concat({"the save cannot be opened (", read.error,
+                       "); nothing was changed: give the game access to it, or move it away to start afresh"});
+    }
+    return {};
 }
 
 void PlayerDataManager::ClearData() {
     if (!gameConfiguration.isClearData) return;
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
         DeletePath(dataFilePath);
+        // The committed copy is the same record; left behind it would bring the record back.
+        platform::KeyValueStore::Shared().DeleteKey(kSavedRecordKey);
     } else {
         platform::KeyValueStore::Shared().DeleteAll();
     }
@@ -71,29 +99,69 @@ void PlayerDataManager::DeletePath(const std::string& path) {
 }
 
 std::string PlayerDataManager::LoadSaveText() {
-    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
-        if (!platform::fs::Exists(dataFilePath)) return {};
-        std::string error;
-        auto bytes = platform::fs::ReadFile(dataFilePath, &error);
-        if (!bytes) {
-            KeepCorruptSave({}, "cannot be read: " + error);
-            return {};
-        }
-        return std::move(*bytes);
-    }
     auto& store = platform::KeyValueStore::Shared();
+    saveGeneration_ = 0;
+    if (store.HasKey(kSaveGenerationKey)) {
+        const std::string stored = store.GetString(kSaveGenerationKey);
+        const auto parsed = platform::json::ParseIntegerKey(stored);
+        if (parsed && *parsed >= 0) {
+            saveGeneration_ = *parsed;
+        } else {
+            platform::Log::Error(Concat({"Stored entry ", kSaveGenerationKey, " in ", store.path(), " is \"", stored,
+                                         "\", not a count of saves; counting on from 0"}));
+        }
+    }
+    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) return LoadSaveFileText();
     return store.HasKey(kPlayerDataKey) ? store.GetString(kPlayerDataKey) : std::string();
 }
 
-void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::string& reason) {
+std::string PlayerDataManager::LoadSaveFileText() {
+    std::optional<std::string> fileText;
+    if (platform::fs::Exists(dataFilePath) || platform::fs::IsDirectory(dataFilePath)) {
+        auto read = platform::fs::ReadStoredFile(dataFilePath, kMaxSaveFileBytes);
+        if (read.bytes) {
+            fileText = std::move(read.bytes);
+        } else if (read.problem != platform::fs::ReadProblem::Missing) {
+            // Kept aside (a pipe or a device is renamed, never read), so the next save can take its place.
+            if (auto copy = CommittedCopyOverFile(std::nullopt)) {
+                KeepCorruptSave({}, "cannot be read (" + read.error + ")", "loading the save committed in the store");
+                return std::move(*copy);
+            }
+            KeepCorruptSave({}, "cannot be read (" + read.error + ")");
+            return {};
+        }
+    } else if (platform::fs::IsSymlink(dataFilePath)) {
+        KeepCorruptSave({}, "is a link to nothing");
+    }
+    if (auto copy = CommittedCopyOverFile(fileText)) return std::move(*copy);
+    if (fileText && fileText->empty())
+        platform::Log::Error(Concat({"Save file ", dataFilePath, " is empty (0 bytes); starting a fresh record"}));
+    return fileText.value_or(std::string());
+}
+
+std::optional<std::string> PlayerDataManager::CommittedCopyOverFile(const std::optional<std::string>& fileText) {
+    auto& store = platform::KeyValueStore::Shared();
+    if (!store.HasKey(kSavedRecordKey)) return std::nullopt;
+    std::string copy = store.GetString(kSavedRecordKey);
+    if (fileText && *fileText == copy) return std::nullopt;
+    // The store committed a save whose file never took its place (a crash, a full disk): the file is older than
+    // the parts and the guide, so the committed copy, which belongs with them, wins.
+    std::string generation = std::to_string(saveGeneration_);
+    platform::Log::Error(Concat({"Save file ", dataFilePath,
+                                 fileText ? " is older than the save committed in " : " is missing; the save committed in ",
+                                 store.path(), " (save ", generation,
+                                 ") is used, since the last save was interrupted before the file was replaced"}));
+    return copy;
+}
+
+void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::string& reason, std::string_view then) {
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
         std::string error;
         if (const auto aside = platform::kept::KeepFileAside(dataFilePath, kCorruptSuffix, &error)) {
-            platform::Log::Error(
-                Concat({"Save file ", dataFilePath, " ", reason, "; kept as ", *aside, ", starting a fresh record"}));
+            platform::Log::Error(Concat({"Save file ", dataFilePath, " ", reason, "; kept as ", *aside, ", ", then}));
         } else {
             platform::Log::Error(Concat({"Save file ", dataFilePath, " ", reason, "; could not keep a ",
-                                         kCorruptSuffix, " copy (", error, "), starting a fresh record"}));
+                                         kCorruptSuffix, " copy (", error, "), ", then}));
         }
         return;
     }
@@ -101,11 +169,11 @@ void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::stri
     platform::KeyValueStore::Batch batch(store);
     const auto aside = platform::kept::KeepEntryAside(store, kPlayerDataKey, kCorruptSuffix, text);
     if (aside && store.DeleteKey(kPlayerDataKey)) {
-        platform::Log::Error(
-            Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; kept as ", *aside, ", starting a fresh record"}));
+        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; kept as ", *aside,
+                                     ", starting a fresh record (in ", store.path(), ")"}));
     } else {
         platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; could not keep a ",
-                                     kCorruptSuffix, " copy, starting a fresh record"}));
+                                     kCorruptSuffix, " copy, starting a fresh record (in ", store.path(), ")"}));
     }
 }
 
@@ -124,9 +192,10 @@ void PlayerDataManager::KeepMendedSave(const std::string& text, const std::vecto
         aside = platform::kept::KeepFileCopy(dataFilePath, kCorruptSuffix, text, &error);
         if (!aside) what += Concat({" (could not keep a copy: ", error, ")"});
     } else {
+        auto& store = platform::KeyValueStore::Shared();
         where = Concat({"Stored entry ", kPlayerDataKey});
-        aside =
-            platform::kept::KeepEntryAside(platform::KeyValueStore::Shared(), kPlayerDataKey, kCorruptSuffix, text);
+        what += Concat({" (in ", store.path(), ")"});
+        aside = platform::kept::KeepEntryAside(store, kPlayerDataKey, kCorruptSuffix, text);
     }
     platform::Log::Error(Concat({where, " mended: ", what, aside ? "; the old text is kept as " : "; no copy kept",
                                  aside ? std::string_view(*aside) : std::string_view()}));
@@ -192,6 +261,9 @@ void PlayerDataManager::ApplyDeviceLanguage() {
 bool PlayerDataManager::SaveData() {
     // Until the tutorial has served its first wines every start is a fresh start.
     if (GuideManager::instance().GetGuideState(GuideDefine::SendWine) != GuideState::Finish) return true;
+    saveRequested_ = false;
+    playSinceSave_ = 0;
+    for (const auto& hook : beforeSave_) hook();
 
     std::string text = ToJsonText(playerData_);
     if (gameConfiguration.isEncrypt) {
@@ -201,22 +273,57 @@ bool PlayerDataManager::SaveData() {
             return false;
         }
     }
+    const bool toFile = gameConfiguration.saveDataWay == SaveDataWay::Txt;
+    const std::int64_t generation = saveGeneration_ + 1;
+    const std::string generationText = std::to_string(generation);
+    auto failed = [&](std::string_view what) {
+        platform::Log::Error(Concat({"SaveData: save ", generationText, " failed: ", what,
+                                     "; nothing of it was kept, the previous save stands"}));
+        return false;
+    };
+
+    // The new file first, complete and synced but not yet in place: a full disk stops the save here.
+    std::optional<platform::fs::StagedFile> staged;
+    if (toFile) {
+        std::string error;
+        staged = platform::fs::StagedFile::Stage(dataFilePath, text, &error);
+        if (!staged) return failed(Concat({"cannot write ", dataFilePath, ": ", error}));
+    }
 
     auto& store = platform::KeyValueStore::Shared();
     platform::KeyValueStore::Batch batch(store);
-    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+    store.SetString(toFile ? kSavedRecordKey : kPlayerDataKey, text);
+    store.SetString(kSaveGenerationKey, generationText);
+    for (const auto& [order, saver] : partSavers_) saver();
+    GuideManager::instance().SaveData();
+    if (store.batchFailed()) {
+        batch.Rollback();
+        return failed(Concat({"a write to ", store.path(), " failed"}));
+    }
+    const std::string digest = store.BatchDigest(kSaveGenerationKey);
+    if (!batch.Commit()) return failed(Concat({"cannot commit to ", store.path()}));
+    saveGeneration_ = generation;
+
+    if (toFile) {
         std::string error;
-        if (!platform::fs::AtomicWrite(dataFilePath, text, &error)) {
-            platform::Log::Error(Concat({"SaveData: cannot write ", dataFilePath, ": ", error}));
+        if (!staged->Replace(&error)) {
+            platform::Log::Error(Concat({"SaveData: save ", generationText, " is committed in ", store.path(),
+                                         " but the file could not be replaced (", error,
+                                         "); the next start loads the committed copy"}));
             return false;
         }
-    } else if (!store.SetString(kPlayerDataKey, text)) {
-        platform::Log::Error(Concat({"SaveData: cannot store ", kPlayerDataKey}));
-        return false;
     }
-    for (const auto& [order, saver] : partSavers_) saver();
-    const bool guideSaved = GuideManager::instance().SaveData();
-    return batch.Commit() && guideSaved;
+    platform::Log::Info(Concat({"SaveData: save ", generationText, " done (digest ", digest, ")"}));
+    return true;
+}
+
+void PlayerDataManager::OnPlayTime(float seconds) {
+    if (!gameConfiguration.autoSave) return;
+    playSinceSave_ += seconds;
+    if (!saveRequested_ && playSinceSave_ < kAutoSaveSeconds) return;
+    // SaveData itself waits for the guide; until then the clock keeps running, so the first save comes soon after.
+    if (GuideManager::instance().GetGuideState(GuideDefine::SendWine) != GuideState::Finish) return;
+    SaveData();
 }
 
 std::int32_t PlayerDataManager::GetCurrency(CurrencyType currencyType) const {
@@ -269,4 +376,8 @@ void PlayerDataManager::SetSoundToggle(bool ison) {
 
 void PlayerDataManager::RegisterPartSaver(int order, std::function<void()> saver) {
     if (saver) partSavers_.emplace(order, std::move(saver));
+}
+
+void PlayerDataManager::RegisterBeforeSave(std::function<void()> hook) {
+    if (hook) beforeSave_.push_back(std::move(hook));
 }

@@ -1,11 +1,13 @@
 // The player's record and the bank of the game: loading and saving the record, currencies, the sound switch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/GameConfiguration.h"
@@ -21,6 +23,14 @@ struct BarProgress {
 class PlayerDataManager : public Framework::Singleton<PlayerDataManager> {
 public:
     static constexpr const char* kPlayerDataKey = "PlayerData";
+    // With the save file: the committed copy of the record, in the same transaction as the parts and the guide.
+    static constexpr const char* kSavedRecordKey = "PlayerData.saved";
+    // How many saves were committed; one more each save.
+    static constexpr const char* kSaveGenerationKey = "SaveGeneration";
+    // The save file is refused above this size.
+    static constexpr std::size_t kMaxSaveFileBytes = 4u << 20;
+    // Seconds of play between two automatic saves.
+    static constexpr float kAutoSaveSeconds = 60.0f;
     static constexpr const char* kCorruptSuffix = ".corrupt";
     static constexpr const char* kNoSaveLog = "无保存数据nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn";
     static constexpr const char* kHasSaveLog = "有已保存数据yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy";
@@ -42,10 +52,25 @@ public:
     void InitData();
     static void DeletePath(const std::string& path);
 
-    // Saves the record, the registered parts in order, then the guide, in one key-value transaction; nothing at
-    // all while the guide step SendWine is not Finish. False (with an error log) when the record could not be
-    // written; the parts and the guide are then not saved in this call.
+    // One save, all or nothing: the hooks run first (gold in flight is credited), then the record, the
+    // registered parts in order and the guide go into one key-value transaction with the save's generation and,
+    // with the save file, a copy of the record. The new file is written and synced beside the old one first, the
+    // transaction committed, and only then the file put in place, so a crash at any point leaves one whole save
+    // (a file older than the committed copy yields to it at the next start). Nothing at all while the guide step
+    // SendWine is not Finish. False, with an error log, when any step failed; the previous save then stands,
+    // except when only the last step (putting the file in place) failed: the committed save stands then.
     bool SaveData();
+    // Committed saves so far (the stored generation).
+    std::int64_t saveGeneration() const { return saveGeneration_; }
+
+    // Automatic saves (configuration "autoSave"): every kAutoSaveSeconds of play, and at the next play tick after
+    // RequestSave (a purchase). Called once per frame of play with the frame's time.
+    void OnPlayTime(float seconds);
+    void RequestSave() { saveRequested_ = true; }
+
+    // Start-up check of the save's files, before anything is read or written: a save file or store that exists
+    // but cannot be opened for lack of permission stops the start. The reason, naming the file; empty when fine.
+    static std::string CheckSaveAccess(const std::string& dataFolder, const GameConfiguration& configuration);
 
     const PlayerData& GetPlayerData() const { return playerData_; }
     std::int32_t GetCurrency(CurrencyType currencyType) const;
@@ -61,6 +86,8 @@ public:
     // A part of the bar that saves its own key-value entry inside SaveData; lower orders save first, equal
     // orders in registration order. Cleared with the manager.
     void RegisterPartSaver(int order, std::function<void()> saver);
+    // Runs at the start of every SaveData that saves, before the record is taken. Cleared with the manager.
+    void RegisterBeforeSave(std::function<void()> hook);
 
     GameConfiguration gameConfiguration;  // the defaults until OnInit/Setup
     bool hasConfiguration = false;        // the asset was found
@@ -73,8 +100,12 @@ public:
 
 private:
     std::string LoadSaveText();
+    std::string LoadSaveFileText();
+    // The record text of the store's committed copy when it should be used instead of the file's text.
+    std::optional<std::string> CommittedCopyOverFile(const std::optional<std::string>& fileText);
     // Keeps the unusable save text aside and logs why.
-    void KeepCorruptSave(const std::string& text, const std::string& reason);
+    void KeepCorruptSave(const std::string& text, const std::string& reason,
+                         std::string_view then = "starting a fresh record");
     // Keeps a copy of a save whose values had to be mended, and logs what was wrong.
     void KeepMendedSave(const std::string& text, const std::vector<std::string>& problems);
     void ApplyDeviceLanguage();
@@ -82,4 +113,8 @@ private:
 
     PlayerData playerData_;
     std::multimap<int, std::function<void()>> partSavers_;
+    std::vector<std::function<void()>> beforeSave_;
+    std::int64_t saveGeneration_ = 0;
+    float playSinceSave_ = 0;
+    bool saveRequested_ = false;
 };

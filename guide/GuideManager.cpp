@@ -52,6 +52,9 @@ void GuideManager::OnInit() {
     message += problem;
     message += "; the old entry is kept as ";
     message += aside;
+    message += " (in ";
+    message += store.path();
+    message += ")";
     platform::Log::Error(message);
 }
 

@@ -1,11 +1,14 @@
 // POSIX file operations with explicit syncs, so that a save survives a crash or a power cut whole.
 #include "platform/FileSystem.h"
 
+#include "platform/FaultInjection.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -56,53 +59,182 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+bool WriteAll(int fd, std::string_view data, std::string_view what) {
+    return fault::Allow(fault::Op::Write, what) && WriteAll(fd, data);
+}
+
+bool Sync(int fd, std::string_view what) { return fault::Allow(fault::Op::Sync, what) && ::fsync(fd) == 0; }
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 }  // namespace
 
-bool AtomicWrite(const std::string& path, std::string_view data, std::string* error,
-                 const AtomicWriteOptions& options) {
+std::optional<StagedFile> StagedFile::Stage(const std::string& path, std::string_view data, std::string* error) {
     const std::filesystem::path target(path);
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") {
         SetError(error, "cannot write '" + path + "': not a file name");
-        return false;
+        return std::nullopt;
     }
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
+    // Keep the old file's permissions; a new file gets the usual rw-r--r--.
+    struct stat old {};
+    mode_t mode = 0644;
+    if (::stat(path.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            SetError(error, ErrnoText("cannot replace", path, S_ISDIR(old.st_mode) ? EISDIR : EINVAL));
+            return std::nullopt;
+        }
+        mode = old.st_mode & 07777;
+    }
 
-    std::string tempPath = (folder / ("." + name + ".tmp-XXXXXX")).string();
+    std::string tempPath = (FolderOf(target) / ("." + name + ".tmp-XXXXXX")).string();
     std::vector<char> pattern(tempPath.begin(), tempPath.end());
     pattern.push_back('\0');
     FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!file.valid()) {
         SetError(error, ErrnoText("cannot create a temporary file for", path, errno));
-        return false;
+        return std::nullopt;
     }
     tempPath = pattern.data();
 
-    auto fail = [&](const char* what, int code) {
+    auto fail = [&](const char* what, int code) -> std::optional<StagedFile> {
         SetError(error, ErrnoText(what, path, code));
         if (file.valid()) file.Close();
         ::unlink(tempPath.c_str());
-        return false;
+        return std::nullopt;
     };
-
-    // Keep the old file's permissions; a new file gets the usual rw-r--r--.
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     if (::fchmod(file.get(), mode) != 0) return fail("cannot set the permissions of", errno);
-    if (!WriteAll(file.get(), data)) return fail("cannot write", errno);
-    if (::fsync(file.get()) != 0) return fail("cannot sync", errno);
+    if (!WriteAll(file.get(), data, path)) return fail("cannot write", errno);
+    if (!Sync(file.get(), path)) return fail("cannot sync", errno);
     if (file.Close() != 0) return fail("cannot close", errno);
+    return StagedFile(path, std::move(tempPath));
+}
 
-    if (options.beforeRename) options.beforeRename();
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_)), tempPath_(std::exchange(other.tempPath_, std::string())) {}
 
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) return fail("cannot replace", errno);
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+    if (this != &other) {
+        Drop();
+        path_ = std::move(other.path_);
+        tempPath_ = std::exchange(other.tempPath_, std::string());
+    }
+    return *this;
+}
 
+StagedFile::~StagedFile() { Drop(); }
+
+void StagedFile::Drop() {
+    // A killed process leaves its temporary behind; so does a test's simulated one.
+    if (!tempPath_.empty() && !(fault::Active() && fault::Active()->killed())) ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+}
+
+bool StagedFile::Replace(std::string* error) {
+    if (tempPath_.empty()) {
+        SetError(error, "cannot replace '" + path_ + "': nothing staged");
+        return false;
+    }
+    if (!fault::Allow(fault::Op::Rename, path_) || ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        SetError(error, ErrnoText("cannot replace", path_, errno));
+        return false;
+    }
+    tempPath_.clear();
     // Make the rename itself durable. Best effort: some file systems cannot sync a folder, and the new file is in
     // place either way.
+    const std::filesystem::path folder = FolderOf(path_);
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
+    if (dir.valid()) Sync(dir.get(), folder.string());
     return true;
+}
+
+bool AtomicWrite(const std::string& path, std::string_view data, std::string* error,
+                 const AtomicWriteOptions& options) {
+    auto staged = StagedFile::Stage(path, data, error);
+    if (!staged) return false;
+    if (options.beforeRename) options.beforeRename();
+    return staged->Replace(error);
+}
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, std::string_view fileName) {
+    std::vector<std::string> removed;
+    if (fileName.empty()) return removed;
+    std::string prefix = ".";
+    prefix.append(fileName);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // mkostemp's six letters end the name.
+        const std::size_t mark = name.rfind(".tmp-");
+        if (name.compare(0, prefix.size(), prefix) != 0 || mark == std::string::npos || mark < prefix.size() ||
+            name.size() != mark + 11)
+            continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        if (fault::Allow(fault::Op::Remove, it->path().string()) && ::unlink(it->path().c_str()) == 0)
+            removed.push_back(name);
+    }
+    return removed;
+}
+
+StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes) {
+    StoredFileRead result;
+    auto fail = [&](ReadProblem problem, std::string text) {
+        result.problem = problem;
+        result.error = std::move(text);
+        return result;
+    };
+    // Non-blocking, so that a pipe in the file's place cannot hold the start up.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.valid()) {
+        const int code = errno;
+        if (code == ENOENT) return fail(ReadProblem::Missing, ErrnoText("cannot open", path, code));
+        if (code == EACCES || code == EPERM) return fail(ReadProblem::NoPermission, ErrnoText("cannot open", path, code));
+        return fail(ReadProblem::Unreadable, ErrnoText("cannot open", path, code));
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return fail(ReadProblem::Unreadable, ErrnoText("cannot inspect", path, errno));
+    if (!S_ISREG(info.st_mode)) {
+        std::string text = "cannot read '";
+        text += path;
+        text += "': ";
+        text += S_ISDIR(info.st_mode)    ? "a folder"
+                : S_ISFIFO(info.st_mode) ? "a pipe"
+                : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                : S_ISSOCK(info.st_mode) ? "a socket"
+                                         : "not a regular file";
+        text += ", not a regular file";
+        return fail(ReadProblem::NotRegular, std::move(text));
+    }
+    auto tooLarge = [&](std::uint64_t size) {
+        std::string text = "cannot read '";
+        text += path;
+        text += "': ";
+        text += std::to_string(size);
+        text += " bytes or more, over the limit of ";
+        text += std::to_string(maxBytes);
+        return fail(ReadProblem::TooLarge, std::move(text));
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return tooLarge(static_cast<std::uint64_t>(info.st_size));
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return fail(ReadProblem::Unreadable, ErrnoText("cannot read", path, errno));
+        }
+        if (count == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(count));
+        // A file that grows while it is read is held to the same limit.
+        if (contents.size() > maxBytes) return tooLarge(contents.size());
+    }
+    result.bytes = std::move(contents);
+    return result;
 }
 
 std::optional<std::string> ReadFile(const std::string& path, std::string* error) {
@@ -146,6 +278,11 @@ bool IsDirectory(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
+bool IsSymlink(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_symlink(path, ec);
+}
+
 bool CreateDirectories(const std::string& path, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
@@ -156,6 +293,10 @@ bool CreateDirectories(const std::string& path, std::string* error) {
 }
 
 bool Remove(const std::string& path, std::string* error) {
+    if (!fault::Allow(fault::Op::Remove, path)) {
+        SetError(error, ErrnoText("cannot delete", path, EIO));
+        return false;
+    }
     std::error_code ec;
     const bool removed = std::filesystem::remove(path, ec);
     if (ec) {
@@ -166,7 +307,7 @@ bool Remove(const std::string& path, std::string* error) {
 }
 
 bool Rename(const std::string& from, const std::string& to, std::string* error) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (!fault::Allow(fault::Op::Rename, to) || ::rename(from.c_str(), to.c_str()) != 0) {
         SetError(error, "cannot rename '" + from + "' to '" + to + "': " + std::system_category().message(errno));
         return false;
     }

@@ -1,10 +1,13 @@
 // Files of the persistent data folder: crash-safe whole-file writes, reads, and small path operations.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::fs {
 
@@ -23,11 +26,55 @@ struct AtomicWriteOptions {
 bool AtomicWrite(const std::string& path, std::string_view data, std::string* error = nullptr,
                  const AtomicWriteOptions& options = {});
 
+// A file's new contents written and synced beside it, not yet in its place: the first half of AtomicWrite, so a
+// save can make everything else durable before the file is replaced. Dropped without Replace, the temporary
+// file is deleted and the file stays as it was.
+class StagedFile {
+public:
+    // Writes and syncs the temporary file. Refused when `path` names a folder or anything but a regular file,
+    // which could never be replaced by it.
+    static std::optional<StagedFile> Stage(const std::string& path, std::string_view data,
+                                           std::string* error = nullptr);
+    ~StagedFile();
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Renames the temporary file over the target and syncs the folder. Once only.
+    bool Replace(std::string* error = nullptr);
+
+private:
+    StagedFile(std::string path, std::string tempPath) : path_(std::move(path)), tempPath_(std::move(tempPath)) {}
+    void Drop();
+    std::string path_;
+    std::string tempPath_;  // empty once replaced or moved from
+};
+
+// Deletes the temporaries that killed atomic writes of `fileName` in `folder` left behind (".<fileName>*.tmp-*",
+// which also covers the kept copies of the file). The names deleted.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, std::string_view fileName);
+
 // The whole file as bytes; nullopt when it is missing or unreadable (a folder, no permission).
 std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
 
+// Why ReadStoredFile gave nothing.
+enum class ReadProblem { None, Missing, NoPermission, NotRegular, TooLarge, Unreadable };
+
+struct StoredFileRead {
+    std::optional<std::string> bytes;  // set when the problem is None
+    ReadProblem problem = ReadProblem::None;
+    std::string error;  // what was wrong, naming the file
+};
+
+// The bytes of a file the game keeps in its data folder, read only when it is a regular file (links followed) of
+// at most `maxBytes`: a pipe, a device or a folder is refused without blocking, and nothing larger is read.
+StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes);
+
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// The path itself is a symbolic link (whatever it points to, if anything).
+bool IsSymlink(const std::string& path);
 
 // True when `path` is a folder afterwards, whether made now or before.
 bool CreateDirectories(const std::string& path, std::string* error = nullptr);

@@ -3,11 +3,14 @@
 
 #include "platform/Application.h"
 #include "platform/EngineContext.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "platform/KeptCopies.h"
 #include "platform/Log.h"
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <vector>
@@ -51,14 +54,39 @@ bool IsCorruption(int code) {
 
 }  // namespace
 
+// The plan outlives the connection, which may still step through it while it closes.
 struct KeyValueStoreState {
+    std::shared_ptr<fault::Plan> faults;
     std::unique_ptr<KeyValueStore> shared;
 };
 PLATFORM_DEFINE_ENGINE_STATE(KeyValueStoreState)
 
 namespace {
 std::unique_ptr<KeyValueStore>& SharedSlot() { return EngineContext::Current().store().shared; }
+
+// Why an existing store file is not even handed to SQLite: not a regular file, or too large. Empty when fine.
+std::string UnfitStoreFile(const std::string& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return {};
+    if (S_ISDIR(info.st_mode)) return "a folder, not a database file";
+    if (!S_ISREG(info.st_mode)) return "not a regular file (a pipe, a device or a socket)";
+    if (static_cast<std::uint64_t>(info.st_size) > KeyValueStore::kMaxFileBytes) {
+        std::string why = std::to_string(static_cast<std::uint64_t>(info.st_size));
+        why += " bytes, over the limit of ";
+        why += std::to_string(KeyValueStore::kMaxFileBytes);
+        return why;
+    }
+    return {};
+}
 }  // namespace
+
+namespace fault {
+Plan* Active() {
+    EngineContext* context = EngineContext::CurrentOrNull();
+    return context != nullptr ? context->store().faults.get() : nullptr;
+}
+void Install(std::shared_ptr<Plan> plan) { EngineContext::Current().store().faults = std::move(plan); }
+}  // namespace fault
 
 // The open connection and its statements. Statements are declared after the connection so they are finalized
 // before it closes.
@@ -165,9 +193,17 @@ private:
 
 std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, std::string* error) {
     std::string file = path;
-    if (fs::IsDirectory(path)) file = (std::filesystem::path(path) / kFileName).string();
+    // A folder named like the store is the store's file gone wrong, not a folder to hold it.
+    if (fs::IsDirectory(path) && std::filesystem::path(path).filename() != kFileName)
+        file = (std::filesystem::path(path) / kFileName).string();
     auto store = std::make_unique<KeyValueStore>(Passkey{}, file);
     if (!fs::Exists(file)) return store;
+    if (const std::string unfit = UnfitStoreFile(file); !unfit.empty()) {
+        if (store->KeepCorruptFileAside(unfit)) return store;
+        const std::string reason = "KeyValueStore: cannot open " + file + ": " + unfit;
+        if (error) *error = reason;
+        return nullptr;
+    }
 
     Database::Failure failure;
     store->db_ = Database::Open(file, false, failure);
@@ -200,11 +236,8 @@ void KeyValueStore::ResetShared() { SharedSlot().reset(); }
 KeyValueStore::KeyValueStore(Passkey, std::string filePath) : filePath_(std::move(filePath)) {}
 
 KeyValueStore::~KeyValueStore() {
-    // An unfinished batch is kept rather than lost.
-    if (db_ && transactionOpen_ && db_->Commit() != SQLITE_OK) {
-        ReportError("commit on close", "", db_->ErrorText());
-        db_->Rollback();
-    }
+    // An unfinished batch is kept rather than lost, unless it failed.
+    if (db_ && transactionOpen_ && !batchFailed_) CommitTransaction("commit on close");
 }
 
 bool KeyValueStore::Connect(bool create) {
@@ -219,6 +252,13 @@ bool KeyValueStore::Connect(bool create) {
             ReportError("make the folder of the store", "", error);
             return false;
         }
+    }
+    if (const std::string unfit = UnfitStoreFile(filePath_); exists && !unfit.empty()) {
+        if (!KeepCorruptFileAside(unfit)) {
+            unavailable_ = true;
+            return false;
+        }
+        if (!create) return false;
     }
     Database::Failure failure;
     db_ = Database::Open(filePath_, create, failure);
@@ -266,18 +306,51 @@ void KeyValueStore::ReportError(std::string_view what, std::string_view key, std
     Log::Error(message);
 }
 
+bool KeyValueStore::RefusedInFailedBatch(std::string_view what, std::string_view key) const {
+    if (batchDepth_ == 0 || !batchFailed_) return false;
+    ReportError(what, key, "an earlier write of this batch failed; the batch was rolled back");
+    return true;
+}
+
+void KeyValueStore::FailBatch() {
+    if (batchDepth_ == 0) return;
+    batchFailed_ = true;
+    // SQLite may have rolled the transaction back itself (a full disk, an I/O error); either way it is gone.
+    if (db_ && db_->InTransaction()) db_->Rollback();
+    transactionOpen_ = false;
+}
+
+bool KeyValueStore::CommitTransaction(std::string_view what) {
+    transactionOpen_ = false;
+    const bool allowed = fault::Allow(fault::Op::Commit, filePath_);
+    if (allowed && db_->Commit() == SQLITE_OK) return true;
+    ReportError(what, "", allowed ? db_->ErrorText() : std::string("an I/O error (injected)"));
+    if (db_->InTransaction()) db_->Rollback();
+    return false;
+}
+
 bool KeyValueStore::PrepareWrite(std::string_view what, std::string_view key) {
+    if (RefusedInFailedBatch(what, key)) return false;
     if (unavailable_) {
         ReportError(what, key, "the store could not be opened");
         return false;
     }
-    if (!Connect(true)) return false;
+    if (!Connect(true)) {
+        FailBatch();
+        return false;
+    }
     if (batchDepth_ > 0 && !transactionOpen_) {
         if (db_->Begin() != SQLITE_OK) {
             ReportError("begin a batch for", key, db_->ErrorText());
+            FailBatch();
             return false;
         }
         transactionOpen_ = true;
+    }
+    if (!fault::Allow(fault::Op::StoreWrite, key)) {
+        ReportError(what, key, "an I/O error (injected)");
+        FailBatch();
+        return false;
     }
     return true;
 }
@@ -313,7 +386,16 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
     if (!PrepareWrite("store", key)) return false;
     if (db_->Upsert(key, value) != SQLITE_OK) {
         ReportError("store", key, db_->ErrorText());
+        FailBatch();
         return false;
+    }
+    if (batchDepth_ > 0) {
+        auto it = batchWrites_.find(key);
+        if (it == batchWrites_.end()) {
+            batchWrites_.emplace(std::string(key), std::string(value));
+        } else {
+            it->second.assign(value);
+        }
     }
     return true;
 }
@@ -323,8 +405,10 @@ bool KeyValueStore::DeleteKey(std::string_view key) {
     if (!PrepareWrite("delete", key)) return false;
     if (db_->Erase(key) != SQLITE_OK) {
         ReportError("delete", key, db_->ErrorText());
+        FailBatch();
         return false;
     }
+    if (auto it = batchWrites_.find(key); it != batchWrites_.end()) batchWrites_.erase(it);
     return true;
 }
 
@@ -333,31 +417,68 @@ bool KeyValueStore::DeleteAll() {
     if (!PrepareWrite("delete every entry", "")) return false;
     if (db_->EraseAll() != SQLITE_OK) {
         ReportError("delete every entry", "", db_->ErrorText());
+        FailBatch();
         return false;
     }
     return true;
 }
 
 bool KeyValueStore::Save() {
+    if (batchDepth_ > 0 && batchFailed_) return false;
     if (!db_ || !transactionOpen_) return true;
-    transactionOpen_ = false;  // the next write in the batch begins a new transaction
-    if (db_->Commit() != SQLITE_OK) {
-        ReportError("save", "", db_->ErrorText());
-        if (db_->InTransaction()) db_->Rollback();
-        return false;
-    }
-    return true;
+    // The next write in the batch begins a new transaction.
+    if (CommitTransaction("save")) return true;
+    if (batchDepth_ > 0) batchFailed_ = true;
+    return false;
 }
 
-void KeyValueStore::BeginBatch() { ++batchDepth_; }
+void KeyValueStore::BeginBatch() {
+    if (batchDepth_++ == 0) {
+        batchFailed_ = false;
+        batchWrites_.clear();
+    }
+}
+
+std::string KeyValueStore::BatchDigest(std::string_view skip) const {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    auto add = [&hash](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 0x100000001b3ull;
+        }
+    };
+    static constexpr std::string_view kEnd("\0", 1);
+    for (const auto& [key, value] : batchWrites_) {
+        if (key == skip) continue;
+        add(key);
+        add(kEnd);
+        add(value);
+        add(kEnd);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = kHex[hash & 0xf];
+    return text;
+}
 
 bool KeyValueStore::CommitBatch() {
     if (batchDepth_ == 0) {
         Log::Warning("KeyValueStore: CommitBatch without BeginBatch");
         return false;
     }
-    if (--batchDepth_ > 0) return true;
+    if (--batchDepth_ > 0) return !batchFailed_;
+    const bool failed = batchFailed_;
+    batchFailed_ = false;
+    if (failed) return false;
     return Save();
+}
+
+void KeyValueStore::RollbackBatch() {
+    if (batchDepth_ == 0) {
+        Log::Warning("KeyValueStore: RollbackBatch without BeginBatch");
+        return;
+    }
+    FailBatch();
 }
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 // The persistent key-value store of strings: one SQLite table in the data folder, made on the first write.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,11 +18,14 @@ namespace platform {
 class KeyValueStore {
 public:
     static constexpr const char* kFileName = "prefs.db";
+    // A store file larger than this is not read; it is kept aside like a damaged one.
+    static constexpr std::uint64_t kMaxFileBytes = 32u << 20;
 
     // `path` is either an existing folder (the store is then `path`/prefs.db) or the database file. No file or
     // folder is created until the first write, so a run that stores nothing leaves nothing behind. A file that
-    // is not a database is renamed aside as "prefs.db.corrupt-<stamp>[-N]" (see KeptCopies.h) and a fresh store
-    // is begun. nullptr, with the reason logged and in `error`, only when an existing file cannot be opened.
+    // is not a database (or not a regular file: a folder, a pipe, a device, or larger than kMaxFileBytes) is
+    // renamed aside as "prefs.db.corrupt-<stamp>[-N]" (see KeptCopies.h) and a fresh store is begun. nullptr,
+    // with the reason logged and in `error`, only when an existing file cannot be opened.
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string* error = nullptr);
 
     // The store of the app, on Application::persistentDataPath()/prefs.db, opened on first use.
@@ -46,10 +52,18 @@ public:
     bool Save();
 
     // Writes between BeginBatch and the matching CommitBatch form one transaction: one sync for a whole save,
-    // and after a crash either all of them or none. Batches nest; the outermost commit counts.
+    // and after a crash either all of them or none. Batches nest; the outermost commit counts. When a write in
+    // the batch fails, or RollbackBatch is called, the whole transaction is rolled back at once; the batch's
+    // later writes are refused and its CommitBatch returns false, so nothing of it is committed piecemeal.
     void BeginBatch();
     bool CommitBatch();
+    void RollbackBatch();
     bool inBatch() const { return batchDepth_ > 0; }
+    // The current batch has failed or was rolled back.
+    bool batchFailed() const { return batchFailed_; }
+    // A digest of what the current batch stored (FNV-1a 64 over "key\0value\0" in key order, leaving out `skip`),
+    // as 16 hex digits: the log names a save by it, and a check of the file can recompute it.
+    std::string BatchDigest(std::string_view skip = {}) const;
 
     // A batch for one scope; commits when it ends unless Commit was called first.
     class Batch {
@@ -63,6 +77,13 @@ public:
         bool Commit() {
             KeyValueStore* store = std::exchange(store_, nullptr);
             return store ? store->CommitBatch() : false;
+        }
+        // Rolls the whole batch back (also an enclosing one) and ends this scope's part of it.
+        void Rollback() {
+            if (KeyValueStore* store = std::exchange(store_, nullptr)) {
+                store->RollbackBatch();
+                store->CommitBatch();
+            }
         }
 
     private:
@@ -85,6 +106,10 @@ private:
     bool PrepareWrite(std::string_view what, std::string_view key);
     bool NoFileYet() const;
     bool KeepCorruptFileAside(const std::string& reason);
+    // A write in a batch failed: the transaction is rolled back and the batch marked failed.
+    void FailBatch();
+    bool RefusedInFailedBatch(std::string_view what, std::string_view key) const;
+    bool CommitTransaction(std::string_view what);
     void ReportError(std::string_view what, std::string_view key, std::string_view reason) const;
 
     std::string filePath_;
@@ -92,6 +117,8 @@ private:
     bool unavailable_ = false;  // an existing file could not be opened; Shared() keeps such a store
     int batchDepth_ = 0;
     bool transactionOpen_ = false;
+    bool batchFailed_ = false;
+    std::map<std::string, std::string, std::less<>> batchWrites_;
 };
 
 }  // namespace platform

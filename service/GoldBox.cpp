@@ -1,8 +1,11 @@
 // Gold pieces (value, label, the flight to the screen's corner that credits them) and the boxes they pile up in.
 #include "service/GoldBox.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
+#include "bar/Bar.h"
 #include "bar/BarManager.h"
 #include "data/PlayerDataManager.h"
 #include "framework/MyDebuger.h"
@@ -12,6 +15,10 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/Ease.h"
 #include "platform/GameObject.h"
+#include "platform/Json.h"
+#include "platform/KeptCopies.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/TextLabel.h"
 #include "platform/Transform.h"
 #include "platform/Tween.h"
@@ -41,6 +48,7 @@ void GoldBase::Awake() {
 
 void GoldBase::Init(std::int32_t newValue) {
     value = newValue;
+    credited_ = false;
     if (text != nullptr) text->text = std::to_string(value);
 }
 
@@ -57,6 +65,8 @@ void GoldBase::Recycle() {
             camera->ViewportToScreenPoint({kGoldFlightViewportX, kGoldFlightViewportY, depth}));
     }
     platform::Ref<GoldBase> self(this);
+    PropSystem* props = BarManager::instance().propSystem();
+    if (props != nullptr) props->goldInFlight.push_back(self);
     platform::Tweens::To([self] { return self ? self->transform().position() : platform::Vector3{}; },
                          [self](platform::Vector3 p) {
                              if (self) self->transform().SetPosition(p);
@@ -66,10 +76,20 @@ void GoldBase::Recycle() {
         .SetTarget(&t)
         .OnComplete([self] {
             if (!self) return;
-            PlayerDataManager::instance().ChangeCurrency(CurrencyType::Gold, self->value);
-            RunStats::instance().goldCollected += self->value;
-            if (PropSystem* props = BarManager::instance().propSystem()) props->RecycleGold(self.get());
+            self->Credit();
+            if (PropSystem* props = BarManager::instance().propSystem()) {
+                auto& flying = props->goldInFlight;
+                flying.erase(std::remove(flying.begin(), flying.end(), self.get()), flying.end());
+                props->RecycleGold(self.get());
+            }
         });
+}
+
+void GoldBase::Credit() {
+    if (credited_) return;
+    credited_ = true;
+    PlayerDataManager::instance().ChangeCurrency(CurrencyType::Gold, value);
+    RunStats::instance().goldCollected += value;
 }
 
 // ---- GoldBox
@@ -147,3 +167,130 @@ void LimitedGoldBox::OnInit() {
 void LimitedGoldBox::RefreshBox() {
     if (seatBase != nullptr) seatBase->RefreshSeat();
 }
+
+// ---- The stored piles
+
+namespace goldpiles {
+namespace {
+
+template <typename Seat>
+platform::Json SeatPiles(const std::vector<Seat*>& seats) {
+    platform::Json piles = platform::Json::object();
+    for (const Seat* seat : seats) {
+        if (seat == nullptr) continue;
+        const std::int32_t count = seat->goldBox != nullptr ? seat->goldBox->pieceCount() : seat->pendingGold;
+        if (count > 0) piles[std::to_string(seat->TemplateId)] = count;
+    }
+    return piles;
+}
+
+// A stored count in 0..most; anything else is mended to the nearest sound count and described in `problems`.
+std::int32_t ReadCount(const platform::Json& value, std::int32_t most, const std::string& where,
+                       std::string& problems) {
+    std::int64_t count = 0;
+    if (value.is_number_integer()) count = value.get<std::int64_t>();
+    const std::int64_t sound = std::clamp<std::int64_t>(count, 0, most);
+    if (!value.is_number_integer() || sound != count) {
+        problems += " ";
+        problems += where;
+        problems += " is ";
+        problems += platform::json::Dump(value);
+        problems += ", loaded as ";
+        problems += std::to_string(sound);
+        problems += ";";
+    }
+    return static_cast<std::int32_t>(sound);
+}
+
+template <typename Seat>
+void RestoreSeats(const platform::Json& entry, const char* member, const std::vector<Seat*>& seats,
+                  std::string& problems) {
+    const platform::Json* piles = platform::json::Find(entry, member);
+    if (piles == nullptr) return;
+    if (!piles->is_object()) {
+        problems += " ";
+        problems += member;
+        problems += " is not an object;";
+        return;
+    }
+    for (const auto& [name, value] : piles->items()) {
+        const auto id = platform::json::ParseIntegerKey(name);
+        Seat* seat = nullptr;
+        for (Seat* candidate : seats)
+            if (candidate != nullptr && id && candidate->TemplateId == *id) seat = candidate;
+        std::string where = member;
+        where += "[";
+        where += name;
+        where += "]";
+        if (seat == nullptr || seat->isLocked) {
+            problems += " ";
+            problems += where;
+            problems += " is no unlocked seat; dropped;";
+            continue;
+        }
+        seat->pendingGold = ReadCount(value, kGoldSeatBoxSize, where, problems);
+        // A seat whose box is already there takes its pile now; otherwise the box takes it when it is made.
+        if (seat->goldBox != nullptr) GivePending(*seat);
+    }
+}
+
+}  // namespace
+
+void GivePending(SeatBase& seat) {
+    if (seat.goldBox == nullptr || seat.pendingGold <= 0) return;
+    const std::int32_t count = std::exchange(seat.pendingGold, 0);
+    for (std::int32_t i = 0; i < count && !seat.goldBox->IsFull(); ++i) seat.goldBox->AddGold();
+    seat.goldBox->RefreshBox();
+}
+
+void CreditGoldInFlight() {
+    PropSystem* props = BarManager::HasInstance() ? BarManager::instance().propSystem() : nullptr;
+    if (props == nullptr) return;
+    for (const platform::Ref<GoldBase>& gold : props->goldInFlight)
+        if (gold) gold->Credit();
+}
+
+std::string ToJsonText(const Bar& bar) {
+    platform::Json entry = platform::Json::object();
+    entry["checkOut"] = bar.checkOutGoldBox != nullptr ? bar.checkOutGoldBox->pieceCount() : 0;
+    entry["wineSeats"] = SeatPiles(bar.wineSeats);
+    entry["danceSeats"] = SeatPiles(bar.danceSeats);
+    return platform::json::Dump(entry);
+}
+
+bool Save(const Bar& bar) { return platform::KeyValueStore::Shared().SetString(kTag, ToJsonText(bar)); }
+
+void Restore(Bar& bar) {
+    auto& store = platform::KeyValueStore::Shared();
+    if (!store.HasKey(kTag)) return;
+    const std::string text = store.GetString(kTag);
+    std::string error;
+    const auto parsed = platform::json::Parse(text, &error);
+    std::string problems;
+    if (!parsed || !parsed->is_object()) {
+        problems = " not a JSON object";
+        if (!error.empty()) problems += " (" + error + ")";
+        problems += "; the boxes start empty;";
+    } else {
+        if (const platform::Json* checkOut = platform::json::Find(*parsed, "checkOut")) {
+            const std::int32_t count = ReadCount(*checkOut, kMaxCheckOutPieces, "checkOut", problems);
+            if (bar.checkOutGoldBox != nullptr)
+                for (std::int32_t i = 0; i < count; ++i) bar.checkOutGoldBox->AddGold();
+        }
+        RestoreSeats(*parsed, "wineSeats", bar.wineSeats, problems);
+        RestoreSeats(*parsed, "danceSeats", bar.danceSeats, problems);
+    }
+    if (problems.empty()) return;
+    const auto aside = platform::kept::KeepEntryAside(store, kTag, ".corrupt", text);
+    std::string message = "Stored entry ";
+    message += kTag;
+    message += " in ";
+    message += store.path();
+    message += " mended:";
+    message += problems;
+    message += aside ? " the old entry is kept as " + *aside : std::string(" no copy kept");
+    platform::Log::Error(message);
+}
+
+}  // namespace goldpiles
+

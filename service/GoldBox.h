@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Math.h"
 
+class Bar;
 class SeatBase;
 namespace platform {
 class FieldBinder;
@@ -20,8 +22,11 @@ public:
     // Sets the value and the label's text.
     void Init(std::int32_t value);
     // Collects the piece: it flies to the screen's corner and is credited when it arrives (not while the guide's
-    // CheckOut step is Ready).
+    // CheckOut step is Ready), or at a save before that.
     void Recycle();
+    // Adds the piece's value to the player's gold, once per flight.
+    void Credit();
+    bool credited() const { return credited_; }
 
     // Scene data: "text" names the label; without it the first label in the piece's children is used.
     void BindFields(platform::FieldBinder& binder) override;
@@ -29,6 +34,9 @@ public:
 
     platform::TextLabel* text = nullptr;  // found in the piece's template
     std::int32_t value = 0;
+
+private:
+    bool credited_ = false;
 };
 
 class GoldBox : public platform::Component {
@@ -38,6 +46,7 @@ public:
     bool IsHasGold() const { return !goldBases.empty(); }
     // One piece worth 10 at the next free spot; refused with an error log when the box is full.
     void AddGold();
+    std::int32_t pieceCount() const { return static_cast<std::int32_t>(goldBases.size()); }
     // Every piece collected; the spots are reused in the same order; then RefreshBox.
     void TakeOutAllGold();
 
@@ -71,3 +80,25 @@ public:
     bool IsFull() override { return allGoldPoint.empty(); }
     void RefreshBox() override;  // the seat reopens once emptied
 };
+
+// The piles in the boxes are part of the save: the stored entry GOLD_BOX holds the pieces in the checkout's box
+// and in each seat's box, {"checkOut": n, "wineSeats": {"<id>": n}, "danceSeats": {"<id>": n}}.
+namespace goldpiles {
+
+inline constexpr const char* kTag = "GOLD_BOX";
+// A stored checkout pile above this is damaged; it loads as this many pieces.
+inline constexpr std::int32_t kMaxCheckOutPieces = 4096;
+
+// A seat's box just made takes the pile stored for it.
+void GivePending(SeatBase& seat);
+// Credits every piece still flying to the gold display, so that a save holds it.
+void CreditGoldInFlight();
+// The entry's text for the bar as it is (a seat whose box is not made yet counts its pending pieces).
+std::string ToJsonText(const Bar& bar);
+// Stores the entry; false when the store refused it.
+bool Save(const Bar& bar);
+// Puts the stored piles back: the checkout's at once, a seat's when its box is made. No entry (older saves)
+// means empty boxes; a damaged one is logged at error level, kept aside and loads what is sound in it.
+void Restore(Bar& bar);
+
+}  // namespace goldpiles

@@ -8,6 +8,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Object.h"
 #include "platform/Tween.h"
 
 namespace platform {
@@ -51,5 +52,6 @@ public:
 
     std::map<std::int32_t, std::vector<platform::GameObject*>> winePool;
     std::vector<GoldBase*> goldPool;
+    std::vector<platform::Ref<GoldBase>> goldInFlight;  // collected pieces on their way to the gold display
     std::vector<ArrowBase*> arrowPool;
 };

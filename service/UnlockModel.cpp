@@ -65,6 +65,8 @@ GoldBox* UnlockMakeSeatBox(SeatBase& seat, platform::Vector3 localPos) {
     bt.SetLocalPosition(localPos);
     bt.SetParent(nullptr, true);
     box->Init(&seat);
+    seat.goldBox = box;
+    goldpiles::GivePending(seat);
     return box;
 }
 

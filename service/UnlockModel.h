@@ -47,6 +47,7 @@ public:
 
     platform::GameObject* matchingObj = nullptr;  // companion shown with the seat; may be empty
     GoldBox* goldBox = nullptr;                   // made when the seat is unlocked; owned by the scene
+    std::int32_t pendingGold = 0;                 // stored pieces waiting for the box to be made
 };
 
 class WineSeat : public SeatBase {

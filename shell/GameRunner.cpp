@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/GameConfiguration.h"
+#include "data/PlayerDataManager.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
 #include "platform/FileSystem.h"
@@ -70,6 +71,12 @@ std::string GameRunner::Start() {
     // The game first: every setting below is the game's own.
     game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = options_.seed});
     ApplySettings();
+    // A save the game may not open stops the start before anything is read or written.
+    if (std::string error = PlayerDataManager::CheckSaveAccess(options_.EffectiveDataDir(),
+                                                               GameConfiguration::Load().value_or(GameConfiguration{}));
+        !error.empty()) {
+        return error;
+    }
     platform::World& world = game_->world();
     RegisterGameComponents(world.registry());
 

@@ -341,12 +341,15 @@ TEST_F(PlayerDataManagerTest, UnreadableSaveFileIsKeptAside) {
     EXPECT_TRUE(AnyLineContains(log, kept[0], platform::LogLevel::Error));
 }
 
-TEST_F(PlayerDataManagerTest, EmptySaveFileIsNoSavedData) {
+TEST_F(PlayerDataManagerTest, EmptySaveFileIsNoSavedDataWithAnErrorNamingIt) {
     ASSERT_TRUE(platform::fs::AtomicWrite(SaveFile(), ""));
     LogCapture log;
     Start(Config(SaveDataWay::Txt));
     EXPECT_TRUE(AnyLineContains(log, PlayerDataManager::kNoSaveLog));
-    EXPECT_TRUE(datatest::Errors(log).empty());
+    const auto errors = datatest::Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(SaveFile()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("empty"), std::string::npos) << errors[0];
     EXPECT_TRUE(datatest::KeptFileNames(dir_.path(), "PlayerData.txt.corrupt").empty());
 }
 
