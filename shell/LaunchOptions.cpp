@@ -42,7 +42,11 @@ constexpr const char* kUsage =
     "                       input (whether it takes input)\n"
     "  --screenshot FILE    write a PNG of the frame rendered when the run stops (in a window, or with no\n"
     "                       display through SDL's offscreen video driver)\n"
-    "  --size WxH           the window's and the picture's size in pixels (default 540x960)\n"
+    "  --size WxH           the window's and the picture's size in pixels (default 540x960, else the\n"
+    "                       size the window had when it was last closed)\n"
+    "  --record FILE        write the window's input as a script (the --script format) stamped with the\n"
+    "                       simulated time the game saw it; replayed with --headless --script FILE and the\n"
+    "                       same --seed, --size and starting data it ends in the same state\n"
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
     "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
@@ -201,6 +205,11 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
             options.language = v;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--record") {
+            const char* v = value();
+            if (!v) return missing("a file");
+            if (*v == '\0') return std::string(arg) + " needs a non-empty path";
+            options.recordFile = v;
         } else if (arg == "--screenshot") {
             const char* v = value();
             if (!v) return missing("a file");
@@ -265,6 +274,12 @@ std::string LaunchOptions::Check() {
     if (!screenshotFile.empty()) {
         if (headless) return "--screenshot needs a window: leave out --headless (with no display the picture is drawn offscreen)";
         if (auto problem = CheckWritableFile("--screenshot", screenshotFile); !problem.empty()) return problem;
+    }
+    if (!recordFile.empty()) {
+        if (headless) return "--record needs a window: leave out --headless";
+        // The recording is what the window fed; scripted events would be missing from it.
+        if (!scriptFile.empty()) return "--record cannot be combined with --script";
+        if (auto problem = CheckWritableFile("--record", recordFile); !problem.empty()) return problem;
     }
     return {};
 }

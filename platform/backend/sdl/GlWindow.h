@@ -16,6 +16,9 @@ struct GlWindowSpec {
     bool shown = true;
     bool resizable = true;
     bool vsync = true;
+    bool fullscreen = false;  // desktop-sized, borderless
+    // SDL turns SIGINT and SIGTERM into its quit event unless the program keeps its own handlers.
+    bool keepSignalHandlers = true;
 };
 
 class GlWindow {
@@ -32,6 +35,14 @@ public:
     // The drawable in pixels (larger than the window's size on high-DPI screens).
     int drawableWidth() const;
     int drawableHeight() const;
+    // The window in points (SDL's mouse coordinates).
+    int width() const;
+    int height() const;
+    bool fullscreen() const;
+    void SetFullscreen(bool on);
+    bool minimised() const;
+    // RGBA rows top first.
+    void SetIcon(int size, const unsigned char* rgba);
     SDL_Window* handle() { return window_; }
     // "x11", "wayland", "offscreen"...
     std::string videoDriver() const;

@@ -1,0 +1,269 @@
+#include "app/DesktopGame.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/backend/sdl/WindowIcon.h"
+#include "shell/Main.h"
+
+namespace {
+
+template <typename T>
+T StoredNumber(platform::KeyValueStore& store, const char* key, T fallback) {
+    const std::string text = store.GetString(key);
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+// Catch-up after a stall (a slow frame, the debugger) is cut at this many steps: the game then runs slower than the
+// clock for a moment instead of freezing the window to simulate the backlog.
+constexpr int kMaxStepsPerFrame = 8;
+
+}  // namespace
+
+WindowSettings WindowSettings::Load() {
+    WindowSettings settings;
+    auto& store = platform::KeyValueStore::Shared();
+    const int width = StoredNumber(store, kWidth, 0);
+    const int height = StoredNumber(store, kHeight, 0);
+    if (width >= 64 && height >= 64 && width <= 8192 && height <= 8192) {
+        settings.width = width;
+        settings.height = height;
+    }
+    settings.fullscreen = store.GetString(kFullscreen) == "1";
+    const float volume = StoredNumber(store, kVolume, -1.0f);
+    if (volume >= 0 && volume <= 1) settings.volume = volume;
+    settings.muteOnFocusLoss = store.GetString(kMuteOnFocusLoss, "1") != "0";
+    return settings;
+}
+
+void WindowSettings::Save() const {
+    auto& store = platform::KeyValueStore::Shared();
+    platform::KeyValueStore::Batch batch(store);
+    store.SetString(kWidth, std::to_string(width));
+    store.SetString(kHeight, std::to_string(height));
+    store.SetString(kFullscreen, fullscreen ? "1" : "0");
+    char volumeText[32];
+    std::snprintf(volumeText, sizeof volumeText, "%g", static_cast<double>(volume));
+    store.SetString(kVolume, volumeText);
+    store.SetString(kMuteOnFocusLoss, muteOnFocusLoss ? "1" : "0");
+}
+
+DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner) {
+    const LaunchOptions& options = runner.options();
+    if (!options.recordFile.empty()) {
+        std::string header = "nightcap input, recorded in a window of ";
+        header += std::to_string(options.width);
+        header += 'x';
+        header += std::to_string(options.height);
+        header += " pixels with --seed ";
+        header += std::to_string(options.seed);
+        header += "\nreplay: nightcap --headless --script FILE --seed N --size WxH --data-dir <the same starting data>";
+        recorder_ = std::make_unique<InputRecorder>(std::move(header));
+    }
+    AppEventHandlers handlers;
+    handlers.pause = [](bool paused) {
+        if (Main* main = GameRunner::FindMain()) main->OnApplicationPause(paused);
+    };
+    handlers.focus = [](bool focused) {
+        if (Main* main = GameRunner::FindMain()) main->OnApplicationFocus(focused);
+    };
+    handlers.quit = [&runner] { runner.RequestQuit(); };
+    feed_ = std::make_unique<LiveInputFeed>(std::move(handlers), recorder_.get());
+    runner.SetLiveInput([feed = feed_.get()](double now) { feed->Poll(now); });
+    runner.SetFrameDriver([this](GameRunner& r) { Frame(r); });
+    runner.SetStopHook([this](GameRunner&) { return StopHook(); });
+}
+
+DesktopGame::~DesktopGame() {
+    renderer_.reset();
+    window_.reset();
+}
+
+int DesktopGame::Open() {
+    if (std::string error = runner_.Start(); !error.empty()) {
+        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+        return 2;
+    }
+    const LaunchOptions& options = runner_.options();
+    settings_ = WindowSettings::Load();
+    // The command line's size wins over the remembered one.
+    if (options.sizeGiven) {
+        settings_.width = options.width;
+        settings_.height = options.height;
+    }
+    std::string error;
+    window_ = platform::sdl::GlWindow::Create({.width = settings_.width,
+                                               .height = settings_.height,
+                                               .shown = true,
+                                               .resizable = true,
+                                               .vsync = true,
+                                               .fullscreen = settings_.fullscreen,
+                                               // Ours end the run the way a close does.
+                                               .keepSignalHandlers = true},
+                                              &error);
+    if (!window_) {
+        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+        return 2;
+    }
+    const platform::sdl::Picture icon = platform::sdl::DrawIcon(64);
+    window_->SetIcon(icon.width, icon.rgba.data());
+    renderer_ = std::make_unique<platform::sdl::FrameRenderer>();
+    if (error = renderer_->Init(); !error.empty()) {
+        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+        return 2;
+    }
+    std::string line = "window: video driver ";
+    line += window_->videoDriver();
+    line += ", OpenGL ";
+    line += window_->glVersion();
+    platform::Log::Info(line);
+
+    // ---- Sound. The SDL2_mixer backend goes in here, once the window (and so SDL) is up:
+    //   platform::Audio::SetBackend(<the mixer backend>), with settings_.volume as its master volume and, when
+    //   settings_.muteOnFocusLoss, silence while the window has no focus.
+    // Until then the headless backend stays and the game is silent.
+
+    FollowWindowSize();
+    last_ = std::chrono::steady_clock::now();
+    return 0;
+}
+
+int DesktopGame::Run(const std::atomic<bool>* interrupt) {
+    interrupt_ = interrupt;
+    const int status = runner_.RunStarted();
+    settings_.Save();
+    if (recorder_) {
+        recorder_->Finish(feed_->lastFrameTime());
+        if (std::string error = recorder_->Write(runner_.options().recordFile); !error.empty()) {
+            std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+            return status == 0 ? 1 : status;
+        }
+    }
+    return status;
+}
+
+// The game's screen is the drawable (pixels, more than the window's points on high-DPI screens): the canvas scaler
+// and the camera read it.
+void DesktopGame::FollowWindowSize() {
+    const int drawableWidth = window_->drawableWidth(), drawableHeight = window_->drawableHeight();
+    platform::Screen::SetSize(drawableWidth, drawableHeight);
+    input_.SetGeometry(window_->width(), window_->height(), drawableWidth, drawableHeight);
+    if (!window_->fullscreen() && !minimised_) {
+        settings_.width = window_->width();
+        settings_.height = window_->height();
+    }
+}
+
+void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
+    using Type = platform::sdl::WindowEvent::Type;
+    auto fraction = [](float pixels, int size) { return pixels / static_cast<float>(size); };
+    auto playerInput = [this] {
+        // The player's own hand takes the game from the bot.
+        if (PlayerBot* bot = runner_.bot(); bot != nullptr && bot->playing()) bot->TakeOver();
+    };
+    switch (event.type) {
+        case Type::PointerDown:
+        case Type::PointerMove:
+            playerInput();
+            feed_->Push({.type = event.type == Type::PointerDown ? InputEventType::Down : InputEventType::Move,
+                         .x = fraction(event.x, platform::Screen::width()),
+                         .y = fraction(event.y, platform::Screen::height())},
+                        event.ownFrame);
+            break;
+        case Type::PointerUp:
+            playerInput();
+            feed_->Push({.type = InputEventType::Up});
+            break;
+        case Type::Key:
+            playerInput();
+            feed_->Push({.type = InputEventType::Key, .key = event.key});
+            break;
+        case Type::FocusGained: feed_->Push({.type = InputEventType::FocusOn}); break;
+        case Type::FocusLost: feed_->Push({.type = InputEventType::FocusOff}); break;
+        case Type::Minimised:
+            if (!minimised_) feed_->Push({.type = InputEventType::Pause});
+            minimised_ = true;
+            break;
+        case Type::Restored:
+            if (minimised_) feed_->Push({.type = InputEventType::Resume});
+            minimised_ = false;
+            // The time spent minimised is not owed to the game.
+            last_ = std::chrono::steady_clock::now();
+            owed_ = 0;
+            break;
+        case Type::Close:
+            if (!quitQueued_) feed_->Push({.type = InputEventType::Quit});
+            quitQueued_ = true;
+            break;
+        case Type::Resized: FollowWindowSize(); break;
+        case Type::Fullscreen:
+            window_->SetFullscreen(!window_->fullscreen());
+            settings_.fullscreen = window_->fullscreen();
+            FollowWindowSize();
+            break;
+    }
+}
+
+void DesktopGame::Pump() {
+    events_.clear();
+    while (input_.PollOne(events_)) {
+        for (const auto& mapped : events_) Handle(mapped);
+        events_.clear();
+    }
+    if (interrupt_ != nullptr && interrupt_->load()) Handle({.type = platform::sdl::WindowEvent::Type::Close});
+}
+
+void DesktopGame::Frame(GameRunner& runner) {
+    Pump();
+    const double step = runner.frameStep();
+    if (minimised_ && feed_->empty()) {
+        // Minimised: nothing is seen, and the game was paused (and saved) on the way down; simulating on would
+        // spend the machine's power on frames nobody sees and earn gold the paused game must not. Wait for the
+        // window to come back (or a close, or a signal, checked a few times a second).
+        platform::sdl::WindowInput::Wait(250);
+        last_ = std::chrono::steady_clock::now();
+        owed_ = 0;
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    owed_ += std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    int steps = 0;
+    // A pause, a focus change or a quit waits in the feed for a frame: it gets one even when the clock owes none.
+    const bool mustStep = !feed_->empty() && (minimised_ || quitQueued_);
+    while ((owed_ >= step || (mustStep && steps == 0)) && steps < kMaxStepsPerFrame && !runner.ShouldStop()) {
+        runner.StepFrame();
+        owed_ = std::max(0.0, owed_ - step);
+        ++steps;
+    }
+    if (steps == kMaxStepsPerFrame) owed_ = std::min(owed_, step);
+    if (runner.ShouldStop() || minimised_) return;
+    if (steps > 0) {
+        Draw();
+    } else {
+        // Nothing new to show: sleep until the next step is due rather than spin (vsync may be off or absent).
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, step - owed_)));
+    }
+}
+
+void DesktopGame::Draw() {
+    const int width = window_->drawableWidth(), height = window_->drawableHeight();
+    renderer_->Render(runner_.game().world(), width, height);
+    renderer_->Present(width, height);
+    window_->Swap();
+}
+
+// The frame shown when the run stops, as the picture asked for.
+std::string DesktopGame::StopHook() {
+    const std::string& file = runner_.options().screenshotFile;
+    if (file.empty() || !window_) return {};
+    renderer_->Render(runner_.game().world(), window_->drawableWidth(), window_->drawableHeight());
+    return platform::sdl::WritePng(renderer_->ReadPicture(), file);
+}
