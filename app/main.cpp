@@ -53,11 +53,11 @@ bool HasDisplay() {
     return false;
 }
 
-// The resources the build knows; an installed game, moved off the build machine, finds its own beside it.
+// An installed game's resources lie beside it (<prefix>/bin/nightcap, <prefix>/share/nightcap/res) and win over
+// the ones of the tree it was built from; a game run from its build folder has none there.
 std::string BuiltInResources() {
     namespace stdfs = std::filesystem;
     std::error_code ec;
-    if (stdfs::is_directory(NIGHTCAP_RES_DIR, ec)) return NIGHTCAP_RES_DIR;
     const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const stdfs::path installed = exe.parent_path().parent_path() / "share" / "nightcap" / "res";

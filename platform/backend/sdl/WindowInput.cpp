@@ -31,9 +31,10 @@ void WindowInput::SetGeometry(int windowWidth, int windowHeight, int screenWidth
 // The centre of the window's point, in the screen's pixels; y flipped. A drag held past the window's edge stays on
 // the edge.
 Vector2 WindowInput::FromWindow(int x, int y) const {
-    const float fx = std::clamp((static_cast<float>(x) + 0.5f) / static_cast<float>(windowWidth_), 0.0f, 1.0f);
-    const float fy = std::clamp((static_cast<float>(y) + 0.5f) / static_cast<float>(windowHeight_), 0.0f, 1.0f);
-    return FromNormalised(fx, fy);
+    const float w = static_cast<float>(windowWidth_), h = static_cast<float>(windowHeight_);
+    const float fx = std::clamp((static_cast<float>(x) + 0.5f) / w, 0.0f, 1.0f);
+    const float up = std::clamp((h - static_cast<float>(y) - 0.5f) / h, 0.0f, 1.0f);
+    return {fx * static_cast<float>(screenWidth_), up * static_cast<float>(screenHeight_)};
 }
 
 Vector2 WindowInput::FromNormalised(float x, float y) const {
