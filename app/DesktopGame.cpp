@@ -188,10 +188,12 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
         case Type::FocusGained: feed_->Push({.type = InputEventType::FocusOn}); break;
         case Type::FocusLost: feed_->Push({.type = InputEventType::FocusOff}); break;
         case Type::Minimised:
+            platform::Log::Info("window: minimised");
             if (!minimised_) feed_->Push({.type = InputEventType::Pause});
             minimised_ = true;
             break;
         case Type::Restored:
+            platform::Log::Info("window: restored");
             if (minimised_) feed_->Push({.type = InputEventType::Resume});
             minimised_ = false;
             // The time spent minimised is not owed to the game.
@@ -199,6 +201,7 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
             owed_ = 0;
             break;
         case Type::Close:
+            platform::Log::Info("window: closed");
             if (!quitQueued_) feed_->Push({.type = InputEventType::Quit});
             quitQueued_ = true;
             break;
