@@ -104,6 +104,16 @@ void LiveInputFeed::Push(InputEvent event, bool ownFrame) {
         pending_.back().event.y = event.y;
         return;
     }
+    // A quick click would press and release within one frame, which no button sees: the release waits a frame.
+    if (event.type == InputEventType::Up && !ownFrame) {
+        for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+            if (it->event.type == InputEventType::Down) {
+                ownFrame = true;
+                break;
+            }
+            if (it->ownFrame) break;
+        }
+    }
     pending_.push_back({std::move(event), ownFrame});
 }
 

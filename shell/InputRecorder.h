@@ -36,7 +36,8 @@ private:
 // Input from a live source, queued as it arrives and played in the PollInput phase of the next frame. Moves of the
 // pointer in one frame are merged into the last one (only where the pointer ends counts); an event queued with
 // `ownFrame` waits for a frame after the one the event before it plays in (a press that the joystick must see
-// before the drag). What plays is what the recorder, if any, writes.
+// before the drag); so does a release queued in the frame of its press (a quick click). What plays is what the
+// recorder, if any, writes.
 class LiveInputFeed {
 public:
     LiveInputFeed(AppEventHandlers handlers, InputRecorder* recorder = nullptr)

@@ -20,6 +20,7 @@
 #include "e2e/RunNightcap.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
+#include "platform/NavMeshAgent.h"
 #include "platform/Navigation.h"
 #include "platform/Transform.h"
 #include "service/Player.h"
@@ -248,6 +249,59 @@ TEST_F(DesktopRun, CloseOrASignalQuitsSavingWithExitZero) {
         EXPECT_EQ(store->GetString("window.width"), "540") << c.name;
         EXPECT_EQ(store->GetString("window.height"), "960") << c.name;
     }
+}
+
+// A click on the upgrade panel's gold button buys: the script walks the player onto the upgrade switch, the mouse
+// clicks where the headless run of the same walk shows the button.
+TEST_F(DesktopRun, AClickOnTheUpgradePanelBuysALevel) {
+    LoadMainScene();
+    ASSERT_TRUE(world->world().LoadScene("Scenes/Bar"));
+    ASSERT_TRUE(platform::NavigationSystem::Of(world->world()).Build());
+    world->StepFrames(2);
+    Bar* bar = BarManager::instance().bar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->upgradeSwitch, nullptr);
+    const Vector3 from = bar->player->transform().position();
+    platform::NavigationSystem& nav = platform::NavigationSystem::Of(world->world());
+    platform::NavMeshHit hit;
+    ASSERT_TRUE(nav.SamplePosition(bar->upgradeSwitch->transform().position(), 3.0f, hit));
+    platform::NavMeshPath path;
+    nav.CalculatePath(from, hit.position, path);
+    ASSERT_EQ(path.status, platform::NavMeshPathStatus::PathComplete);
+    e2e::WalkScript walk(bar->player->moveSpeed());
+    walk.WalkTo(path.corners);
+    walk.StandFor(1.8);  // the switch charges, the panel pops in
+    const double open = walk.time();
+    world.reset();
+    const std::string script = folder / "walk.txt";
+    shelltest::WriteFile(script, walk.text());
+
+    // Where the button is once the panel is open, in a screen of the window's size.
+    const std::string probeData = folder / "probe";
+    PrepareData(probeData);
+    const std::string dumpFile = folder / "ui.json";
+    Headless({"--script", script, "--seconds", std::to_string(open + 0.5), "--dump-ui", dumpFile}, probeData);
+    const auto dump = platform::json::Parse(shelltest::ReadFile(dumpFile)).value_or(platform::Json());
+    float x = -1, y = -1;
+    for (const platform::Json& element : dump["elements"]) {
+        if (element["path"] != kCapacityGold) continue;
+        const auto& rect = element["rect"];
+        x = rect[0].get<float>() + rect[2].get<float>() / 2;
+        y = 960.0f - (rect[1].get<float>() + rect[3].get<float>() / 2);  // the window counts down from the top
+    }
+    ASSERT_GE(x, 0) << "no " << kCapacityGold << " in " << dump.dump();
+
+    // The window's clock runs with the wall's: a second after the panel opened, it is there to click.
+    const double click = open + 1.0;
+    char actions[256];
+    std::snprintf(actions, sizeof actions, "sleep %.2f\nxdotool mousemove --window $W %d %d click 1\n", click,
+                  static_cast<int>(x), static_cast<int>(y));
+    const WindowRun run = Run({"--script", script, "--seconds", std::to_string(click + 2.0), "--language", "en"}, actions);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
+    EXPECT_EQ(run.report["upgrades"]["PlayerCapacity"], 1) << run.report.dump();
+    EXPECT_EQ(run.report["gold"].get<int>(), 1000 - 20 + run.report["goldCollected"].get<int>());
+    EXPECT_TRUE(run.report["errorLogs"].empty()) << run.report["errorLogs"].dump();
 }
 
 }  // namespace desktoprun

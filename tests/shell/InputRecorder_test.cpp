@@ -165,7 +165,7 @@ TEST(InputRecorder, MovesOfAFrameMergeIntoTheLastAndAnOwnFrameEventWaitsForTheNe
     feed.Push(Pointer(InputEventType::Move, 0.3f, 0.3f));
     feed.Push(Pointer(InputEventType::Move, 0.4f, 0.4f), /*ownFrame=*/true);
     feed.Push(Pointer(InputEventType::Move, 0.5f, 0.5f));  // joins the waiting one
-    feed.Push({.type = InputEventType::Up});
+    feed.Push({.type = InputEventType::Up});  // its press played in an earlier frame: this one
     // Out of the screen: held on its edge.
     feed.Push(Pointer(InputEventType::Down, 1.5f, -0.5f));
     feed.Poll(1.0);
@@ -188,6 +188,24 @@ TEST(InputRecorder, MovesOfAFrameMergeIntoTheLastAndAnOwnFrameEventWaitsForTheNe
     EXPECT_EQ(events[4].y, 0.0f);
     EXPECT_EQ(feed.lastFrameTime(), 3.0);
     EXPECT_EQ(LiveInputFeed::Pixels(0.5f, 0.25f), (platform::Vector2{50.0f, 50.0f}));
+}
+
+TEST(InputRecorder, AClickWithinOneFrameIsReleasedInTheNext) {
+    InputRecorder recorder;
+    LiveInputFeed feed({}, &recorder);
+    feed.Push(Pointer(InputEventType::Down, 0.5f, 0.5f));
+    feed.Push(Pointer(InputEventType::Move, 0.6f, 0.5f));
+    feed.Push({.type = InputEventType::Up});
+    feed.Push(Pointer(InputEventType::Down, 0.2f, 0.2f));  // a second click: its release waits again
+    feed.Push({.type = InputEventType::Up});
+    for (double t : {1.0, 2.0, 3.0}) feed.Poll(t);
+    std::vector<std::pair<InputEventType, double>> played;
+    for (const InputEvent& e : recorder.events()) played.emplace_back(e.type, e.time);
+    EXPECT_EQ(played, (std::vector<std::pair<InputEventType, double>>{{InputEventType::Down, 1.0},
+                                                                     {InputEventType::Move, 1.0},
+                                                                     {InputEventType::Up, 2.0},
+                                                                     {InputEventType::Down, 2.0},
+                                                                     {InputEventType::Up, 3.0}}));
 }
 
 TEST(InputRecorder, FinishingEndsTheScriptWithOneQuitInTheLastFrame) {
