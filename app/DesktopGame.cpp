@@ -76,7 +76,14 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner) {
     };
     handlers.quit = [&runner] { runner.RequestQuit(); };
     feed_ = std::make_unique<LiveInputFeed>(std::move(handlers), recorder_.get());
-    runner.SetLiveInput([feed = feed_.get()](double now) { feed->Poll(now); });
+    runner.SetLiveInput([this](double now) {
+        // Inside the frame, before the bot's turn: the bot's finger lifts where the game sees it.
+        if (takeOver_) {
+            if (PlayerBot* bot = runner_.bot(); bot != nullptr && bot->playing()) bot->TakeOver();
+            takeOver_ = false;
+        }
+        feed_->Poll(now);
+    });
     runner.SetFrameDriver([this](GameRunner& r) { Frame(r); });
     runner.SetStopHook([this](GameRunner&) { return StopHook(); });
 }
@@ -164,10 +171,8 @@ void DesktopGame::FollowWindowSize() {
 void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
     using Type = platform::sdl::WindowEvent::Type;
     auto fraction = [](float pixels, int size) { return pixels / static_cast<float>(size); };
-    auto playerInput = [this] {
-        // The player's own hand takes the game from the bot.
-        if (PlayerBot* bot = runner_.bot(); bot != nullptr && bot->playing()) bot->TakeOver();
-    };
+    // The player's own hand takes the game from the bot, in the frame that plays it.
+    auto playerInput = [this] { takeOver_ = runner_.bot() != nullptr; };
     switch (event.type) {
         case Type::PointerDown:
         case Type::PointerMove:

@@ -68,4 +68,5 @@ private:
     double owed_ = 0;  // wall seconds not yet simulated
     bool minimised_ = false;
     bool quitQueued_ = false;
+    bool takeOver_ = false;  // the player's input arrived while the bot plays
 };

@@ -91,7 +91,8 @@ protected:
     WindowRun Run(const std::vector<std::string>& args, const std::string& actions) {
         const std::string report = folder / "report.json";
         std::filesystem::remove(report);
-        std::string command = "\"$NIGHTCAP_BIN\" --size 540x960 --data-dir '" + runData + "' --report '" + report + "'";
+        std::string command = "\"$NIGHTCAP_BIN\" --data-dir '" + runData + "' --report '" + report + "'";
+        if (withSize) command += " --size 540x960";
         for (const std::string& arg : args) command += " '" + arg + "'";
         const std::string script =
             "set -u\n"
@@ -131,6 +132,7 @@ protected:
     }
 
     std::string runData;
+    bool withSize = true;
 };
 
 // A drag with the mouse walks the player: the game ends elsewhere than without it, and the recording of the session,
@@ -302,6 +304,57 @@ TEST_F(DesktopRun, AClickOnTheUpgradePanelBuysALevel) {
     EXPECT_EQ(run.report["upgrades"]["PlayerCapacity"], 1) << run.report.dump();
     EXPECT_EQ(run.report["gold"].get<int>(), 1000 - 20 + run.report["goldCollected"].get<int>());
     EXPECT_TRUE(run.report["errorLogs"].empty()) << run.report["errorLogs"].dump();
+}
+
+// The screen follows the window: a resize and fullscreen reach the interface's layout, and both are remembered for
+// the next start (which has no --size).
+TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
+    const std::string dump = folder / "ui.json";
+    auto screen = [&] {
+        const auto parsed = platform::json::Parse(shelltest::ReadFile(dump)).value_or(platform::Json());
+        return parsed.contains("screen") ? parsed["screen"] : platform::Json();
+    };
+    auto stored = [&](const char* key) {
+        auto store = platform::KeyValueStore::Open(runData + "/prefs.db");
+        return store != nullptr ? store->GetString(key) : std::string("<no store>");
+    };
+    const WindowRun resized = Run({"--seconds", "30", "--dump-ui", dump},
+                                  "sleep 0.4\nxdotool windowsize --sync $W 600 800\nsleep 0.4\n"
+                                  "xdotool windowactivate --sync $W key alt+F4\n");
+    ASSERT_EQ(resized.exitCode, 0) << resized.out << resized.err;
+    EXPECT_EQ(screen(), platform::Json::array({600, 800}));
+    EXPECT_EQ(stored("window.width"), "600");
+    EXPECT_EQ(stored("window.height"), "800");
+    EXPECT_EQ(stored("window.fullscreen"), "0");
+
+    withSize = false;
+    const WindowRun full = Run({"--seconds", "30", "--dump-ui", dump},
+                               "sleep 0.4\nxdotool windowactivate --sync $W key F11\nsleep 0.6\nxdotool key alt+F4\n");
+    ASSERT_EQ(full.exitCode, 0) << full.out << full.err;
+    EXPECT_EQ(screen(), platform::Json::array({720, 1280}));  // the whole X screen
+    EXPECT_EQ(stored("window.fullscreen"), "1");
+    EXPECT_EQ(stored("window.width"), "600");  // the windowed size is kept for later
+
+    // Started fullscreen as it was left; Alt+Enter brings the remembered window back.
+    const WindowRun back = Run({"--seconds", "30", "--dump-ui", dump},
+                               "sleep 0.6\nxdotool windowactivate --sync $W key alt+Return\nsleep 0.6\nxdotool key alt+F4\n");
+    ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
+    EXPECT_EQ(screen(), platform::Json::array({600, 800}));
+    EXPECT_EQ(stored("window.fullscreen"), "0");
+}
+
+// The player's own input takes the game from the bot: after a key press early on, the bot no longer plays.
+TEST_F(DesktopRun, RealInputTakesTheGameFromTheBot) {
+    // Headless, the bot has the first guest checked out within ten seconds from a fresh start (which takes a player).
+    const std::string botData = folder / "bot";
+    const platform::Json alone = Headless({"--autoplay", "--seconds", "10"}, botData);
+    ASSERT_TRUE(alone["milestones"]["guide"]["CheckOut"].is_number()) << alone.dump();
+
+    std::filesystem::remove_all(runData);
+    const WindowRun run = Run({"--autoplay", "--seconds", "10"}, "sleep 0.3\nxdotool windowactivate --sync $W key q\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
+    EXPECT_TRUE(run.report["milestones"]["guide"]["CheckOut"].is_null()) << run.report.dump();
 }
 
 }  // namespace desktoprun
