@@ -318,11 +318,17 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
         auto store = platform::KeyValueStore::Open(runData + "/prefs.db");
         return store != nullptr ? store->GetString(key) : std::string("<no store>");
     };
-    const WindowRun resized = Run({"--seconds", "30", "--dump-ui", dump},
+    const std::string shot = folder / "shot.png";
+    const WindowRun resized = Run({"--seconds", "30", "--dump-ui", dump, "--screenshot", shot},
                                   "sleep 0.4\nxdotool windowsize --sync $W 600 800\nsleep 0.4\n"
                                   "xdotool windowactivate --sync $W key alt+F4\n");
     ASSERT_EQ(resized.exitCode, 0) << resized.out << resized.err;
     EXPECT_EQ(screen(), platform::Json::array({600, 800}));
+    // The picture is the frame the window showed at the end, at its drawable's size.
+    const auto picture = e2e::Picture::Load(shot);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(picture.width(), 600);
+    EXPECT_EQ(picture.height(), 800);
     EXPECT_EQ(stored("window.width"), "600");
     EXPECT_EQ(stored("window.height"), "800");
     EXPECT_EQ(stored("window.fullscreen"), "0");
