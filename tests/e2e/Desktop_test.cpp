@@ -250,6 +250,9 @@ TEST_F(DesktopRun, CloseOrASignalQuitsSavingWithExitZero) {
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(store->GetString("window.width"), "540") << c.name;
         EXPECT_EQ(store->GetString("window.height"), "960") << c.name;
+        EXPECT_EQ(store->GetString("window.fullscreen"), "0") << c.name;
+        EXPECT_EQ(store->GetString("window.volume"), "1") << c.name;
+        EXPECT_EQ(store->GetString("window.muteOnFocusLoss"), "1") << c.name;
     }
 }
 

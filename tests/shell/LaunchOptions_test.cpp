@@ -64,6 +64,9 @@ TEST(LaunchOptionsParse, HelpAndVersion) {
     EXPECT_TRUE(ParseLaunchOk({"-h"}).help);
     EXPECT_TRUE(ParseLaunchOk({"--version"}).version);
     EXPECT_NE(std::string(LaunchUsage()).find("--analytics FILE"), std::string::npos);
+    for (const char* part : {"--record FILE", "--screenshot FILE", "--size WxH", "F11 or Alt+Enter", "window.width"}) {
+        EXPECT_NE(std::string(LaunchUsage()).find(part), std::string::npos) << part;
+    }
 }
 
 TEST(LaunchOptionsParse, AutoplayIsOffUnlessAsked) {
