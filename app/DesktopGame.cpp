@@ -57,16 +57,7 @@ void WindowSettings::Save() const {
 
 DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner) {
     const LaunchOptions& options = runner.options();
-    if (!options.recordFile.empty()) {
-        std::string header = "nightcap input, recorded in a window of ";
-        header += std::to_string(options.width);
-        header += 'x';
-        header += std::to_string(options.height);
-        header += " pixels with --seed ";
-        header += std::to_string(options.seed);
-        header += "\nreplay: nightcap --headless --script FILE --seed N --size WxH --data-dir <the same starting data>";
-        recorder_ = std::make_unique<InputRecorder>(std::move(header));
-    }
+    if (!options.recordFile.empty()) recorder_ = std::make_unique<InputRecorder>();
     AppEventHandlers handlers;
     handlers.pause = [](bool paused) {
         if (Main* main = GameRunner::FindMain()) main->OnApplicationPause(paused);
@@ -138,6 +129,23 @@ int DesktopGame::Open() {
     // Until then the headless backend stays and the game is silent.
 
     FollowWindowSize();
+    if (recorder_) {
+        // The fractions of the screen replay on a screen of the same pixels.
+        std::string header = "nightcap input, recorded on a screen of ";
+        header += std::to_string(platform::Screen::width());
+        header += 'x';
+        header += std::to_string(platform::Screen::height());
+        header += " pixels with --seed ";
+        header += std::to_string(options.seed);
+        header += "\nreplay: nightcap --headless --script FILE --seed ";
+        header += std::to_string(options.seed);
+        header += " --size ";
+        header += std::to_string(platform::Screen::width());
+        header += 'x';
+        header += std::to_string(platform::Screen::height());
+        header += " --data-dir <a copy of the starting data>";
+        recorder_->SetHeader(std::move(header));
+    }
     last_ = std::chrono::steady_clock::now();
     return 0;
 }

@@ -14,6 +14,8 @@ class InputRecorder {
 public:
     // `header` is written first, as comment lines.
     explicit InputRecorder(std::string header = {}) : header_(std::move(header)) {}
+    // Once what it should say is known (the screen's size, say).
+    void SetHeader(std::string header) { header_ = std::move(header); }
 
     void Record(double frameTime, const InputEvent& event);
     // The run is over after the frame at `lastFrameTime`: a replay quits there too.

@@ -11,7 +11,7 @@ struct IconColour {
     float r, g, b, a;
 };
 
-IconColour Over(IconColour below, IconColour above) {
+IconColour IconOver(IconColour below, IconColour above) {
     const float a = above.a + below.a * (1 - above.a);
     if (a <= 0) return {0, 0, 0, 0};
     auto mix = [&](float top, float bottom) { return (top * above.a + bottom * below.a * (1 - above.a)) / a; };
@@ -38,14 +38,14 @@ IconColour IconSample(float x, float y) {
         const float halfWidth = bowlHalfWidth * std::sqrt(std::max(0.0f, 1 - ny * ny));
         const float inner = halfWidth - 0.025f;
         if (std::abs(dx) <= halfWidth) {
-            colour = Over(colour, glass);
-            if (std::abs(dx) <= inner && y >= 0.36f && y <= bowlCentreY + bowlDepth - 0.025f) colour = Over(colour, wine);
+            colour = IconOver(colour, glass);
+            if (std::abs(dx) <= inner && y >= 0.36f && y <= bowlCentreY + bowlDepth - 0.025f) colour = IconOver(colour, wine);
         }
     }
-    if (std::abs(dx) <= 0.022f && y >= bowlCentreY + bowlDepth - 0.01f && y <= 0.76f) colour = Over(colour, glass);
+    if (std::abs(dx) <= 0.022f && y >= bowlCentreY + bowlDepth - 0.01f && y <= 0.76f) colour = IconOver(colour, glass);
     if (y >= 0.75f && y <= 0.79f) {
         const float foot = 0.12f - (y - 0.75f) * 0.5f;
-        if (std::abs(dx) <= foot + 0.02f) colour = Over(colour, glass);
+        if (std::abs(dx) <= foot + 0.02f) colour = IconOver(colour, glass);
     }
     return colour;
 }

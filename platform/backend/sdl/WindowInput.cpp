@@ -8,14 +8,14 @@
 namespace platform::sdl {
 
 namespace {
-enum Steer { kUp, kDown, kLeft, kRight };
+enum SteerKey { kSteerUp, kSteerDown, kSteerLeft, kSteerRight };
 
 int SteerOf(SDL_Keycode key) {
     switch (key) {
-        case SDLK_w: case SDLK_UP: return kUp;
-        case SDLK_s: case SDLK_DOWN: return kDown;
-        case SDLK_a: case SDLK_LEFT: return kLeft;
-        case SDLK_d: case SDLK_RIGHT: return kRight;
+        case SDLK_w: case SDLK_UP: return kSteerUp;
+        case SDLK_s: case SDLK_DOWN: return kSteerDown;
+        case SDLK_a: case SDLK_LEFT: return kSteerLeft;
+        case SDLK_d: case SDLK_RIGHT: return kSteerRight;
         default: return -1;
     }
 }
@@ -53,8 +53,8 @@ std::optional<Key> WindowInput::GameKey(std::int32_t keycode) {
 }
 
 void WindowInput::UpdateStick(std::vector<WindowEvent>& out) {
-    const Vector2 dir{static_cast<float>(held_[kRight]) - static_cast<float>(held_[kLeft]),
-                      static_cast<float>(held_[kUp]) - static_cast<float>(held_[kDown])};
+    const Vector2 dir{static_cast<float>(held_[kSteerRight]) - static_cast<float>(held_[kSteerLeft]),
+                      static_cast<float>(held_[kSteerUp]) - static_cast<float>(held_[kSteerDown])};
     // A mouse or finger on the game steers; the keys wait.
     if (source_ == Source::Mouse || source_ == Source::Finger) return;
     if (dir.x == 0 && dir.y == 0) {
