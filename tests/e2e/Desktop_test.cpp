@@ -296,8 +296,9 @@ TEST_F(DesktopRun, AClickOnTheUpgradePanelBuysALevel) {
     }
     ASSERT_GE(x, 0) << "no " << kCapacityGold << " in " << dump.dump();
 
-    // The window's clock runs with the wall's: a second after the panel opened, it is there to click.
-    const double click = open + 1.0;
+    // The window's clock runs with the wall's: two seconds after the panel opened (a margin for a slow start), it is
+    // still there to click, as the player stands on the switch.
+    const double click = open + 2.0;
     char actions[256];
     std::snprintf(actions, sizeof actions, "sleep %.2f\nxdotool mousemove --window $W %d %d click 1\n", click,
                   static_cast<int>(x), static_cast<int>(y));
