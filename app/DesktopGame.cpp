@@ -73,6 +73,13 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner) {
             if (PlayerBot* bot = runner_.bot(); bot != nullptr && bot->playing()) bot->TakeOver();
             takeOver_ = false;
         }
+        // The script's events of this frame (its hook ran first) go into the recording before the window's.
+        if (const InputScriptPlayer* script = runner_.scriptPlayer(); script != nullptr && recorder_) {
+            const auto& events = runner_.options().script.events();
+            for (; scriptPlayed_ < script->played() && scriptPlayed_ < events.size(); ++scriptPlayed_) {
+                recorder_->Record(now, events[scriptPlayed_]);
+            }
+        }
         feed_->Poll(now);
     });
     runner.SetFrameDriver([this](GameRunner& r) { Frame(r); });

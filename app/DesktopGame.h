@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,5 +69,6 @@ private:
     double owed_ = 0;  // wall seconds not yet simulated
     bool minimised_ = false;
     bool quitQueued_ = false;
-    bool takeOver_ = false;  // the player's input arrived while the bot plays
+    bool takeOver_ = false;
+    std::size_t scriptPlayed_ = 0;  // events of --script already in the recording  // the player's input arrived while the bot plays
 };

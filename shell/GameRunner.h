@@ -68,6 +68,8 @@ public:
     static Main* FindMain();
     // The built-in player of --autoplay, or nullptr. A window's own input calls its TakeOver to play itself.
     PlayerBot* bot() { return bot_.get(); }
+    // The player of --script (after Start): how many of its events have played.
+    const InputScriptPlayer* scriptPlayer() const { return player_.get(); }
     const RunObserver& observer() const { return observer_; }
 
 private:

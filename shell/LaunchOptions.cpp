@@ -44,9 +44,9 @@ constexpr const char* kUsage =
     "                       display through SDL's offscreen video driver)\n"
     "  --size WxH           the window's and the picture's size in pixels (default 540x960, else the\n"
     "                       size the window had when it was last closed)\n"
-    "  --record FILE        write the window's input as a script (the --script format) stamped with the\n"
-    "                       simulated time the game saw it; replayed with --headless --script FILE and the\n"
-    "                       same --seed, --size and starting data it ends in the same state\n"
+    "  --record FILE        write the window's input (and the --script's events) as a script, each stamped\n"
+    "                       with the simulated time the game saw it; replayed with --headless --script FILE\n"
+    "                       and the same --seed, --size and starting data it ends in the same state\n"
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
     "Without --headless the game plays in a window (with no display and no SDL_VIDEODRIVER: headless, said on\n"
@@ -282,8 +282,6 @@ std::string LaunchOptions::Check() {
     }
     if (!recordFile.empty()) {
         if (headless) return "--record needs a window: leave out --headless";
-        // The recording is what the window fed; scripted events would be missing from it.
-        if (!scriptFile.empty()) return "--record cannot be combined with --script";
         if (auto problem = CheckWritableFile("--record", recordFile); !problem.empty()) return problem;
     }
     return {};

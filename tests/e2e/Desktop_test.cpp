@@ -174,6 +174,34 @@ TEST_F(DesktopRun, AMouseDragWalksThePlayerAndItsRecordingReplaysHeadlessToTheSa
     EXPECT_NE(still["stateHash"], run.report["stateHash"]);
 }
 
+// With a script playing too, the recording holds the script's events with the window's, each in its own step.
+TEST_F(DesktopRun, ARecordingWithAScriptHoldsBothAndReplaysToTheSameState) {
+    const std::string script = folder / "script.txt";
+    shelltest::WriteFile(script, "0.2 key F4\n0.9 tap Front/CommonTipsPanel/content/Btns/SureBtn\n");
+    const std::string recording = folder / "session.txt";
+    const WindowRun run = Run({"--script", script, "--record", recording, "--seconds", "30", "--verbose"},
+                              "sleep 1.4\n"
+                              "xdotool mousemove --window $W 270 480 mousedown 1\n"
+                              "sleep 0.2\n"
+                              "xdotool mousemove --window $W 350 560\n"
+                              "sleep 0.5\n"
+                              "xdotool mouseup 1\n"
+                              "xdotool windowactivate --sync $W key alt+F4\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("[MyLog]继续游戏"), std::string::npos) << run.err;  // the dialog's answer
+    const std::string recorded = shelltest::ReadFile(recording);
+    EXPECT_NE(recorded.find(" key F4\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(" tap Front/CommonTipsPanel/content/Btns/SureBtn\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(" down "), std::string::npos) << recorded;
+
+    const std::string replayData = folder / "replay";
+    PrepareData(replayData);
+    const platform::Json replay = Headless({"--script", recording}, replayData);
+    EXPECT_EQ(replay["frames"], run.report["frames"]);
+    EXPECT_EQ(replay["stateHash"], run.report["stateHash"]) << recorded;
+    EXPECT_EQ(StoredGame(replayData), StoredGame(runData));
+}
+
 // The keyboard steers the way a drag does: W held walks the player.
 TEST_F(DesktopRun, HoldingAKeyOfWasdWalksThePlayerLikeADrag) {
     const std::string recording = folder / "keys.txt";

@@ -196,7 +196,7 @@ TEST_F(LaunchOptionsCheck, ARecordingNeedsAWindowAndIsCheckedLikeTheReport) {
     const std::vector<RecordCase> cases = {
         {"in a window", false, dir / "session.txt", false, ""},
         {"headless", true, dir / "session.txt", false, "--record needs a window"},
-        {"with a script", false, dir / "session.txt", true, "--record cannot be combined with --script"},
+        {"with a script", false, dir / "session.txt", true, ""},
         {"folder missing", false, dir / "none/session.txt", false, "does not exist"},
         {"a folder", false, dir.path().string(), false, "is a folder"},
     };
