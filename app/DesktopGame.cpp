@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <cstdio>
 #include <thread>
 
@@ -24,6 +26,11 @@ T StoredNumber(platform::KeyValueStore& store, const char* key, T fallback) {
 // Catch-up after a stall (a slow frame, the debugger) is cut at this many steps: the game then runs slower than the
 // clock for a moment instead of freezing the window to simulate the backlog.
 constexpr int kMaxStepsPerFrame = 8;
+
+bool OffscreenAsked() {
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return named != nullptr && std::string_view(named) == "offscreen";
+}
 
 }  // namespace
 
@@ -114,15 +121,24 @@ int DesktopGame::Open() {
                                                .keepSignalHandlers = true},
                                               &error);
     if (!window_) {
-        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
-        return 2;
+        // A display was named but cannot be used: the game is started, so it plays on headless.
+        std::fprintf(stderr, "nightcap: cannot open the window (%s): running headless\n", error.c_str());
+        return 0;
     }
     const platform::sdl::Picture icon = platform::sdl::DrawIcon(64);
     window_->SetIcon(icon.width, icon.rgba.data());
     renderer_ = std::make_unique<platform::sdl::FrameRenderer>();
     if (error = renderer_->Init(); !error.empty()) {
-        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
-        return 2;
+        std::fprintf(stderr, "nightcap: cannot draw in the window (%s): running headless\n", error.c_str());
+        renderer_.reset();
+        window_.reset();
+        return 0;
+    }
+    // SDL falls back to its offscreen driver when the named display cannot be reached: no one would see the window.
+    if (window_->videoDriver() == "offscreen" && !OffscreenAsked()) {
+        std::fputs("nightcap: cannot open the window (the display cannot be reached): running headless\n", stderr);
+        headless_ = true;  // the window stays for --screenshot, drawn offscreen
+        return 0;
     }
     std::string line = "window: video driver ";
     line += window_->videoDriver();
@@ -158,6 +174,11 @@ int DesktopGame::Open() {
 }
 
 int DesktopGame::Run(const std::atomic<bool>* interrupt) {
+    if (!window_ || headless_) {
+        runner_.SetFrameDriver({});
+        if (!window_) runner_.SetStopHook({});
+        return runner_.RunStarted(interrupt);  // and nothing recorded: there is no window to record
+    }
     interrupt_ = interrupt;
     const int status = runner_.RunStarted();
     settings_.Save();

@@ -42,7 +42,8 @@ public:
     DesktopGame(const DesktopGame&) = delete;
     DesktopGame& operator=(const DesktopGame&) = delete;
 
-    // Starts the game and opens the window. The exit code of a failed start (2, after the one-line message), or 0.
+    // Starts the game and opens the window. The exit code of a failed start (2, after the one-line message), or 0;
+    // a window that cannot open is said on stderr and the game plays on headless.
     int Open();
     // The frames until the game stops (a close, a signal, --frames or --seconds), then the quit, the picture and
     // the report. The process exit code.
@@ -70,5 +71,6 @@ private:
     bool minimised_ = false;
     bool quitQueued_ = false;
     bool takeOver_ = false;
+    bool headless_ = false;  // no window could be shown: the game plays headless
     std::size_t scriptPlayed_ = 0;  // events of --script already in the recording  // the player's input arrived while the bot plays
 };

@@ -135,6 +135,35 @@ protected:
     bool withSize = true;
 };
 
+// A display that is named but cannot be reached: the game says so and plays on headless.
+TEST(DesktopFallback, AnUnreachableDisplayIsSaidAndTheGamePlaysHeadless) {
+    shelltest::TempFolder folder;
+    const std::string report = folder / "report.json";
+    const auto run = e2e::RunNightcap({"--frames", "120", "--data-dir", folder / "data", "--report", report},
+                                      {{"DISPLAY", ":9876"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("cannot open the window (the display cannot be reached): running headless"),
+              std::string::npos)
+        << run.err;
+    const auto written = platform::json::Parse(shelltest::ReadFile(report));
+    ASSERT_TRUE(written.has_value()) << run.err;
+    EXPECT_EQ((*written)["frames"], 120);
+    // Headless frames are not paced by the clock.
+    EXPECT_LT((*written)["wallSeconds"].get<double>(), (*written)["simSeconds"].get<double>()) << run.err;
+}
+
+TEST(DesktopFallback, APictureIsStillDrawnWhenTheDisplayCannotBeReached) {
+    shelltest::TempFolder folder;
+    const std::string shot = folder / "shot.png";
+    const auto run = e2e::RunNightcap({"--frames", "5", "--size", "200x300", "--screenshot", shot, "--data-dir", folder / "data"},
+                                      {{"DISPLAY", ":9876"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto picture = e2e::Picture::Load(shot);
+    ASSERT_FALSE(picture.empty()) << run.err;
+    EXPECT_EQ(picture.width(), 200);
+    EXPECT_EQ(picture.height(), 300);
+}
+
 // A drag with the mouse walks the player: the game ends elsewhere than without it, and the recording of the session,
 // replayed headless from the same starting data, ends in the very same state with the same stored data.
 TEST_F(DesktopRun, AMouseDragWalksThePlayerAndItsRecordingReplaysHeadlessToTheSameState) {
