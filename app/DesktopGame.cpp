@@ -62,7 +62,7 @@ void WindowSettings::Save() const {
     store.SetString(kMuteOnFocusLoss, muteOnFocusLoss ? "1" : "0");
 }
 
-DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner) {
+DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.frameStep(), kMaxStepsPerFrame) {
     const LaunchOptions& options = runner.options();
     if (!options.recordFile.empty()) recorder_ = std::make_unique<InputRecorder>();
     AppEventHandlers handlers;
@@ -239,7 +239,7 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
             minimised_ = false;
             // The time spent minimised is not owed to the game.
             last_ = std::chrono::steady_clock::now();
-            owed_ = 0;
+            clock_.Reset();
             break;
         case Type::Close:
             platform::Log::Info("window: closed");
@@ -266,34 +266,28 @@ void DesktopGame::Pump() {
 
 void DesktopGame::Frame(GameRunner& runner) {
     Pump();
-    const double step = runner.frameStep();
     if (minimised_ && feed_->empty()) {
         // Minimised: nothing is seen, and the game was paused (and saved) on the way down; simulating on would
         // spend the machine's power on frames nobody sees and earn gold the paused game must not. Wait for the
         // window to come back (or a close, or a signal, checked a few times a second).
         platform::sdl::WindowInput::Wait(250);
         last_ = std::chrono::steady_clock::now();
-        owed_ = 0;
+        clock_.Reset();
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    owed_ += std::chrono::duration<double>(now - last_).count();
+    int due = clock_.Advance(std::chrono::duration<double>(now - last_).count());
     last_ = now;
+    // A pause, a focus change or a quit waits in the feed for a step: it gets one even when the clock owes none.
+    if (due == 0 && !feed_->empty() && (minimised_ || quitQueued_)) due = 1;
     int steps = 0;
-    // A pause, a focus change or a quit waits in the feed for a frame: it gets one even when the clock owes none.
-    const bool mustStep = !feed_->empty() && (minimised_ || quitQueued_);
-    while ((owed_ >= step || (mustStep && steps == 0)) && steps < kMaxStepsPerFrame && !runner.ShouldStop()) {
-        runner.StepFrame();
-        owed_ = std::max(0.0, owed_ - step);
-        ++steps;
-    }
-    if (steps == kMaxStepsPerFrame) owed_ = std::min(owed_, step);
+    for (; steps < due && !runner.ShouldStop(); ++steps) runner.StepFrame();
     if (runner.ShouldStop() || minimised_) return;
     if (steps > 0) {
         Draw();
     } else {
         // Nothing new to show: sleep until the next step is due rather than spin (vsync may be off or absent).
-        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, step - owed_)));
+        std::this_thread::sleep_for(std::chrono::duration<double>(clock_.untilNext()));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/backend/sdl/FrameRenderer.h"
 #include "platform/backend/sdl/GlWindow.h"
+#include "platform/backend/sdl/StepClock.h"
 #include "platform/backend/sdl/WindowInput.h"
 #include "shell/GameRunner.h"
 #include "shell/InputRecorder.h"
@@ -67,7 +68,7 @@ private:
     std::vector<platform::sdl::WindowEvent> events_;
     const std::atomic<bool>* interrupt_ = nullptr;
     std::chrono::steady_clock::time_point last_;
-    double owed_ = 0;  // wall seconds not yet simulated
+    platform::sdl::StepClock clock_;
     bool minimised_ = false;
     bool quitQueued_ = false;
     bool takeOver_ = false;
