@@ -30,7 +30,7 @@ void KeepSoftwareDriverLoaded() {
 }
 }  // namespace
 
-std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string* error) {
+std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& options, std::string* error) {
     auto fail = [&](const char* what) -> std::unique_ptr<GlWindow> {
         if (error != nullptr) {
             *error = what;
@@ -43,7 +43,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string
     const char* named = std::getenv("SDL_VIDEODRIVER");
     if ((named == nullptr || *named == '\0') && !HasDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     KeepSoftwareDriverLoaded();
-    if (spec.keepSignalHandlers) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (options.keepSignalHandlers) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     auto window = std::make_unique<GlWindow>(Token{});
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
     window->ownsVideo_ = true;
@@ -55,11 +55,11 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string
     // We draw into our own framebuffer; the window's needs no depth of its own.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= spec.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (spec.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window->window_ = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width,
-                                       spec.height, flags);
+    flags |= options.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.width, options.height, flags);
     if (window->window_ == nullptr) return fail("cannot open the window");
     window->context_ = SDL_GL_CreateContext(window->window_);
     if (window->context_ == nullptr) return fail("cannot make an OpenGL 3.3 context");
@@ -68,7 +68,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string
         if (error != nullptr) *error = "OpenGL 3.3 is not available (got " + window->glVersion() + ")";
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(spec.vsync ? 1 : 0);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     return window;
 }
 

@@ -9,7 +9,7 @@ struct SDL_Window;
 
 namespace platform::sdl {
 
-struct GlWindowSpec {
+struct GlWindowOptions {
     std::string title = "Nightcap";
     int width = 540;
     int height = 960;
@@ -25,7 +25,7 @@ class GlWindow {
 public:
     // Initialises SDL's video (choosing the offscreen driver when no display exists and none was named), opens the
     // window and its context, loads GL. nullptr and `error` when any step fails.
-    static std::unique_ptr<GlWindow> Create(const GlWindowSpec& spec, std::string* error);
+    static std::unique_ptr<GlWindow> Create(const GlWindowOptions& options, std::string* error);
     ~GlWindow();
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
