@@ -96,7 +96,18 @@ protected:
         for (const std::string& arg : args) command += " '" + arg + "'";
         const std::string script =
             "set -u\n"
-            "openbox >/dev/null 2>&1 & OB=$!\n" +
+            "openbox >/dev/null 2>&1 & OB=$!\n"
+            // The window manager is up once it names the current desktop.
+            "for i in $(seq 1 200); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.05; done\n"
+            // Closing through the window manager (WM_DELETE_WINDOW), again until the game is gone: on a busy machine
+            // a first Alt+F4 can come before the window is the active one.
+            "close_game() {\n"
+            "  for i in $(seq 1 20); do\n"
+            "    kill -0 $G 2>/dev/null || return 0\n"
+            "    timeout 5 xdotool windowactivate --sync $W key alt+F4\n"
+            "    sleep 0.5\n"
+            "  done\n"
+            "}\n" +
             command + " 2>'" + (folder / "game.err") + "' & G=$!\n" +
             "W=$(timeout 30 xdotool search --sync --onlyvisible --name '^Nightcap$' | head -1)\n"
             "if [ -z \"$W\" ]; then echo 'no window'; kill $G; fi\n" +
@@ -178,7 +189,7 @@ TEST_F(DesktopRun, AMouseDragWalksThePlayerAndItsRecordingReplaysHeadlessToTheSa
                               "sleep 0.6\n"
                               "xdotool mouseup 1\n"
                               "sleep 0.3\n"
-                              "xdotool windowactivate --sync $W key alt+F4\n");
+                              "close_game\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
     const std::string script = shelltest::ReadFile(recording);
@@ -215,7 +226,7 @@ TEST_F(DesktopRun, ARecordingWithAScriptHoldsBothAndReplaysToTheSameState) {
                               "xdotool mousemove --window $W 350 560\n"
                               "sleep 0.5\n"
                               "xdotool mouseup 1\n"
-                              "xdotool windowactivate --sync $W key alt+F4\n");
+                              "close_game\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("[MyLog]继续游戏"), std::string::npos) << run.err;  // the dialog's answer
     const std::string recorded = shelltest::ReadFile(recording);
@@ -240,7 +251,7 @@ TEST_F(DesktopRun, HoldingAKeyOfWasdWalksThePlayerLikeADrag) {
                               "sleep 1\n"
                               "xdotool keyup w\n"
                               "sleep 0.2\n"
-                              "xdotool key alt+F4\n");
+                              "close_game\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string script = shelltest::ReadFile(recording);
     // Down at the centre, then pushed up by a sixth of the screen's width.
@@ -264,7 +275,7 @@ TEST_F(DesktopRun, MinimisingSavesAndStopsTheGameUntilRestored) {
                               "if [ '" + runData + "/PlayerData.txt' -nt '" + marker + "' ]; then echo saved-while-minimised; fi\n"
                               "xdotool windowactivate --sync $W\n"
                               "sleep 0.3\n"
-                              "xdotool key alt+F4\n");
+                              "close_game\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("saved-while-minimised"), std::string::npos) << run.out << run.err;
     const std::string script = shelltest::ReadFile(recording);
@@ -288,7 +299,7 @@ TEST_F(DesktopRun, CloseOrASignalQuitsSavingWithExitZero) {
         const char* name;
         const char* action;
     };
-    for (const EndCase c : {EndCase{"close", "xdotool windowactivate --sync $W key alt+F4"}, EndCase{"SIGTERM", "kill -TERM $G"},
+    for (const EndCase c : {EndCase{"close", "close_game"}, EndCase{"SIGTERM", "kill -TERM $G"},
                             EndCase{"SIGINT", "kill -INT $G"}}) {
         PrepareData(runData);
         const std::string marker = folder / "marker";
@@ -382,7 +393,7 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
     const std::string shot = folder / "shot.png";
     const WindowRun resized = Run({"--seconds", "30", "--dump-ui", dump, "--screenshot", shot},
                                   "sleep 0.4\nxdotool windowsize --sync $W 600 800\nsleep 0.4\n"
-                                  "xdotool windowactivate --sync $W key alt+F4\n");
+                                  "close_game\n");
     ASSERT_EQ(resized.exitCode, 0) << resized.out << resized.err;
     EXPECT_EQ(screen(), platform::Json::array({600, 800}));
     // The picture is the frame the window showed at the end, at its drawable's size.
@@ -396,7 +407,7 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
 
     withSize = false;
     const WindowRun full = Run({"--seconds", "30", "--dump-ui", dump},
-                               "sleep 0.4\nxdotool windowactivate --sync $W key F11\nsleep 0.6\nxdotool key alt+F4\n");
+                               "sleep 0.4\nxdotool windowactivate --sync $W key F11\nsleep 0.6\nclose_game\n");
     ASSERT_EQ(full.exitCode, 0) << full.out << full.err;
     EXPECT_EQ(screen(), platform::Json::array({720, 1280}));  // the whole X screen
     EXPECT_EQ(stored("window.fullscreen"), "1");
@@ -404,7 +415,7 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
 
     // Started fullscreen as it was left; Alt+Enter brings the remembered window back.
     const WindowRun back = Run({"--seconds", "30", "--dump-ui", dump},
-                               "sleep 0.6\nxdotool windowactivate --sync $W key alt+Return\nsleep 0.6\nxdotool key alt+F4\n");
+                               "sleep 0.6\nxdotool windowactivate --sync $W key alt+Return\nsleep 0.6\nclose_game\n");
     ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
     EXPECT_EQ(screen(), platform::Json::array({600, 800}));
     EXPECT_EQ(stored("window.fullscreen"), "0");
