@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what is missing, builds, then plays, tests or benchmarks.
-#   ./dev.sh play    build and play (headless demo run when there is no display)
+#   ./dev.sh play    build and play in a window (a headless demo run when there is no display)
 #   ./dev.sh test    build and run the whole test suite (plain, ASan+UBSan, TSan on threaded tests)
 #   ./dev.sh test quick   build and run the plain suite only (the edit loop)
 #   ./dev.sh bench   build and run the benchmarks
@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake pkg-config
   librecast-dev nlohmann-json3-dev libssl-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libstb-dev libfreetype-dev
-  libgl1-mesa-dri libegl-dev libegl1-mesa-dev xvfb xauth fonts-wqy-microhei
+  libgl1-mesa-dri libegl-dev libegl1-mesa-dev xvfb xauth fonts-wqy-microhei xdotool openbox fonts-quicksand
   libgtest-dev libgmock-dev libbenchmark-dev openssl python3)
 
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -94,7 +94,9 @@ case "$cmd" in
     [ "$scope" = quick ] && exit 0
     build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
       -DNIGHTCAP_UNITY_BUILD=ON
+    # The window tests run here too; what Mesa's driver and libdbus keep for the process is not ours to free.
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp":print_suppressions=0 \
       ctest --output-on-failure -j "$JOBS")
     build build-tsan --target nightcap_threaded_tests -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DNIGHTCAP_UNITY_BUILD=ON

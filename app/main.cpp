@@ -5,7 +5,10 @@
 #include <variant>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 
+#include "app/DesktopGame.h"
 #include "platform/backend/sdl/FrameRenderer.h"
 #include "platform/backend/sdl/GlWindow.h"
 #include "shell/GameRunner.h"
@@ -42,6 +45,27 @@ std::string WriteScreenshot(GameRunner& runner) {
     return platform::sdl::WritePng(renderer.ReadPicture(), options.screenshotFile);
 }
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+// An installed game's resources lie beside it (<prefix>/bin/nightcap, <prefix>/share/nightcap/res) and win over
+// the ones of the tree it was built from; a game run from its build folder has none there.
+std::string BuiltInResources() {
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const stdfs::path installed = exe.parent_path().parent_path() / "share" / "nightcap" / "res";
+        if (stdfs::is_directory(installed, ec)) return installed.string();
+    }
+    return NIGHTCAP_RES_DIR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,15 +81,25 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::string error = options.Check(); !error.empty()) return Fail(error);
-    if (!options.headless && options.screenshotFile.empty()) {
-        std::fputs("nightcap: this build has no window yet; running headless\n", stderr);
-        options.headless = true;
+    // No display (and no video driver named): the game plays on headless; a picture is still drawn offscreen.
+    const bool window = !options.headless && HasDisplay();
+    if (!options.headless && !window) {
+        std::fputs(options.screenshotFile.empty() ? "nightcap: no display: running headless\n"
+                                                  : "nightcap: no display: running headless, the picture drawn offscreen\n",
+                   stderr);
+        if (!options.recordFile.empty()) std::fputs("nightcap: no display: nothing to record\n", stderr);
+        options.recordFile.clear();
     }
 
     // An interrupt ends the run the way a quit does, so the game still saves.
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
-    GameRunner runner(std::move(options), NIGHTCAP_RES_DIR);
+    GameRunner runner(std::move(options), BuiltInResources());
+    if (window) {
+        DesktopGame desktop(runner);
+        if (const int status = desktop.Open(); status != 0) return status;
+        return desktop.Run(&g_interrupted);
+    }
     if (!runner.options().screenshotFile.empty()) runner.SetStopHook(WriteScreenshot);
     return runner.Run(&g_interrupted);
 }

@@ -93,6 +93,9 @@ std::string GameRunner::Start() {
     // After the world's own input hook, which begins the frame.
     world.AddPhaseHook(platform::FramePhase::PollInput,
                        [player = player_.get()] { player->Poll(platform::Time::unscaledTime()); });
+    if (liveInput_) {
+        world.AddPhaseHook(platform::FramePhase::PollInput, [this] { liveInput_(platform::Time::unscaledTime()); });
+    }
     if (options_.autoplay) {
         bot_ = std::make_unique<PlayerBot>();
         // After the script's hook: a scripted (or real) touch in the frame takes the game over from the bot.
@@ -172,7 +175,8 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
     try {
         while (!ShouldStop()) {
             if (interrupt != nullptr && interrupt->load()) break;
-            StepFrame();
+            if (frameDriver_) frameDriver_(*this);
+            else StepFrame();
         }
     } catch (const std::exception& e) {
         failure = FrameFailure(frames_ + 1, e.what());

@@ -53,6 +53,12 @@ public:
     // Runs once the frames are over, before the game quits: what the window shows at the end (a picture).
     // Returns "" or the one-line error, which makes the exit code 1.
     void SetStopHook(std::function<std::string(GameRunner&)> hook) { stopHook_ = std::move(hook); }
+    // Before Start: input of a live source (a window), fed in every frame's PollInput phase after the script's
+    // and before the bot's, with the frame's simulated time.
+    void SetLiveInput(std::function<void(double now)> poll) { liveInput_ = std::move(poll); }
+    // Replaces one StepFrame of RunStarted's loop: a window steps as many frames as its clock has due (none while
+    // it waits), checking ShouldStop between them, and draws.
+    void SetFrameDriver(std::function<void(GameRunner&)> driver) { frameDriver_ = std::move(driver); }
     const LaunchOptions& options() const { return options_; }
 
     Framework::GameWorld& game() { return *game_; }
@@ -62,6 +68,8 @@ public:
     static Main* FindMain();
     // The built-in player of --autoplay, or nullptr. A window's own input calls its TakeOver to play itself.
     PlayerBot* bot() { return bot_.get(); }
+    // The player of --script (after Start): how many of its events have played.
+    const InputScriptPlayer* scriptPlayer() const { return player_.get(); }
     const RunObserver& observer() const { return observer_; }
 
 private:
@@ -79,6 +87,8 @@ private:
     bool quitRequested_ = false;
     bool finished_ = false;
     std::function<std::string(GameRunner&)> stopHook_;
+    std::function<void(double)> liveInput_;
+    std::function<void(GameRunner&)> frameDriver_;
     std::chrono::steady_clock::time_point wallStart_;
 };
 

@@ -42,9 +42,18 @@ constexpr const char* kUsage =
     "                       input (whether it takes input)\n"
     "  --screenshot FILE    write a PNG of the frame rendered when the run stops (in a window, or with no\n"
     "                       display through SDL's offscreen video driver)\n"
-    "  --size WxH           the window's and the picture's size in pixels (default 540x960)\n"
+    "  --size WxH           the window's and the picture's size in pixels (default 540x960, else the\n"
+    "                       size the window had when it was last closed)\n"
+    "  --record FILE        write the window's input (and the --script's events) as a script, each stamped\n"
+    "                       with the simulated time the game saw it; replayed with --headless --script FILE\n"
+    "                       and the same --seed, --size and starting data it ends in the same state\n"
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
+    "Without --headless the game plays in a window (with no display and no SDL_VIDEODRIVER: headless, said on\n"
+    "stderr): mouse or first finger is the pointer; W A S D or the arrows steer like a drag from the centre; F1..F12,\n"
+    "letters and Escape are the game's keys; F11 or Alt+Enter toggles fullscreen; minimising pauses (and saves);\n"
+    "closing, SIGTERM or SIGINT quit saving. Size, fullscreen, volume and mute on focus loss are kept in the data\n"
+    "folder's prefs.db (window.width, window.height, window.fullscreen, window.volume, window.muteOnFocusLoss).\n"
     "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
     "Bad options or unreadable files: one line on stderr, exit code 2, nothing written.\n";
 
@@ -201,6 +210,11 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
             options.language = v;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--record") {
+            const char* v = value();
+            if (!v) return missing("a file");
+            if (*v == '\0') return std::string(arg) + " needs a non-empty path";
+            options.recordFile = v;
         } else if (arg == "--screenshot") {
             const char* v = value();
             if (!v) return missing("a file");
@@ -265,6 +279,10 @@ std::string LaunchOptions::Check() {
     if (!screenshotFile.empty()) {
         if (headless) return "--screenshot needs a window: leave out --headless (with no display the picture is drawn offscreen)";
         if (auto problem = CheckWritableFile("--screenshot", screenshotFile); !problem.empty()) return problem;
+    }
+    if (!recordFile.empty()) {
+        if (headless) return "--record needs a window: leave out --headless";
+        if (auto problem = CheckWritableFile("--record", recordFile); !problem.empty()) return problem;
     }
     return {};
 }

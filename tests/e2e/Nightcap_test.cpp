@@ -200,9 +200,11 @@ TEST_F(NightcapRun, AnInterruptQuitsTheWayTheAppQuitsAndSaves) {
 }
 
 TEST_F(NightcapRun, WithoutHeadlessItSaysSoAndRunsHeadless) {
-    const auto run = RunNightcap({"--frames", "2", "--data-dir", data});
+    // No display and no video driver named: no window can open.
+    const auto run = RunNightcap({"--frames", "2", "--data-dir", data},
+                                 {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.err.find("running headless"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no display: running headless"), std::string::npos) << run.err;
 }
 
 }  // namespace

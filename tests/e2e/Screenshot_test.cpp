@@ -3,6 +3,7 @@
 
 #include "e2e/Picture.h"
 #include "e2e/RunNightcap.h"
+#include "platform/Json.h"
 
 namespace {
 
@@ -16,6 +17,47 @@ TEST(Screenshot, WritesAPictureOfTheAskedSizeWithoutADisplay) {
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(picture.width(), 270);
     EXPECT_EQ(picture.height(), 480);
+}
+
+TEST(Screenshot, WithNoDisplayAndNoDriverTheGamePlaysHeadlessAndStillDrawsThePicture) {
+    shelltest::TempFolder folder;
+    const std::string shot = folder / "shot.png";
+    const std::string report = folder / "report.json";
+    // Headless frames are not paced by the clock: 600 of them take far less than ten seconds.
+    const auto run = e2e::RunNightcap({"--frames", "600", "--size", "180x320", "--screenshot", shot, "--data-dir",
+                                       folder / "data", "--report", report},
+                                      {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("no display: running headless, the picture drawn offscreen"), std::string::npos) << run.err;
+    const auto picture = e2e::Picture::Load(shot);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(picture.width(), 180);
+    EXPECT_EQ(picture.height(), 320);
+    const auto written = platform::json::Parse(shelltest::ReadFile(report));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ((*written)["frames"], 600);
+    EXPECT_LT((*written)["wallSeconds"].get<double>(), (*written)["simSeconds"].get<double>());
+}
+
+TEST(Screenshot, AWindowOnTheOffscreenDriverRunsOnTheClockAndDrawsTheLastFrame) {
+    shelltest::TempFolder folder;
+    const std::string shot = folder / "shot.png";
+    const std::string report = folder / "report.json";
+    const auto run = e2e::RunNightcap({"--frames", "30", "--size", "270x480", "--screenshot", shot, "--data-dir",
+                                       folder / "data", "--report", report, "--verbose"},
+                                      {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("window: video driver offscreen"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("running headless"), std::string::npos) << run.err;
+    const auto picture = e2e::Picture::Load(shot);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(picture.width(), 270);
+    EXPECT_EQ(picture.height(), 480);
+    const auto written = platform::json::Parse(shelltest::ReadFile(report));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ((*written)["frames"], 30);
+    // Fixed steps of 1/60 s on the wall clock: half a second of play takes at least about that long.
+    EXPECT_GT((*written)["wallSeconds"].get<double>(), 0.4);
 }
 
 TEST(Screenshot, AnUnwritablePicturePathIsRefusedBeforeTheRunStarts) {

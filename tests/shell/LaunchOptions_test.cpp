@@ -64,6 +64,9 @@ TEST(LaunchOptionsParse, HelpAndVersion) {
     EXPECT_TRUE(ParseLaunchOk({"-h"}).help);
     EXPECT_TRUE(ParseLaunchOk({"--version"}).version);
     EXPECT_NE(std::string(LaunchUsage()).find("--analytics FILE"), std::string::npos);
+    for (const char* part : {"--record FILE", "--screenshot FILE", "--size WxH", "F11 or Alt+Enter", "window.width"}) {
+        EXPECT_NE(std::string(LaunchUsage()).find(part), std::string::npos) << part;
+    }
 }
 
 TEST(LaunchOptionsParse, AutoplayIsOffUnlessAsked) {
@@ -114,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--seed", "-3"}, "--seed"}, BadCase{{"--seed"}, "--seed needs"},
                       BadCase{{"--data-dir"}, "--data-dir needs a folder"}, BadCase{{"--report"}, "--report needs"},
                       BadCase{{"--config", ""}, "non-empty"}, BadCase{{"--language", "fr"}, "'zh' or 'en'"},
-                      BadCase{{"--screenshot"}, "--screenshot needs a file"}, BadCase{{"--size", "540"}, "'540'"},
+                      BadCase{{"--screenshot"}, "--screenshot needs a file"},
+                      BadCase{{"--record"}, "--record needs a file"}, BadCase{{"--record", ""}, "non-empty"}, BadCase{{"--size", "540"}, "'540'"},
                       BadCase{{"--size", "10x960"}, "64..8192"}, BadCase{{"--size", "540x960x2"}, "--size"},
                       BadCase{{"--headless", "--frames", "5", "--what"}, "'--what'"}));
 
@@ -178,6 +182,41 @@ TEST_F(LaunchOptionsCheck, EachBadFileIsOneLine) {
         EXPECT_EQ(message.find('\n'), std::string::npos) << c.name;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+}
+
+TEST_F(LaunchOptionsCheck, ARecordingNeedsAWindowAndIsCheckedLikeTheReport) {
+    shelltest::WriteFile(dir / "s.txt", "1 quit\n");
+    struct RecordCase {
+        std::string name;
+        bool headless;
+        std::string file;
+        bool script;
+        std::string expected;  // "" when accepted
+    };
+    const std::vector<RecordCase> cases = {
+        {"in a window", false, dir / "session.txt", false, ""},
+        {"headless", true, dir / "session.txt", false, "--record needs a window"},
+        {"with a script", false, dir / "session.txt", true, ""},
+        {"folder missing", false, dir / "none/session.txt", false, "does not exist"},
+        {"a folder", false, dir.path().string(), false, "is a folder"},
+    };
+    for (const RecordCase& c : cases) {
+        LaunchOptions o = Options();
+        o.headless = c.headless;
+        o.recordFile = c.file;
+        if (c.script) o.scriptFile = dir / "s.txt";
+        const std::string message = o.Check();
+        if (c.expected.empty()) {
+            EXPECT_EQ(message, "") << c.name;
+        } else {
+            EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+            EXPECT_NE(message.find("--record"), std::string::npos) << c.name << ": " << message;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "session.txt"));
+    auto parsed = ParseArgs({"--record", "a.txt"});
+    ASSERT_TRUE(std::holds_alternative<LaunchOptions>(parsed));
+    EXPECT_EQ(std::get<LaunchOptions>(parsed).recordFile, "a.txt");
 }
 
 TEST_F(LaunchOptionsCheck, FolderCanBeMade) {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 namespace platform::sdl {
@@ -13,9 +15,22 @@ bool HasDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
+
+// Mesa unloads its software driver when the context goes; the leak checker then cannot name what the driver kept,
+// and reports it. Held here for the life of the process (it would be loaded by the context anyway).
+void KeepSoftwareDriverLoaded() {
+    static const bool kept = [] {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+                                 "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
+            if (dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE) != nullptr) return true;
+        }
+        return false;
+    }();
+    (void)kept;
+}
 }  // namespace
 
-std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string* error) {
+std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowOptions& options, std::string* error) {
     auto fail = [&](const char* what) -> std::unique_ptr<GlWindow> {
         if (error != nullptr) {
             *error = what;
@@ -27,6 +42,8 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string
     // Without a display SDL would try X11 and fail; the offscreen driver renders through EGL instead.
     const char* named = std::getenv("SDL_VIDEODRIVER");
     if ((named == nullptr || *named == '\0') && !HasDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    KeepSoftwareDriverLoaded();
+    if (options.keepSignalHandlers) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     auto window = std::make_unique<GlWindow>(Token{});
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
     window->ownsVideo_ = true;
@@ -38,10 +55,11 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string
     // We draw into our own framebuffer; the window's needs no depth of its own.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= spec.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window->window_ = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width,
-                                       spec.height, flags);
+    flags |= options.shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.width, options.height, flags);
     if (window->window_ == nullptr) return fail("cannot open the window");
     window->context_ = SDL_GL_CreateContext(window->window_);
     if (window->context_ == nullptr) return fail("cannot make an OpenGL 3.3 context");
@@ -50,7 +68,7 @@ std::unique_ptr<GlWindow> GlWindow::Create(const GlWindowSpec& spec, std::string
         if (error != nullptr) *error = "OpenGL 3.3 is not available (got " + window->glVersion() + ")";
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(spec.vsync ? 1 : 0);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     return window;
 }
 
@@ -74,6 +92,33 @@ int GlWindow::drawableHeight() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
+}
+
+int GlWindow::width() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int GlWindow::height() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+bool GlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void GlWindow::SetFullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+bool GlWindow::minimised() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+
+void GlWindow::SetIcon(int size, const unsigned char* rgba) {
+    // Bytes R, G, B, A in memory whatever the machine's byte order.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), size, size, 32, size * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 std::string GlWindow::videoDriver() const {

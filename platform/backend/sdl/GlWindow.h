@@ -9,20 +9,23 @@ struct SDL_Window;
 
 namespace platform::sdl {
 
-struct GlWindowSpec {
+struct GlWindowOptions {
     std::string title = "Nightcap";
     int width = 540;
     int height = 960;
     bool shown = true;
     bool resizable = true;
     bool vsync = true;
+    bool fullscreen = false;  // desktop-sized, borderless
+    // SDL turns SIGINT and SIGTERM into its quit event unless the program keeps its own handlers.
+    bool keepSignalHandlers = true;
 };
 
 class GlWindow {
 public:
     // Initialises SDL's video (choosing the offscreen driver when no display exists and none was named), opens the
     // window and its context, loads GL. nullptr and `error` when any step fails.
-    static std::unique_ptr<GlWindow> Create(const GlWindowSpec& spec, std::string* error);
+    static std::unique_ptr<GlWindow> Create(const GlWindowOptions& options, std::string* error);
     ~GlWindow();
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
@@ -32,6 +35,14 @@ public:
     // The drawable in pixels (larger than the window's size on high-DPI screens).
     int drawableWidth() const;
     int drawableHeight() const;
+    // The window in points (SDL's mouse coordinates).
+    int width() const;
+    int height() const;
+    bool fullscreen() const;
+    void SetFullscreen(bool on);
+    bool minimised() const;
+    // RGBA rows top first.
+    void SetIcon(int size, const unsigned char* rgba);
     SDL_Window* handle() { return window_; }
     // "x11", "wayland", "offscreen"...
     std::string videoDriver() const;

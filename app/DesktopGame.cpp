@@ -1,0 +1,307 @@
+#include "app/DesktopGame.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <cstdio>
+#include <thread>
+
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/backend/sdl/WindowIcon.h"
+#include "shell/Main.h"
+
+namespace {
+
+template <typename T>
+T StoredNumber(platform::KeyValueStore& store, const char* key, T fallback) {
+    const std::string text = store.GetString(key);
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+// Catch-up after a stall (a slow frame, the debugger) is cut at this many steps: the game then runs slower than the
+// clock for a moment instead of freezing the window to simulate the backlog.
+constexpr int kMaxStepsPerFrame = 8;
+
+bool OffscreenAsked() {
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return named != nullptr && std::string_view(named) == "offscreen";
+}
+
+}  // namespace
+
+WindowSettings WindowSettings::Load() {
+    WindowSettings settings;
+    auto& store = platform::KeyValueStore::Shared();
+    const int width = StoredNumber(store, kWidth, 0);
+    const int height = StoredNumber(store, kHeight, 0);
+    if (width >= 64 && height >= 64 && width <= 8192 && height <= 8192) {
+        settings.width = width;
+        settings.height = height;
+    }
+    settings.fullscreen = store.GetString(kFullscreen) == "1";
+    const float volume = StoredNumber(store, kVolume, -1.0f);
+    if (volume >= 0 && volume <= 1) settings.volume = volume;
+    settings.muteOnFocusLoss = store.GetString(kMuteOnFocusLoss, "1") != "0";
+    return settings;
+}
+
+void WindowSettings::Save() const {
+    auto& store = platform::KeyValueStore::Shared();
+    platform::KeyValueStore::Batch batch(store);
+    store.SetString(kWidth, std::to_string(width));
+    store.SetString(kHeight, std::to_string(height));
+    store.SetString(kFullscreen, fullscreen ? "1" : "0");
+    char volumeText[32];
+    std::snprintf(volumeText, sizeof volumeText, "%g", static_cast<double>(volume));
+    store.SetString(kVolume, volumeText);
+    store.SetString(kMuteOnFocusLoss, muteOnFocusLoss ? "1" : "0");
+}
+
+DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.frameStep(), kMaxStepsPerFrame) {
+    const LaunchOptions& options = runner.options();
+    if (!options.recordFile.empty()) recorder_ = std::make_unique<InputRecorder>();
+    AppEventHandlers handlers;
+    handlers.pause = [](bool paused) {
+        if (Main* main = GameRunner::FindMain()) main->OnApplicationPause(paused);
+    };
+    handlers.focus = [](bool focused) {
+        if (Main* main = GameRunner::FindMain()) main->OnApplicationFocus(focused);
+    };
+    handlers.quit = [&runner] { runner.RequestQuit(); };
+    feed_ = std::make_unique<LiveInputFeed>(std::move(handlers), recorder_.get());
+    runner.SetLiveInput([this](double now) {
+        // Inside the frame, before the bot's turn: the bot's finger lifts where the game sees it.
+        if (takeOver_) {
+            if (PlayerBot* bot = runner_.bot(); bot != nullptr && bot->playing()) bot->TakeOver();
+            takeOver_ = false;
+        }
+        // The script's events of this frame (its hook ran first) go into the recording before the window's.
+        if (const InputScriptPlayer* script = runner_.scriptPlayer(); script != nullptr && recorder_) {
+            const auto& events = runner_.options().script.events();
+            for (; scriptPlayed_ < script->played() && scriptPlayed_ < events.size(); ++scriptPlayed_) {
+                recorder_->Record(now, events[scriptPlayed_]);
+            }
+        }
+        feed_->Poll(now);
+    });
+    runner.SetFrameDriver([this](GameRunner& r) { Frame(r); });
+    runner.SetStopHook([this](GameRunner&) { return StopHook(); });
+}
+
+DesktopGame::~DesktopGame() {
+    renderer_.reset();
+    window_.reset();
+}
+
+int DesktopGame::Open() {
+    if (std::string error = runner_.Start(); !error.empty()) {
+        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+        return 2;
+    }
+    const LaunchOptions& options = runner_.options();
+    settings_ = WindowSettings::Load();
+    // The command line's size wins over the remembered one.
+    if (options.sizeGiven) {
+        settings_.width = options.width;
+        settings_.height = options.height;
+    }
+    std::string error;
+    window_ = platform::sdl::GlWindow::Create({.width = settings_.width,
+                                               .height = settings_.height,
+                                               .shown = true,
+                                               .resizable = true,
+                                               .vsync = true,
+                                               .fullscreen = settings_.fullscreen,
+                                               // Ours end the run the way a close does.
+                                               .keepSignalHandlers = true},
+                                              &error);
+    if (!window_) {
+        // A display was named but cannot be used: the game is started, so it plays on headless.
+        std::fprintf(stderr, "nightcap: cannot open the window (%s): running headless\n", error.c_str());
+        return 0;
+    }
+    const platform::sdl::Picture icon = platform::sdl::DrawIcon(64);
+    window_->SetIcon(icon.width, icon.rgba.data());
+    renderer_ = std::make_unique<platform::sdl::FrameRenderer>();
+    if (error = renderer_->Init(); !error.empty()) {
+        std::fprintf(stderr, "nightcap: cannot draw in the window (%s): running headless\n", error.c_str());
+        renderer_.reset();
+        window_.reset();
+        return 0;
+    }
+    // SDL falls back to its offscreen driver when the named display cannot be reached: no one would see the window.
+    if (window_->videoDriver() == "offscreen" && !OffscreenAsked()) {
+        std::fputs("nightcap: cannot open the window (the display cannot be reached): running headless\n", stderr);
+        headless_ = true;  // the window stays for --screenshot, drawn offscreen
+        return 0;
+    }
+    std::string line = "window: video driver ";
+    line += window_->videoDriver();
+    line += ", OpenGL ";
+    line += window_->glVersion();
+    platform::Log::Info(line);
+
+    // ---- Sound. The SDL2_mixer backend goes in here, once the window (and so SDL) is up:
+    //   platform::Audio::SetBackend(<the mixer backend>), with settings_.volume as its master volume and, when
+    //   settings_.muteOnFocusLoss, silence while the window has no focus.
+    // Until then the headless backend stays and the game is silent.
+
+    FollowWindowSize();
+    if (recorder_) {
+        // The fractions of the screen replay on a screen of the same pixels.
+        std::string header = "nightcap input, recorded on a screen of ";
+        header += std::to_string(platform::Screen::width());
+        header += 'x';
+        header += std::to_string(platform::Screen::height());
+        header += " pixels with --seed ";
+        header += std::to_string(options.seed);
+        header += "\nreplay: nightcap --headless --script FILE --seed ";
+        header += std::to_string(options.seed);
+        header += " --size ";
+        header += std::to_string(platform::Screen::width());
+        header += 'x';
+        header += std::to_string(platform::Screen::height());
+        header += " --data-dir <a copy of the starting data>";
+        recorder_->SetHeader(std::move(header));
+    }
+    last_ = std::chrono::steady_clock::now();
+    return 0;
+}
+
+int DesktopGame::Run(const std::atomic<bool>* interrupt) {
+    if (!window_ || headless_) {
+        runner_.SetFrameDriver({});
+        if (!window_) runner_.SetStopHook({});
+        return runner_.RunStarted(interrupt);  // and nothing recorded: there is no window to record
+    }
+    interrupt_ = interrupt;
+    const int status = runner_.RunStarted();
+    settings_.Save();
+    if (recorder_) {
+        recorder_->Finish(feed_->lastFrameTime());
+        if (std::string error = recorder_->Write(runner_.options().recordFile); !error.empty()) {
+            std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+            return status == 0 ? 1 : status;
+        }
+    }
+    return status;
+}
+
+// The game's screen is the drawable (pixels, more than the window's points on high-DPI screens): the canvas scaler
+// and the camera read it.
+void DesktopGame::FollowWindowSize() {
+    const int drawableWidth = window_->drawableWidth(), drawableHeight = window_->drawableHeight();
+    platform::Screen::SetSize(drawableWidth, drawableHeight);
+    input_.SetGeometry(window_->width(), window_->height(), drawableWidth, drawableHeight);
+    if (!window_->fullscreen() && !minimised_) {
+        settings_.width = window_->width();
+        settings_.height = window_->height();
+    }
+}
+
+void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
+    using Type = platform::sdl::WindowEvent::Type;
+    auto fraction = [](float pixels, int size) { return pixels / static_cast<float>(size); };
+    // The player's own hand takes the game from the bot, in the frame that plays it.
+    auto playerInput = [this] { takeOver_ = runner_.bot() != nullptr; };
+    switch (event.type) {
+        case Type::PointerDown:
+        case Type::PointerMove:
+            playerInput();
+            feed_->Push({.type = event.type == Type::PointerDown ? InputEventType::Down : InputEventType::Move,
+                         .x = fraction(event.x, platform::Screen::width()),
+                         .y = fraction(event.y, platform::Screen::height())},
+                        event.ownFrame);
+            break;
+        case Type::PointerUp:
+            playerInput();
+            feed_->Push({.type = InputEventType::Up});
+            break;
+        case Type::Key:
+            playerInput();
+            feed_->Push({.type = InputEventType::Key, .key = event.key});
+            break;
+        case Type::FocusGained: feed_->Push({.type = InputEventType::FocusOn}); break;
+        case Type::FocusLost: feed_->Push({.type = InputEventType::FocusOff}); break;
+        case Type::Minimised:
+            platform::Log::Info("window: minimised");
+            if (!minimised_) feed_->Push({.type = InputEventType::Pause});
+            minimised_ = true;
+            break;
+        case Type::Restored:
+            platform::Log::Info("window: restored");
+            if (minimised_) feed_->Push({.type = InputEventType::Resume});
+            minimised_ = false;
+            // The time spent minimised is not owed to the game.
+            last_ = std::chrono::steady_clock::now();
+            clock_.Reset();
+            break;
+        case Type::Close:
+            platform::Log::Info("window: closed");
+            if (!quitQueued_) feed_->Push({.type = InputEventType::Quit});
+            quitQueued_ = true;
+            break;
+        case Type::Resized: FollowWindowSize(); break;
+        case Type::Fullscreen:
+            window_->SetFullscreen(!window_->fullscreen());
+            settings_.fullscreen = window_->fullscreen();
+            FollowWindowSize();
+            break;
+    }
+}
+
+void DesktopGame::Pump() {
+    events_.clear();
+    while (input_.PollOne(events_)) {
+        for (const auto& mapped : events_) Handle(mapped);
+        events_.clear();
+    }
+    if (interrupt_ != nullptr && interrupt_->load()) Handle({.type = platform::sdl::WindowEvent::Type::Close});
+}
+
+void DesktopGame::Frame(GameRunner& runner) {
+    Pump();
+    if (minimised_ && feed_->empty()) {
+        // Minimised: nothing is seen, and the game was paused (and saved) on the way down; simulating on would
+        // spend the machine's power on frames nobody sees and earn gold the paused game must not. Wait for the
+        // window to come back (or a close, or a signal, checked a few times a second).
+        platform::sdl::WindowInput::Wait(250);
+        last_ = std::chrono::steady_clock::now();
+        clock_.Reset();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    int due = clock_.Advance(std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+    // A pause, a focus change or a quit waits in the feed for a step: it gets one even when the clock owes none.
+    if (due == 0 && !feed_->empty() && (minimised_ || quitQueued_)) due = 1;
+    int steps = 0;
+    for (; steps < due && !runner.ShouldStop(); ++steps) runner.StepFrame();
+    if (runner.ShouldStop() || minimised_) return;
+    if (steps > 0) {
+        Draw();
+    } else {
+        // Nothing new to show: sleep until the next step is due rather than spin (vsync may be off or absent).
+        std::this_thread::sleep_for(std::chrono::duration<double>(clock_.untilNext()));
+    }
+}
+
+void DesktopGame::Draw() {
+    const int width = window_->drawableWidth(), height = window_->drawableHeight();
+    renderer_->Render(runner_.game().world(), width, height);
+    renderer_->Present(width, height);
+    window_->Swap();
+}
+
+// The frame shown when the run stops, as the picture asked for.
+std::string DesktopGame::StopHook() {
+    const std::string& file = runner_.options().screenshotFile;
+    if (file.empty() || !window_) return {};
+    renderer_->Render(runner_.game().world(), window_->drawableWidth(), window_->drawableHeight());
+    return platform::sdl::WritePng(renderer_->ReadPicture(), file);
+}

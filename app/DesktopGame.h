@@ -1,0 +1,77 @@
+// The game in a window: SDL's events become the game's input and app events, the simulation advances in fixed
+// steps on the wall clock, and every display frame is drawn at the window's drawable size.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/sdl/FrameRenderer.h"
+#include "platform/backend/sdl/GlWindow.h"
+#include "platform/backend/sdl/StepClock.h"
+#include "platform/backend/sdl/WindowInput.h"
+#include "shell/GameRunner.h"
+#include "shell/InputRecorder.h"
+
+// What the window remembers between runs, in the game's key-value store under "window.*".
+struct WindowSettings {
+    static constexpr const char* kWidth = "window.width";
+    static constexpr const char* kHeight = "window.height";
+    static constexpr const char* kFullscreen = "window.fullscreen";
+    static constexpr const char* kVolume = "window.volume";
+    static constexpr const char* kMuteOnFocusLoss = "window.muteOnFocusLoss";
+
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    float volume = 1;
+    bool muteOnFocusLoss = true;
+
+    // From the game's store (current engine context); missing or unreadable values keep their defaults.
+    static WindowSettings Load();
+    void Save() const;
+};
+
+class DesktopGame {
+public:
+    // Before runner.Start(): the window's input is wired into the frames.
+    explicit DesktopGame(GameRunner& runner);
+    ~DesktopGame();
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+
+    // Starts the game and opens the window. The exit code of a failed start (2, after the one-line message), or 0;
+    // a window that cannot open is said on stderr and the game plays on headless.
+    int Open();
+    // The frames until the game stops (a close, a signal, --frames or --seconds), then the quit, the picture and
+    // the report. The process exit code.
+    int Run(const std::atomic<bool>* interrupt);
+
+private:
+    void Frame(GameRunner& runner);
+    void Pump();
+    void Handle(const platform::sdl::WindowEvent& event);
+    void Draw();
+    void FollowWindowSize();
+    std::string StopHook();
+
+    GameRunner& runner_;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::unique_ptr<LiveInputFeed> feed_;
+    std::unique_ptr<platform::sdl::GlWindow> window_;
+    std::unique_ptr<platform::sdl::FrameRenderer> renderer_;
+    platform::sdl::WindowInput input_;
+    WindowSettings settings_;
+    std::vector<platform::sdl::WindowEvent> events_;
+    const std::atomic<bool>* interrupt_ = nullptr;
+    std::chrono::steady_clock::time_point last_;
+    platform::sdl::StepClock clock_;
+    bool minimised_ = false;
+    bool quitQueued_ = false;
+    bool takeOver_ = false;
+    bool headless_ = false;  // no window could be shown: the game plays headless
+    std::size_t scriptPlayed_ = 0;  // events of --script already in the recording  // the player's input arrived while the bot plays
+};

@@ -1,0 +1,184 @@
+#include "platform/backend/sdl/WindowInput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::sdl {
+
+namespace {
+enum SteerKey { kSteerUp, kSteerDown, kSteerLeft, kSteerRight };
+
+int SteerOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_w: case SDLK_UP: return kSteerUp;
+        case SDLK_s: case SDLK_DOWN: return kSteerDown;
+        case SDLK_a: case SDLK_LEFT: return kSteerLeft;
+        case SDLK_d: case SDLK_RIGHT: return kSteerRight;
+        default: return -1;
+    }
+}
+}  // namespace
+
+void WindowInput::SetGeometry(int windowWidth, int windowHeight, int screenWidth, int screenHeight) {
+    windowWidth_ = std::max(1, windowWidth);
+    windowHeight_ = std::max(1, windowHeight);
+    screenWidth_ = std::max(1, screenWidth);
+    screenHeight_ = std::max(1, screenHeight);
+}
+
+// The centre of the window's point, in the screen's pixels; y flipped. A drag held past the window's edge stays on
+// the edge.
+Vector2 WindowInput::FromWindow(int x, int y) const {
+    const float w = static_cast<float>(windowWidth_), h = static_cast<float>(windowHeight_);
+    const float fx = std::clamp((static_cast<float>(x) + 0.5f) / w, 0.0f, 1.0f);
+    const float up = std::clamp((h - static_cast<float>(y) - 0.5f) / h, 0.0f, 1.0f);
+    return {fx * static_cast<float>(screenWidth_), up * static_cast<float>(screenHeight_)};
+}
+
+Vector2 WindowInput::FromNormalised(float x, float y) const {
+    x = std::clamp(x, 0.0f, 1.0f);
+    y = std::clamp(y, 0.0f, 1.0f);
+    return {x * static_cast<float>(screenWidth_), (1.0f - y) * static_cast<float>(screenHeight_)};
+}
+
+std::optional<Key> WindowInput::GameKey(std::int32_t keycode) {
+    if (keycode >= SDLK_a && keycode <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (keycode - SDLK_a));
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F12) {
+        return static_cast<Key>(static_cast<int>(Key::F1) + (keycode - SDLK_F1));
+    }
+    if (keycode == SDLK_ESCAPE) return Key::Escape;
+    return std::nullopt;
+}
+
+void WindowInput::UpdateStick(std::vector<WindowEvent>& out) {
+    const Vector2 dir{static_cast<float>(held_[kSteerRight]) - static_cast<float>(held_[kSteerLeft]),
+                      static_cast<float>(held_[kSteerUp]) - static_cast<float>(held_[kSteerDown])};
+    // A mouse or finger on the game steers; the keys wait.
+    if (source_ == Source::Mouse || source_ == Source::Finger) return;
+    if (dir.x == 0 && dir.y == 0) {
+        if (source_ == Source::Keys) {
+            out.push_back({.type = WindowEvent::Type::PointerUp});
+            source_ = Source::None;
+        }
+        stickDir_ = dir;
+        return;
+    }
+    const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    const Vector2 centre{static_cast<float>(screenWidth_) * 0.5f, static_cast<float>(screenHeight_) * 0.5f};
+    const Vector2 to = centre + dir * (stickRadius() / length);
+    if (source_ == Source::None) {
+        out.push_back({.type = WindowEvent::Type::PointerDown, .x = centre.x, .y = centre.y});
+        out.push_back({.type = WindowEvent::Type::PointerMove, .x = to.x, .y = to.y, .ownFrame = true});
+        source_ = Source::Keys;
+    } else if (dir.x != stickDir_.x || dir.y != stickDir_.y) {
+        out.push_back({.type = WindowEvent::Type::PointerMove, .x = to.x, .y = to.y});
+    }
+    stickDir_ = dir;
+}
+
+bool WindowInput::PollOne(std::vector<WindowEvent>& out) {
+    SDL_Event event;
+    if (SDL_PollEvent(&event) == 0) return false;
+    Handle(event, out);
+    return true;
+}
+
+void WindowInput::Wait(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+void WindowInput::Handle(const SDL_Event& event, std::vector<WindowEvent>& out) {
+    using Type = WindowEvent::Type;
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN: {
+            // Touches arrive as fingers too; their copies as mouse events would press twice.
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (source_ == Source::Finger || source_ == Source::Mouse) break;
+            // The mouse takes over from the keys.
+            if (source_ == Source::Keys) out.push_back({.type = Type::PointerUp});
+            source_ = Source::Mouse;
+            const Vector2 at = FromWindow(event.button.x, event.button.y);
+            out.push_back({.type = Type::PointerDown, .x = at.x, .y = at.y});
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (event.motion.which == SDL_TOUCH_MOUSEID || source_ != Source::Mouse) break;
+            const Vector2 at = FromWindow(event.motion.x, event.motion.y);
+            out.push_back({.type = Type::PointerMove, .x = at.x, .y = at.y});
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            if (source_ != Source::Mouse) break;
+            out.push_back({.type = Type::PointerUp});
+            source_ = Source::None;
+            stickDir_ = {0, 0};
+            UpdateStick(out);
+            break;
+        }
+        case SDL_FINGERDOWN: {
+            // Only the first finger is the pointer; others are ignored until it lifts.
+            if (source_ == Source::Finger || source_ == Source::Mouse) break;
+            if (source_ == Source::Keys) out.push_back({.type = Type::PointerUp});
+            source_ = Source::Finger;
+            finger_ = event.tfinger.fingerId;
+            const Vector2 at = FromNormalised(event.tfinger.x, event.tfinger.y);
+            out.push_back({.type = Type::PointerDown, .x = at.x, .y = at.y});
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            if (source_ != Source::Finger || event.tfinger.fingerId != finger_) break;
+            const Vector2 at = FromNormalised(event.tfinger.x, event.tfinger.y);
+            out.push_back({.type = Type::PointerMove, .x = at.x, .y = at.y});
+            break;
+        }
+        case SDL_FINGERUP: {
+            if (source_ != Source::Finger || event.tfinger.fingerId != finger_) break;
+            out.push_back({.type = Type::PointerUp});
+            source_ = Source::None;
+            stickDir_ = {0, 0};
+            UpdateStick(out);
+            break;
+        }
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = event.key.keysym.sym;
+            const int steer = SteerOf(key);
+            if (steer >= 0) {
+                held_[steer] = true;
+                UpdateStick(out);
+                break;
+            }
+            if (event.key.repeat != 0) break;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+                out.push_back({.type = Type::Fullscreen});
+                break;
+            }
+            if (auto game = GameKey(key)) out.push_back({.type = Type::Key, .key = *game});
+            break;
+        }
+        case SDL_KEYUP: {
+            const int steer = SteerOf(event.key.keysym.sym);
+            if (steer >= 0) {
+                held_[steer] = false;
+                UpdateStick(out);
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({.type = Type::FocusGained}); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({.type = Type::FocusLost}); break;
+                case SDL_WINDOWEVENT_MINIMIZED: out.push_back({.type = Type::Minimised}); break;
+                case SDL_WINDOWEVENT_RESTORED: out.push_back({.type = Type::Restored}); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({.type = Type::Resized}); break;
+                case SDL_WINDOWEVENT_CLOSE: out.push_back({.type = Type::Close}); break;
+                default: break;
+            }
+            break;
+        case SDL_QUIT: out.push_back({.type = Type::Close}); break;
+        default: break;
+    }
+}
+
+}  // namespace platform::sdl

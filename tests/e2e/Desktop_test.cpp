@@ -1,0 +1,438 @@
+// The game in a real window under a virtual X server with a window manager: xdotool's mouse, keys and window
+// commands reach the game the way a player's do, and the game's report, recording and stored data tell what they did.
+// Skipped where xvfb-run, xdotool or openbox are missing.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bar/Bar.h"
+#include "bar/BarManager.h"
+#include "e2e/Picture.h"
+#include "e2e/RunNightcap.h"
+#include "platform/Json.h"
+#include "platform/KeyValueStore.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/Navigation.h"
+#include "platform/Transform.h"
+#include "service/Player.h"
+#include "service/UnlockSwitch.h"
+#include "shell/InputScript.h"
+#include "shell/ShellTestSupport.h"
+
+namespace desktoprun {
+
+using platform::Vector3;
+
+constexpr const char* kGuideDone =
+    R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})";
+constexpr const char* kCapacityGold = "Middle_0/UpgradePanel/UpgradePlayer/Viewport/Content/PlayerCapacity/upgradeBtn/goldBtn";
+
+bool OnPath(const char* tool) {
+    std::string command = "command -v ";
+    command += tool;
+    command += " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// What a run in the window left: the exit code of the game, what the driving script printed, the game's stderr.
+struct WindowRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    platform::Json report;
+};
+
+// The game's stored files and keys with their contents, but the window's own settings (a headless replay keeps none).
+std::map<std::string, std::string> StoredGame(const std::string& dataDir) {
+    std::map<std::string, std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "prefs.db") stored["file " + name] = shelltest::ReadFile(entry.path().string());
+    }
+    auto store = platform::KeyValueStore::Open((std::filesystem::path(dataDir) / "prefs.db").string());
+    if (store == nullptr) return stored;
+    for (const std::string& key : store->KeysWithPrefix("")) {
+        if (!key.starts_with("window.")) stored[key] = store->GetString(key);
+    }
+    return stored;
+}
+
+class DesktopRun : public shelltest::ShellSceneTest {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "xdotool", "openbox"}) {
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        ShellSceneTest::SetUp();
+        runData = folder / "run";
+        PrepareData(runData);
+    }
+
+    // A player with gold and the tutorial done, so that the game saves and the upgrade panel sells.
+    static void PrepareData(const std::string& dir) {
+        std::filesystem::remove_all(dir);
+        shelltest::StoreGuideRecord(dir, kGuideDone);
+        shelltest::WriteFile(dir + "/PlayerData.txt",
+                             R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,)"
+                             R"("defaultLanguage":0,"currencyDic":{"Gold":1000,"Diamond":0}})");
+    }
+
+    // Runs the game in a window of 540 x 960 with `args`, then `actions` (bash, with $W the game's window and $G its
+    // process) under a fresh X server with openbox; waits for the game to end.
+    WindowRun Run(const std::vector<std::string>& args, const std::string& actions) {
+        const std::string report = folder / "report.json";
+        std::filesystem::remove(report);
+        std::string command = "\"$NIGHTCAP_BIN\" --data-dir '" + runData + "' --report '" + report + "'";
+        if (withSize) command += " --size 540x960";
+        for (const std::string& arg : args) command += " '" + arg + "'";
+        const std::string script =
+            "set -u\n"
+            "openbox >/dev/null 2>&1 & OB=$!\n"
+            // The window manager is up once it names the current desktop.
+            "for i in $(seq 1 200); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.05; done\n"
+            // Closing through the window manager (WM_DELETE_WINDOW), again until the game is gone: on a busy machine
+            // a first Alt+F4 can come before the window is the active one.
+            "close_game() {\n"
+            "  for i in $(seq 1 20); do\n"
+            "    kill -0 $G 2>/dev/null || return 0\n"
+            "    timeout 5 xdotool windowactivate --sync $W key alt+F4\n"
+            "    sleep 0.5\n"
+            "  done\n"
+            "}\n" +
+            command + " 2>'" + (folder / "game.err") + "' & G=$!\n" +
+            "W=$(timeout 30 xdotool search --sync --onlyvisible --name '^Nightcap$' | head -1)\n"
+            "if [ -z \"$W\" ]; then echo 'no window'; kill $G; fi\n" +
+            actions +
+            "\nwait $G; echo \"exit=$?\"\n"
+            "kill $OB 2>/dev/null; wait $OB 2>/dev/null\n"
+            "exit 0\n";
+        const std::string scriptFile = folder / "drive.sh";
+        shelltest::WriteFile(scriptFile, script);
+        // Parallel tests each take a server of their own: xvfb-run -a counts up from -n.
+        std::string xvfb = "NIGHTCAP_BIN='" + e2e::NightcapBinary() + "' xvfb-run -a -n " +
+                           std::to_string(100 + ::getpid() % 800) + " -s '-screen 0 720x1280x24' bash '" + scriptFile +
+                           "' >'" + (folder / "drive.out") + "' 2>&1";
+        WindowRun run;
+        const int status = std::system(xvfb.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << xvfb;
+        run.out = shelltest::ReadFile(folder / "drive.out");
+        run.err = shelltest::ReadFile(folder / "game.err");
+        const auto at = run.out.rfind("exit=");
+        if (at != std::string::npos) run.exitCode = std::atoi(run.out.c_str() + at + 5);
+        run.report = platform::json::Parse(shelltest::ReadFile(report)).value_or(platform::Json());
+        return run;
+    }
+
+    // The same game headless, from a copy of the starting data.
+    platform::Json Headless(const std::vector<std::string>& args, const std::string& dataDir) {
+        const std::string report = folder / "headless.json";
+        std::vector<std::string> all{"--headless", "--size", "540x960", "--data-dir", dataDir, "--report", report};
+        all.insert(all.end(), args.begin(), args.end());
+        const auto result = e2e::RunNightcap(all);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return platform::json::Parse(shelltest::ReadFile(report)).value_or(platform::Json());
+    }
+
+    std::string runData;
+    bool withSize = true;
+};
+
+// A display that is named but cannot be reached: the game says so and plays on headless.
+TEST(DesktopFallback, AnUnreachableDisplayIsSaidAndTheGamePlaysHeadless) {
+    shelltest::TempFolder folder;
+    const std::string report = folder / "report.json";
+    const auto run = e2e::RunNightcap({"--frames", "120", "--data-dir", folder / "data", "--report", report},
+                                      {{"DISPLAY", ":9876"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("cannot open the window (the display cannot be reached): running headless"),
+              std::string::npos)
+        << run.err;
+    const auto written = platform::json::Parse(shelltest::ReadFile(report));
+    ASSERT_TRUE(written.has_value()) << run.err;
+    EXPECT_EQ((*written)["frames"], 120);
+    // Headless frames are not paced by the clock.
+    EXPECT_LT((*written)["wallSeconds"].get<double>(), (*written)["simSeconds"].get<double>()) << run.err;
+}
+
+TEST(DesktopFallback, APictureIsStillDrawnWhenTheDisplayCannotBeReached) {
+    shelltest::TempFolder folder;
+    const std::string shot = folder / "shot.png";
+    const auto run = e2e::RunNightcap({"--frames", "5", "--size", "200x300", "--screenshot", shot, "--data-dir", folder / "data"},
+                                      {{"DISPLAY", ":9876"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto picture = e2e::Picture::Load(shot);
+    ASSERT_FALSE(picture.empty()) << run.err;
+    EXPECT_EQ(picture.width(), 200);
+    EXPECT_EQ(picture.height(), 300);
+}
+
+// A drag with the mouse walks the player: the game ends elsewhere than without it, and the recording of the session,
+// replayed headless from the same starting data, ends in the very same state with the same stored data.
+TEST_F(DesktopRun, AMouseDragWalksThePlayerAndItsRecordingReplaysHeadlessToTheSameState) {
+    const std::string recording = folder / "session.txt";
+    const WindowRun run = Run({"--record", recording, "--seconds", "30"},
+                              "sleep 0.5\n"
+                              "xdotool mousemove --window $W 270 480 mousedown 1\n"
+                              "sleep 0.3\n"
+                              "xdotool mousemove --window $W 200 600\n"
+                              "sleep 1\n"
+                              "xdotool mousemove --window $W 330 420\n"
+                              "sleep 0.6\n"
+                              "xdotool mouseup 1\n"
+                              "sleep 0.3\n"
+                              "close_game\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
+    const std::string script = shelltest::ReadFile(recording);
+    EXPECT_NE(script.find(" down "), std::string::npos) << script;
+    EXPECT_NE(script.find(" move "), std::string::npos) << script;
+    EXPECT_NE(script.find(" up\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" quit\n"), std::string::npos) << script;
+    const std::int64_t frames = run.report["frames"].get<std::int64_t>();
+
+    const std::string replayData = folder / "replay";
+    PrepareData(replayData);
+    const platform::Json replay = Headless({"--script", recording}, replayData);
+    EXPECT_EQ(replay["frames"], run.report["frames"]);
+    EXPECT_EQ(replay["stateHash"], run.report["stateHash"]) << script;
+    EXPECT_EQ(StoredGame(replayData), StoredGame(runData));
+    EXPECT_FALSE(StoredGame(runData).empty());
+
+    // Without the drag the same frames end elsewhere.
+    const std::string stillData = folder / "still";
+    PrepareData(stillData);
+    const platform::Json still = Headless({"--frames", std::to_string(frames)}, stillData);
+    EXPECT_NE(still["stateHash"], run.report["stateHash"]);
+}
+
+// With a script playing too, the recording holds the script's events with the window's, each in its own step.
+TEST_F(DesktopRun, ARecordingWithAScriptHoldsBothAndReplaysToTheSameState) {
+    const std::string script = folder / "script.txt";
+    shelltest::WriteFile(script, "0.2 key F4\n0.9 tap Front/CommonTipsPanel/content/Btns/SureBtn\n");
+    const std::string recording = folder / "session.txt";
+    const WindowRun run = Run({"--script", script, "--record", recording, "--seconds", "30", "--verbose"},
+                              "sleep 1.4\n"
+                              "xdotool mousemove --window $W 270 480 mousedown 1\n"
+                              "sleep 0.2\n"
+                              "xdotool mousemove --window $W 350 560\n"
+                              "sleep 0.5\n"
+                              "xdotool mouseup 1\n"
+                              "close_game\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("[MyLog]继续游戏"), std::string::npos) << run.err;  // the dialog's answer
+    const std::string recorded = shelltest::ReadFile(recording);
+    EXPECT_NE(recorded.find(" key F4\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(" tap Front/CommonTipsPanel/content/Btns/SureBtn\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(" down "), std::string::npos) << recorded;
+
+    const std::string replayData = folder / "replay";
+    PrepareData(replayData);
+    const platform::Json replay = Headless({"--script", recording}, replayData);
+    EXPECT_EQ(replay["frames"], run.report["frames"]);
+    EXPECT_EQ(replay["stateHash"], run.report["stateHash"]) << recorded;
+    EXPECT_EQ(StoredGame(replayData), StoredGame(runData));
+}
+
+// The keyboard steers the way a drag does: W held walks the player.
+TEST_F(DesktopRun, HoldingAKeyOfWasdWalksThePlayerLikeADrag) {
+    const std::string recording = folder / "keys.txt";
+    const WindowRun run = Run({"--record", recording, "--seconds", "30"},
+                              "sleep 0.5\n"
+                              "xdotool windowactivate --sync $W keydown w\n"
+                              "sleep 1\n"
+                              "xdotool keyup w\n"
+                              "sleep 0.2\n"
+                              "close_game\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string script = shelltest::ReadFile(recording);
+    // Down at the centre, then pushed up by a sixth of the screen's width.
+    EXPECT_NE(script.find(" down 0.5 0.5\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" move 0.5 0.59375\n"), std::string::npos) << script;
+    const std::string stillData = folder / "still";
+    PrepareData(stillData);
+    const platform::Json still = Headless({"--frames", std::to_string(run.report["frames"].get<std::int64_t>())}, stillData);
+    EXPECT_NE(still["stateHash"], run.report["stateHash"]);
+}
+
+// Minimised, the game saves at once and stops simulating until it is back.
+TEST_F(DesktopRun, MinimisingSavesAndStopsTheGameUntilRestored) {
+    const std::string recording = folder / "session.txt";
+    const std::string marker = folder / "marker";
+    const WindowRun run = Run({"--record", recording, "--seconds", "30"},
+                              "sleep 0.5\n"
+                              "touch '" + marker + "'; sleep 0.05\n"
+                              "xdotool windowminimize --sync $W\n"
+                              "sleep 1.5\n"
+                              "if [ '" + runData + "/PlayerData.txt' -nt '" + marker + "' ]; then echo saved-while-minimised; fi\n"
+                              "xdotool windowactivate --sync $W\n"
+                              "sleep 0.3\n"
+                              "close_game\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("saved-while-minimised"), std::string::npos) << run.out << run.err;
+    const std::string script = shelltest::ReadFile(recording);
+    // The pause and the resume are a frame apart in the game's time, a second and a half apart on the clock.
+    auto parsed = InputScript::Parse(script);
+    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed)) << script;
+    double paused = -1, resumed = -1;
+    for (const InputEvent& event : std::get<InputScript>(parsed).events()) {
+        if (event.type == InputEventType::Pause) paused = event.time;
+        if (event.type == InputEventType::Resume) resumed = event.time;
+    }
+    ASSERT_GE(paused, 0) << script;
+    ASSERT_GT(resumed, paused) << script;
+    EXPECT_LT(resumed - paused, 0.2) << script;
+    EXPECT_LT(run.report["simSeconds"].get<double>(), run.report["wallSeconds"].get<double>() - 1.0) << run.report.dump();
+}
+
+// The window manager's close (WM_DELETE_WINDOW), SIGTERM and SIGINT each quit the way the app quits: saved, exit 0.
+TEST_F(DesktopRun, CloseOrASignalQuitsSavingWithExitZero) {
+    struct EndCase {
+        const char* name;
+        const char* action;
+    };
+    for (const EndCase c : {EndCase{"close", "close_game"}, EndCase{"SIGTERM", "kill -TERM $G"},
+                            EndCase{"SIGINT", "kill -INT $G"}}) {
+        PrepareData(runData);
+        const std::string marker = folder / "marker";
+        const WindowRun run = Run({"--seconds", "30", "--verbose"},
+                                  "sleep 0.8; touch '" + marker + "'; sleep 0.05\n" + c.action +
+                                      "\nwhile kill -0 $G 2>/dev/null; do sleep 0.05; done\n"
+                                      "if [ '" + runData + "/PlayerData.txt' -nt '" + marker + "' ]; then echo saved; fi\n");
+        EXPECT_NE(run.out.find("saved"), std::string::npos) << c.name << run.out;
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.out << run.err;
+        ASSERT_TRUE(run.report.is_object()) << c.name << run.out << run.err;
+        EXPECT_LT(run.report["simSeconds"].get<double>(), 20.0) << c.name;
+        EXPECT_NE(run.err.find("游戏退出，保存数据"), std::string::npos) << c.name << run.err;
+        EXPECT_NE(run.err.find("window: video driver x11"), std::string::npos) << c.name << run.err;
+        // The window's size is remembered for the next start.
+        auto store = platform::KeyValueStore::Open(runData + "/prefs.db");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetString("window.width"), "540") << c.name;
+        EXPECT_EQ(store->GetString("window.height"), "960") << c.name;
+        EXPECT_EQ(store->GetString("window.fullscreen"), "0") << c.name;
+        EXPECT_EQ(store->GetString("window.volume"), "1") << c.name;
+        EXPECT_EQ(store->GetString("window.muteOnFocusLoss"), "1") << c.name;
+    }
+}
+
+// A click on the upgrade panel's gold button buys: the script walks the player onto the upgrade switch, the mouse
+// clicks where the headless run of the same walk shows the button.
+TEST_F(DesktopRun, AClickOnTheUpgradePanelBuysALevel) {
+    LoadMainScene();
+    ASSERT_TRUE(world->world().LoadScene("Scenes/Bar"));
+    ASSERT_TRUE(platform::NavigationSystem::Of(world->world()).Build());
+    world->StepFrames(2);
+    Bar* bar = BarManager::instance().bar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->upgradeSwitch, nullptr);
+    const Vector3 from = bar->player->transform().position();
+    platform::NavigationSystem& nav = platform::NavigationSystem::Of(world->world());
+    platform::NavMeshHit hit;
+    ASSERT_TRUE(nav.SamplePosition(bar->upgradeSwitch->transform().position(), 3.0f, hit));
+    platform::NavMeshPath path;
+    nav.CalculatePath(from, hit.position, path);
+    ASSERT_EQ(path.status, platform::NavMeshPathStatus::PathComplete);
+    e2e::WalkScript walk(bar->player->moveSpeed());
+    walk.WalkTo(path.corners);
+    walk.StandFor(1.8);  // the switch charges, the panel pops in
+    const double open = walk.time();
+    world.reset();
+    const std::string script = folder / "walk.txt";
+    shelltest::WriteFile(script, walk.text());
+
+    // Where the button is once the panel is open, in a screen of the window's size.
+    const std::string probeData = folder / "probe";
+    PrepareData(probeData);
+    const std::string dumpFile = folder / "ui.json";
+    Headless({"--script", script, "--seconds", std::to_string(open + 0.5), "--dump-ui", dumpFile}, probeData);
+    const auto dump = platform::json::Parse(shelltest::ReadFile(dumpFile)).value_or(platform::Json());
+    float x = -1, y = -1;
+    for (const platform::Json& element : dump["elements"]) {
+        if (element["path"] != kCapacityGold) continue;
+        const auto& rect = element["rect"];
+        x = rect[0].get<float>() + rect[2].get<float>() / 2;
+        y = 960.0f - (rect[1].get<float>() + rect[3].get<float>() / 2);  // the window counts down from the top
+    }
+    ASSERT_GE(x, 0) << "no " << kCapacityGold << " in " << dump.dump();
+
+    // The window's clock runs with the wall's: two seconds after the panel opened (a margin for a slow start), it is
+    // still there to click, as the player stands on the switch.
+    const double click = open + 2.0;
+    char actions[256];
+    std::snprintf(actions, sizeof actions, "sleep %.2f\nxdotool mousemove --window $W %d %d click 1\n", click,
+                  static_cast<int>(x), static_cast<int>(y));
+    const WindowRun run = Run({"--script", script, "--seconds", std::to_string(click + 2.0), "--language", "en"}, actions);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
+    EXPECT_EQ(run.report["upgrades"]["PlayerCapacity"], 1) << run.report.dump();
+    EXPECT_EQ(run.report["gold"].get<int>(), 1000 - 20 + run.report["goldCollected"].get<int>());
+    EXPECT_TRUE(run.report["errorLogs"].empty()) << run.report["errorLogs"].dump();
+}
+
+// The screen follows the window: a resize and fullscreen reach the interface's layout, and both are remembered for
+// the next start (which has no --size).
+TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
+    const std::string dump = folder / "ui.json";
+    auto screen = [&] {
+        const auto parsed = platform::json::Parse(shelltest::ReadFile(dump)).value_or(platform::Json());
+        return parsed.contains("screen") ? parsed["screen"] : platform::Json();
+    };
+    auto stored = [&](const char* key) {
+        auto store = platform::KeyValueStore::Open(runData + "/prefs.db");
+        return store != nullptr ? store->GetString(key) : std::string("<no store>");
+    };
+    const std::string shot = folder / "shot.png";
+    const WindowRun resized = Run({"--seconds", "30", "--dump-ui", dump, "--screenshot", shot},
+                                  "sleep 0.4\nxdotool windowsize --sync $W 600 800\nsleep 0.4\n"
+                                  "close_game\n");
+    ASSERT_EQ(resized.exitCode, 0) << resized.out << resized.err;
+    EXPECT_EQ(screen(), platform::Json::array({600, 800}));
+    // The picture is the frame the window showed at the end, at its drawable's size.
+    const auto picture = e2e::Picture::Load(shot);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(picture.width(), 600);
+    EXPECT_EQ(picture.height(), 800);
+    EXPECT_EQ(stored("window.width"), "600");
+    EXPECT_EQ(stored("window.height"), "800");
+    EXPECT_EQ(stored("window.fullscreen"), "0");
+
+    withSize = false;
+    const WindowRun full = Run({"--seconds", "30", "--dump-ui", dump},
+                               "sleep 0.4\nxdotool windowactivate --sync $W key F11\nsleep 0.6\nclose_game\n");
+    ASSERT_EQ(full.exitCode, 0) << full.out << full.err;
+    EXPECT_EQ(screen(), platform::Json::array({720, 1280}));  // the whole X screen
+    EXPECT_EQ(stored("window.fullscreen"), "1");
+    EXPECT_EQ(stored("window.width"), "600");  // the windowed size is kept for later
+
+    // Started fullscreen as it was left; Alt+Enter brings the remembered window back.
+    const WindowRun back = Run({"--seconds", "30", "--dump-ui", dump},
+                               "sleep 0.6\nxdotool windowactivate --sync $W key alt+Return\nsleep 0.6\nclose_game\n");
+    ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
+    EXPECT_EQ(screen(), platform::Json::array({600, 800}));
+    EXPECT_EQ(stored("window.fullscreen"), "0");
+}
+
+// The player's own input takes the game from the bot: after a key press early on, the bot no longer plays.
+TEST_F(DesktopRun, RealInputTakesTheGameFromTheBot) {
+    // Headless, the bot has the first guest checked out within ten seconds from a fresh start (which takes a player).
+    const std::string botData = folder / "bot";
+    const platform::Json alone = Headless({"--autoplay", "--seconds", "10"}, botData);
+    ASSERT_TRUE(alone["milestones"]["guide"]["CheckOut"].is_number()) << alone.dump();
+
+    std::filesystem::remove_all(runData);
+    const WindowRun run = Run({"--autoplay", "--seconds", "10"}, "sleep 0.3\nxdotool windowactivate --sync $W key q\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
+    EXPECT_TRUE(run.report["milestones"]["guide"]["CheckOut"].is_null()) << run.report.dump();
+}
+
+}  // namespace desktoprun
