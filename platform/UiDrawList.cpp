@@ -21,6 +21,7 @@
 #include "platform/TextLabel.h"
 #include "platform/Transform.h"
 #include "platform/UISystem.h"
+#include "platform/UIState.h"
 #include "platform/Widgets.h"
 #include "platform/World.h"
 
@@ -149,6 +150,34 @@ UiDrawList::UiDrawList() {
 
 UiDrawList::~UiDrawList() = default;
 
+namespace {
+
+// The atlas's picture; its sprites (with their slicing borders) join the game's sprite table so images lay out
+// their slices and texture places, since the game registers only the atlases it loads itself.
+std::filesystem::path UiDrawRegisterAtlas(const std::string& name) {
+    std::string path = "SpriteAtlas/";
+    path += name;
+    const auto atlas = SpriteAtlas::Load(path);
+    if (atlas == nullptr) return {};
+    const float w = static_cast<float>(atlas->width());
+    const float h = static_cast<float>(atlas->height());
+    for (const AtlasEntry& e : atlas->sprites()) {
+        std::string full = name;
+        full += '/';
+        full += e.name;
+        if (Sprites::Find(full) != nullptr) continue;
+        SpriteInfo info;
+        info.size = {static_cast<float>(e.w), static_cast<float>(e.h)};
+        info.border = {static_cast<float>(e.border[0]), static_cast<float>(e.border[1]),
+                       static_cast<float>(e.border[2]), static_cast<float>(e.border[3])};
+        info.uv = {e.x / w, 1 - (e.y + e.h) / h, (e.x + e.w) / w, 1 - e.y / h};
+        Sprites::Register(std::move(full), info);
+    }
+    return atlas->imageFile();
+}
+
+}  // namespace
+
 int UiDrawList::AtlasFor(const std::string& sprite) {
     const std::size_t slash = sprite.find('/');
     if (slash == std::string::npos || slash == 0) return -1;
@@ -156,41 +185,20 @@ int UiDrawList::AtlasFor(const std::string& sprite) {
     for (std::size_t i = 0; i < atlases_.size(); ++i) {
         if (atlases_[i].name == name) return atlases_[i].imageFile.empty() ? -1 : static_cast<int>(i);
     }
-    // First use: the index gives the picture, and its sprites (with their slicing borders) join the sprite table
-    // so images lay out their slices and texture places; the game registers only the atlases it loads itself.
     UiAtlasTexture texture;
     texture.name = std::string(name);
-    std::string path = "SpriteAtlas/";
-    path += name;
-    if (auto atlas = SpriteAtlas::Load(path)) {
-        texture.imageFile = atlas->imageFile();
-        const float w = static_cast<float>(atlas->width());
-        const float h = static_cast<float>(atlas->height());
-        for (const AtlasEntry& e : atlas->sprites()) {
-            std::string full = texture.name;
-            full += '/';
-            full += e.name;
-            if (Sprites::Find(full) != nullptr) continue;
-            SpriteInfo info;
-            info.size = {static_cast<float>(e.w), static_cast<float>(e.h)};
-            info.border = {static_cast<float>(e.border[0]), static_cast<float>(e.border[1]),
-                           static_cast<float>(e.border[2]), static_cast<float>(e.border[3])};
-            info.uv = {e.x / w, 1 - (e.y + e.h) / h, (e.x + e.w) / w, 1 - e.y / h};
-            Sprites::Register(std::move(full), info);
-        }
-    }
+    texture.imageFile = UiDrawRegisterAtlas(texture.name);
     atlases_.push_back(std::move(texture));
     return atlases_.back().imageFile.empty() ? -1 : static_cast<int>(atlases_.size()) - 1;
 }
 
 void UiDrawList::RefreshItems(World& world) {
     const std::vector<UISystem::DrawItem>& order = UISystem::Of(world).drawOrder();
-    bool stale = &world != itemsWorld_ || world.hierarchyVersion() != itemsHierarchy_ || order.size() != items_.size();
+    bool stale = world.hierarchyVersion() != itemsHierarchy_ || order.size() != items_.size();
     for (std::size_t i = 0; !stale && i < order.size(); ++i) {
         stale = order[i].graphic != items_[i].graphic || order[i].screenSpace != items_[i].screenSpace;
     }
     if (!stale) return;
-    itemsWorld_ = &world;
     itemsHierarchy_ = world.hierarchyVersion();
     groups_.clear();
     masks_.clear();
@@ -220,7 +228,7 @@ void UiDrawList::RefreshItems(World& world) {
 }
 
 void UiDrawList::RefreshSceneObjects(World& world) {
-    if (world.hierarchyVersion() == sceneHierarchy_ && &world == itemsWorld_) return;
+    if (world.hierarchyVersion() == sceneHierarchy_) return;
     sceneHierarchy_ = world.hierarchyVersion();
     cameras_.clear();
     labels_.clear();
@@ -291,8 +299,22 @@ void UiDrawList::Build(World& world, int width, int height) {
     clips_.clear();
     if (width <= 0 || height <= 0) return;
     EngineContext::Scope scope(world.context());
-    if (&world != itemsWorld_ && itemsWorld_ != nullptr) glyphs_.Clear();  // its fonts went with the old game
     UISystem& system = UISystem::Of(world);
+    // Another game (its UI system is not the one last drawn, which may be gone): its fonts and sprite table are its
+    // own, and so are its objects. Textures keep their places.
+    const std::shared_ptr<UISystem> current = world.context().ui().system.lock();
+    if (current != drawnSystem_.lock()) {
+        if (!drawnSystem_.expired() || drawnAny_) {
+            glyphs_.Clear();
+            for (const UiAtlasTexture& atlas : atlases_) {
+                if (!atlas.imageFile.empty()) UiDrawRegisterAtlas(atlas.name);
+            }
+        }
+        items_.clear();
+        itemsHierarchy_ = sceneHierarchy_ = ~std::uint64_t{0};
+        drawnSystem_ = current;
+        drawnAny_ = true;
+    }
     system.UpdateLayout();
     RefreshSceneObjects(world);
     RefreshItems(world);

@@ -24,6 +24,7 @@ class Image;
 class RectMask;
 class Text;
 class TextLabel;
+class UISystem;
 class World;
 struct UIVertex;
 
@@ -117,7 +118,8 @@ private:
     std::vector<RectMask*> masks_;
     std::vector<UiScissor> clips_;  // this frame's clips, by index
     std::uint64_t itemsHierarchy_ = ~std::uint64_t{0};
-    const World* itemsWorld_ = nullptr;
+    std::weak_ptr<UISystem> drawnSystem_;  // of the game last drawn
+    bool drawnAny_ = false;
     std::uint64_t sceneHierarchy_ = ~std::uint64_t{0};
     std::vector<Camera*> cameras_;
     std::vector<TextLabel*> labels_;

@@ -301,4 +301,24 @@ TEST_F(UiDrawListTest, LabelsAndWorldCanvasesAreSeenThroughTheCameraAndHiddenBeh
     EXPECT_GT(hi.y - lo.y, 50);
 }
 
+// One list drawing one game and then another (a renderer outlives a game): the second game's sprite table learns
+// the atlas again, so its bordered image is still sliced.
+TEST(UiDrawListGames, ASecondGameGetsItsSlicesAndGlyphsAgain) {
+    test::ShippedRoot root;
+    UiDrawList list;
+    for (int game = 0; game < 2; ++game) {
+        uitest::UIScene scene;
+        platform::Image& panel = scene.ImageBox("Panel", {100, 200}, {600, 400});
+        panel.sprite = "ui/panel";
+        panel.type = platform::Image::Type::Sliced;
+        platform::RectTransform& rect = scene.Box("Label", {100, 700}, {600, 100});
+        auto& text = rect.gameObject().AddComponent<platform::Text>();
+        text.text = "Hi";
+        text.fontSize = 50;
+        list.Build(scene.world(), 540, 960);
+        EXPECT_EQ(list.quadCount(), 9 + 2) << "game " << game;
+        EXPECT_EQ(list.atlases().size(), 1u);
+    }
+}
+
 }  // namespace uidrawlisttest
