@@ -111,6 +111,18 @@ bool UiDrawOutside(const UiDrawVertex (&q)[4], float x0, float y0, float x1, flo
     return maxX < x0 || minX > x1 || maxY < y0 || minY > y1;
 }
 
+// Moves an upright glyph quad onto whole pixels, so that a glyph drawn at its own size meets the pixel grid texel
+// for texel instead of being smeared over two.
+void UiDrawSnap(UiDrawVertex (&q)[4]) {
+    if (std::fabs(q[0].x - q[1].x) > 1e-3f || std::fabs(q[0].y - q[3].y) > 1e-3f) return;
+    const float dx = std::round(q[0].x) - q[0].x;
+    const float dy = std::round(q[0].y) - q[0].y;
+    for (UiDrawVertex& v : q) {
+        v.x += dx;
+        v.y += dy;
+    }
+}
+
 // Decodes UTF-8 (malformed bytes read as U+FFFD) into `out`, which keeps its storage.
 void UiDrawDecode(const std::string& s, std::vector<char32_t>& out) {
     out.clear();
@@ -492,6 +504,7 @@ void UiDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVe
             UiDrawSetColor(o, UiDrawBilinear(q, ax, ay), alpha);
         }
         if (!seen || UiDrawOutside(out, 0, 0, fw, fh)) continue;
+        if (item.screenSpace) UiDrawSnap(out);
         Quad(out, -1, e.page, clip);
     }
 }
@@ -552,6 +565,7 @@ void UiDrawList::EmitLabels(const Frame& frame) {
                             o.mode = UiDrawMode::Text;
                             UiDrawSetColor(o, colour, 1);
                         }
+                        UiDrawSnap(out);
                         Quad(out, -1, e.page, -1);
                     }
                 }
