@@ -515,6 +515,7 @@ void UiDrawList::EmitLabels(const Frame& frame) {
     const Font& font = Font::Get();
     const float lineEm = std::max(0.01f, font.LineHeight(1));
     const float fw = static_cast<float>(frame.width), fh = static_cast<float>(frame.height);
+    labelsSeen_.clear();
     for (const TextLabel* label : labels_) {
         if (label->destroyed() || !label->isActiveAndEnabled() || label->text.empty() || label->color.a <= 0) continue;
         const Vector3 position = label->transform().position();
@@ -522,9 +523,40 @@ void UiDrawList::EmitLabels(const Frame& frame) {
         if (screen.z <= camera.nearClipPlane) continue;  // behind the camera
         const float lineWorld = label->size * std::fabs(label->transform().lossyScale().y);
         const Vector3 top = camera.WorldToScreenPoint(position + cameraUp * lineWorld);
-        const Vector2 centre{screen.x * frame.sx, screen.y * frame.sy};
-        const float linePixels = std::clamp(Vector2::Distance(centre, {top.x * frame.sx, top.y * frame.sy}),
-                                            kLabelMinPixels, kLabelMaxPixels);
+        LabelSeen seen;
+        seen.label = label;
+        seen.centre = {screen.x * frame.sx, screen.y * frame.sy};
+        seen.depth = screen.z;
+        seen.linePixels = std::clamp(Vector2::Distance(seen.centre, {top.x * frame.sx, top.y * frame.sy}),
+                                     kLabelMinPixels, kLabelMaxPixels);
+        if (seen.centre.x + seen.linePixels * 4 < 0 || seen.centre.x - seen.linePixels * 4 > fw ||
+            seen.centre.y - seen.linePixels > fh || seen.centre.y + seen.linePixels < 0) {
+            continue;
+        }
+        labelsSeen_.push_back(seen);
+    }
+    // Labels saying the same close together (the coins of one pile) read as one: the uppermost on the screen stays.
+    std::sort(labelsSeen_.begin(), labelsSeen_.end(),
+              [](const LabelSeen& a, const LabelSeen& b) { return a.centre.y > b.centre.y; });
+    labelsShown_.clear();
+    for (std::size_t i = 0; i < labelsSeen_.size(); ++i) {
+        const LabelSeen& c = labelsSeen_[i];
+        bool covered = false;
+        for (std::size_t j = labelsShown_.size(); j-- > 0 && !covered;) {
+            const LabelSeen& shown = labelsSeen_[labelsShown_[j]];
+            if (shown.centre.y - c.centre.y > c.linePixels) break;
+            covered = std::fabs(shown.centre.x - c.centre.x) < c.linePixels && shown.label->text == c.label->text;
+        }
+        if (!covered) labelsShown_.push_back(i);
+    }
+    // Far ones first, so nearer labels lie over them.
+    std::sort(labelsShown_.begin(), labelsShown_.end(),
+              [this](std::size_t a, std::size_t b) { return labelsSeen_[a].depth > labelsSeen_[b].depth; });
+    for (std::size_t index : labelsShown_) {
+        const LabelSeen& seen = labelsSeen_[index];
+        const TextLabel* label = seen.label;
+        const Vector2 centre = seen.centre;
+        const float linePixels = seen.linePixels;
         const float em = linePixels / lineEm;
         const int pixels = GlyphAtlas::BucketPixels(em);
         if (pixels <= 0) continue;

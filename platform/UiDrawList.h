@@ -124,6 +124,14 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<TextLabel*> labels_;
     std::vector<char32_t> labelChars_;
+    struct LabelSeen {
+        const TextLabel* label = nullptr;
+        Vector2 centre{};  // framebuffer pixels
+        float depth = 0;
+        float linePixels = 0;
+    };
+    std::vector<LabelSeen> labelsSeen_;
+    std::vector<std::size_t> labelsShown_;
 };
 
 }  // namespace platform

@@ -301,6 +301,33 @@ TEST_F(UiDrawListTest, LabelsAndWorldCanvasesAreSeenThroughTheCameraAndHiddenBeh
     EXPECT_GT(hi.y - lo.y, 50);
 }
 
+TEST_F(UiDrawListTest, APileOfLabelsSayingTheSameShowsOneAndOthersStay) {
+    platform::GameObject& eye = ui.world().CreateGameObject("Eye");
+    eye.transform().SetPosition({0, 0, -10});
+    eye.AddComponent<platform::Camera>();
+    auto label = [&](const char* name, const char* text, platform::Vector3 at) {
+        platform::GameObject& g = ui.world().CreateGameObject(name);
+        g.transform().SetPosition(at);
+        auto& l = g.AddComponent<platform::TextLabel>();
+        l.text = text;
+        l.size = 0.3f;
+        return &l;
+    };
+    for (int i = 0; i < 4; ++i) label("Coin", "10", {0, 0.05f * static_cast<float>(i), 0});
+    Build();
+    EXPECT_EQ(list.quadCount(), 4) << "one \"10\" of the pile, with its shadow";
+    float top = 0;
+    for (const UiDrawVertex& v : list.vertices()) top = std::max(top, v.y);
+
+    label("Other", "20", {0, 0.1f, 0});
+    label("Aside", "10", {3, 0, 0});
+    Build();
+    EXPECT_EQ(list.quadCount(), 12) << "a different figure and a pile elsewhere still show";
+    float newTop = 0;
+    for (const UiDrawVertex& v : list.vertices()) newTop = std::max(newTop, v.y);
+    EXPECT_NEAR(newTop, top, 2) << "the uppermost coin's label is the one kept";
+}
+
 // One list drawing one game and then another (a renderer outlives a game): the second game's sprite table learns
 // the atlas again, so its bordered image is still sliced.
 TEST(UiDrawListGames, ASecondGameGetsItsSlicesAndGlyphsAgain) {
