@@ -155,7 +155,7 @@ bool Font::Rasterize(char32_t codepoint, int pixels, GlyphRaster& out) const {
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) return false;
         setPixels = pixels;
     }
-    if (FT_Load_Glyph(face, u.index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) return false;
+    if (FT_Load_Glyph(face, u.index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return false;
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;

@@ -57,8 +57,8 @@ public:
     float Descender(float size) const;  // below the baseline, negative
     // Baseline to baseline for line spacing 1.
     float LineHeight(float size) const;
-    // Draws the glyph at `pixels` per em, unhinted so that it matches the metrics. False for the fallback font,
-    // an empty glyph (a space) or a FreeType failure.
+    // Draws the glyph at `pixels` per em, hinted lightly (heights only) so that it keeps the widths the layout uses.
+    // False for the fallback font, an empty glyph (a space) or a FreeType failure.
     bool Rasterize(char32_t codepoint, int pixels, GlyphRaster& out) const;
     // The file the faces were read from (the stand-in's when the asked face was missing).
     const std::string& facePath() const;
