@@ -95,6 +95,7 @@ void GlyphAtlas::Clear() {
     entries_.clear();
     pages_.clear();
     shelfX_ = shelfY_ = shelfHeight_ = 0;
+    ++generation_;
 }
 
 }  // namespace platform

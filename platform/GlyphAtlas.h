@@ -47,6 +47,8 @@ public:
     std::uint64_t drawnGlyphs() const { return drawn_; }
     // Forgets every glyph and page (the fonts they came from are gone).
     void Clear();
+    // Changes with every Clear, so a renderer knows its page textures are stale.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     struct Key {
@@ -70,6 +72,7 @@ private:
     std::vector<Page> pages_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     std::uint64_t drawn_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace platform

@@ -316,7 +316,7 @@ void UiDrawList::Build(World& world, int width, int height) {
     // own, and so are its objects. Textures keep their places.
     const std::shared_ptr<UISystem> current = world.context().ui().system.lock();
     if (current != drawnSystem_.lock()) {
-        if (!drawnSystem_.expired() || drawnAny_) {
+        if (drawnAny_) {
             glyphs_.Clear();
             for (const UiAtlasTexture& atlas : atlases_) {
                 if (!atlas.imageFile.empty()) UiDrawRegisterAtlas(atlas.name);

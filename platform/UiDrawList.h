@@ -89,7 +89,7 @@ public:
     GlyphAtlas& glyphs() { return glyphs_; }
     const GlyphAtlas& glyphs() const { return glyphs_; }
 
-    // Pixels of the smallest and largest 3D label, in framebuffer pixels of line height.
+    // A 3D label's line height in framebuffer pixels, whatever its distance: readable far off, not huge up close.
     static constexpr float kLabelMinPixels = 11;
     static constexpr float kLabelMaxPixels = 64;
 

@@ -96,6 +96,14 @@ TEST_F(GlyphAtlasTest, AGlyphIsDrawnOnceAndMarksTheRowsToUpload) {
     atlas.Find(font, U'W', 31);
     EXPECT_EQ(atlas.drawnGlyphs(), 2u) << "another size is another glyph";
     EXPECT_EQ(atlas.Find(font, U' ', 30).page, -1);
+
+    // Starting over (another game's fonts) forgets the pages and tells the renderer so.
+    const auto generation = atlas.generation();
+    atlas.Clear();
+    EXPECT_NE(atlas.generation(), generation);
+    EXPECT_TRUE(atlas.pages().empty());
+    EXPECT_EQ(atlas.Find(font, U'W', 30).page, 0);
+    EXPECT_EQ(atlas.drawnGlyphs(), 3u) << "drawn again";
 }
 
 TEST_F(GlyphAtlasTest, AFullPageIsFollowedByASecond) {

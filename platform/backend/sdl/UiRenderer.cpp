@@ -113,6 +113,7 @@ struct UiRenderer::Impl {
     GLuint blank = 0;                // bound where a batch samples nothing
     std::vector<GLuint> atlases;     // by the list's atlas index; 0 for one that could not be read
     std::vector<GLuint> pages;       // glyph pages
+    std::uint64_t pagesGeneration = 0;
     std::vector<std::uint32_t> indices;
 
     ~Impl() {
@@ -157,9 +158,10 @@ struct UiRenderer::Impl {
     void UploadGlyphs() {
         GlyphAtlas& glyphs = list.glyphs();
         const auto& wanted = glyphs.pages();
-        if (wanted.size() < pages.size()) {  // the atlas started over
+        if (glyphs.generation() != pagesGeneration) {  // the atlas started over
             for (GLuint t : pages) glDeleteTextures(1, &t);
             pages.clear();
+            pagesGeneration = glyphs.generation();
         }
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             const GlyphAtlas::Page& page = wanted[i];
