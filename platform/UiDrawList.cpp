@@ -414,6 +414,22 @@ void UiDrawList::EmitItem(Item& item, const Frame& frame) {
         }
     }
 
+    // A world canvas seen from behind (an icon turned to face the camera with LookAt shows its back) is drawn
+    // as from the front, mirrored about its middle, so pictures never read backwards.
+    bool mirror = false;
+    float mirrorAbout = 0;
+    if (!item.screenSpace) {
+        Vector2 o, x, y;
+        if (!UiDrawToFramebuffer(m, {0, 0}, false, frame.camera, frame.sx, frame.sy, o) ||
+            !UiDrawToFramebuffer(m, {1, 0}, false, frame.camera, frame.sx, frame.sy, x) ||
+            !UiDrawToFramebuffer(m, {0, 1}, false, frame.camera, frame.sx, frame.sy, y)) {
+            return;
+        }
+        mirror = (x.x - o.x) * (y.y - o.y) - (x.y - o.y) * (y.x - o.x) < 0;
+        const RectTransform* rect = g.rectTransform();
+        mirrorAbout = rect != nullptr ? rect->rect().center().x : 0;
+    }
+
     const float fw = static_cast<float>(frame.width), fh = static_cast<float>(frame.height);
     const std::size_t quads = mesh.size() / 4;
     for (std::size_t q = 0; q < quads; ++q) {
@@ -422,7 +438,8 @@ void UiDrawList::EmitItem(Item& item, const Frame& frame) {
         for (int k = 0; k < 4 && seen; ++k) {
             const UIVertex& v = mesh[q * 4 + static_cast<std::size_t>(k)];
             Vector2 p;
-            seen = UiDrawToFramebuffer(m, v.position, item.screenSpace, frame.camera, frame.sx, frame.sy, p);
+            const Vector2 local = mirror ? Vector2{2 * mirrorAbout - v.position.x, v.position.y} : v.position;
+            seen = UiDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p);
             UiDrawVertex& o = out[k];
             o.x = p.x;
             o.y = p.y;

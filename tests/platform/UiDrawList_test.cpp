@@ -301,6 +301,33 @@ TEST_F(UiDrawListTest, LabelsAndWorldCanvasesAreSeenThroughTheCameraAndHiddenBeh
     EXPECT_GT(hi.y - lo.y, 50);
 }
 
+// An icon turned to the camera with LookAt shows its back; it is drawn as from the front, its left edge on the left.
+TEST_F(UiDrawListTest, AWorldCanvasSeenFromBehindIsNotDrawnBackwards) {
+    platform::GameObject& eye = ui.world().CreateGameObject("Eye");
+    eye.transform().SetPosition({0, 0, -10});
+    eye.AddComponent<platform::Camera>();
+    platform::GameObject& holder = ui.world().CreateGameObject("Holder");
+    holder.AddComponent<platform::Canvas>().renderMode = platform::CanvasRenderMode::WorldSpace;
+    platform::GameObject& icon = ui.world().CreateGameObject("Icon", &holder.transform());
+    auto& rect = icon.AddComponent<platform::RectTransform>();
+    rect.sizeDelta = {2, 1};
+    rect.pivot = {0.5f, 0.5f};
+    icon.AddComponent<platform::Image>().sprite = "wineicon/1";
+    for (float turn : {0.0f, 180.0f}) {
+        holder.transform().SetRotation(platform::Quaternion::Euler({0, turn, 0}));
+        Build();
+        ASSERT_EQ(list.quadCount(), 1) << turn;
+        const UiDrawVertex* leftmost = &list.vertices()[0];
+        const UiDrawVertex* rightmost = &list.vertices()[0];
+        for (const UiDrawVertex& v : list.vertices()) {
+            if (v.x < leftmost->x) leftmost = &v;
+            if (v.x > rightmost->x) rightmost = &v;
+        }
+        EXPECT_LT(leftmost->u, rightmost->u) << "turned " << turn;
+        EXPECT_NEAR(rightmost->x - leftmost->x, 2 * (rightmost->x - 270) , 1) << "still centred, turned " << turn;
+    }
+}
+
 TEST_F(UiDrawListTest, APileOfLabelsSayingTheSameShowsOneAndOthersStay) {
     platform::GameObject& eye = ui.world().CreateGameObject("Eye");
     eye.transform().SetPosition({0, 0, -10});
