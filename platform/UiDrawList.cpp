@@ -111,12 +111,15 @@ bool UiDrawOutside(const UiDrawVertex (&q)[4], float x0, float y0, float x1, flo
     return maxX < x0 || minX > x1 || maxY < y0 || minY > y1;
 }
 
-// Moves an upright glyph quad onto whole pixels, so that a glyph drawn at its own size meets the pixel grid texel
-// for texel instead of being smeared over two.
-void UiDrawSnap(UiDrawVertex (&q)[4]) {
+// Moves an upright glyph quad by (dx, dy); the first glyph of a text sets them to bring it onto whole pixels, so a
+// glyph drawn at its own size meets the pixel grid texel for texel while the spacing of the line stays.
+void UiDrawSnap(UiDrawVertex (&q)[4], bool& set, float& dx, float& dy) {
     if (std::fabs(q[0].x - q[1].x) > 1e-3f || std::fabs(q[0].y - q[3].y) > 1e-3f) return;
-    const float dx = std::round(q[0].x) - q[0].x;
-    const float dy = std::round(q[0].y) - q[0].y;
+    if (!set) {
+        dx = std::round(q[0].x) - q[0].x;
+        dy = std::round(q[0].y) - q[0].y;
+        set = true;
+    }
     for (UiDrawVertex& v : q) {
         v.x += dx;
         v.y += dy;
@@ -488,6 +491,8 @@ void UiDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVe
     const std::vector<TextGlyph>& glyphs = text.glyphs();
     const std::size_t quads = mesh.size() / 4;
     const float fw = static_cast<float>(frame.width), fh = static_cast<float>(frame.height);
+    bool snapped = false;
+    float snapX = 0, snapY = 0;
     for (const TextGlyph& glyph : glyphs) {
         const auto at = static_cast<std::size_t>(glyph.quad);
         if (at >= quads) break;
@@ -521,7 +526,7 @@ void UiDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVe
             UiDrawSetColor(o, UiDrawBilinear(q, ax, ay), alpha);
         }
         if (!seen || UiDrawOutside(out, 0, 0, fw, fh)) continue;
-        if (item.screenSpace) UiDrawSnap(out);
+        if (item.screenSpace) UiDrawSnap(out, snapped, snapX, snapY);
         Quad(out, -1, e.page, clip);
     }
 }
@@ -592,6 +597,8 @@ void UiDrawList::EmitLabels(const Frame& frame) {
         const float shadow = std::max(1.0f, em / 18.0f);
         for (int pass = 0; pass < 2; ++pass) {
             float pen = centre.x - width * 0.5f;
+            bool snapped = false;
+            float snapX = 0, snapY = 0;
             const Color colour = pass == 0 ? Color{0, 0, 0, 0.55f * label->color.a} : label->color;
             const Vector2 offset = pass == 0 ? Vector2{shadow, -shadow} : Vector2{0, 0};
             for (char32_t c : labelChars_) {
@@ -614,7 +621,7 @@ void UiDrawList::EmitLabels(const Frame& frame) {
                             o.mode = UiDrawMode::Text;
                             UiDrawSetColor(o, colour, 1);
                         }
-                        UiDrawSnap(out);
+                        UiDrawSnap(out, snapped, snapX, snapY);
                         Quad(out, -1, e.page, -1);
                     }
                 }
