@@ -1,4 +1,5 @@
-// Fonts through FreeType: faces opened once per game, glyph metrics read unhinted in font units and cached.
+// Fonts through FreeType: faces opened once per game, glyph metrics read unhinted in ems and cached, glyphs drawn
+// for the renderer; a face falls back to the CJK face for characters it lacks.
 #include "platform/Font.h"
 
 #include <unordered_map>
@@ -31,24 +32,44 @@ bool FontIsWide(char32_t c) {
            (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
 }
 
-// Glyph metrics in font units.
+// Glyph metrics in ems of the face they come from.
 struct FontUnits {
     float advance = 0, bearingX = 0, top = 0, width = 0, height = 0;
+    FT_UInt index = 0;
+    int face = 0;  // 0 the font's own face, 1 the CJK face
     bool present = false;
 };
 
 }  // namespace
 
 struct Font::Impl {
-    std::shared_ptr<FreeTypeLibrary> library;  // outlives the face
+    std::shared_ptr<FreeTypeLibrary> library;  // outlives the faces
     FT_Face face = nullptr;
+    FT_Face cjk = nullptr;  // glyphs the face lacks; null when the face is the CJK face itself
+    std::string facePath;
     float unitsPerEm = 1000;
     float ascender = 800, descender = -200, lineHeight = 1000;
     bool kerning = false;
     mutable std::unordered_map<char32_t, FontUnits> glyphs;
+    mutable int rasterPixels = 0;  // the size last set on each face for drawing
+    mutable int cjkRasterPixels = 0;
 
     ~Impl() {
+        if (cjk != nullptr) FT_Done_Face(cjk);
         if (face != nullptr) FT_Done_Face(face);
+    }
+
+    static bool Read(FT_Face from, FT_UInt index, FontUnits& u) {
+        if (FT_Load_Glyph(from, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+        const FT_Glyph_Metrics& m = from->glyph->metrics;
+        const float em = from->units_per_EM > 0 ? static_cast<float>(from->units_per_EM) : 1000.0f;
+        u.advance = static_cast<float>(m.horiAdvance) / em;
+        u.bearingX = static_cast<float>(m.horiBearingX) / em;
+        u.top = static_cast<float>(m.horiBearingY) / em;
+        u.width = static_cast<float>(m.width) / em;
+        u.height = static_cast<float>(m.height) / em;
+        u.index = index;
+        return true;
     }
 
     const FontUnits& Units(char32_t c) const {
@@ -56,13 +77,11 @@ struct Font::Impl {
         if (it != glyphs.end()) return it->second;
         FontUnits u;
         const FT_UInt index = FT_Get_Char_Index(face, c);
-        if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
-            const FT_Glyph_Metrics& m = face->glyph->metrics;
-            u.advance = static_cast<float>(m.horiAdvance);
-            u.bearingX = static_cast<float>(m.horiBearingX);
-            u.top = static_cast<float>(m.horiBearingY);
-            u.width = static_cast<float>(m.width);
-            u.height = static_cast<float>(m.height);
+        const FT_UInt cjkIndex = index == 0 && cjk != nullptr ? FT_Get_Char_Index(cjk, c) : 0;
+        if (cjkIndex != 0) {
+            u.face = 1;
+            u.present = Read(cjk, cjkIndex, u);
+        } else if (Read(face, index, u)) {
             u.present = index != 0;
         }
         return glyphs.emplace(c, u).first->second;
@@ -75,6 +94,16 @@ Font::~Font() = default;
 const std::string& Font::defaultPath() { return CurrentUIState().defaultFontPath; }
 void Font::SetDefaultPath(std::string path) { CurrentUIState().defaultFontPath = std::move(path); }
 
+namespace {
+
+FT_Face FontOpen(FT_Library library, const std::string& path) {
+    FT_Face face = nullptr;
+    if (library == nullptr || FT_New_Face(library, path.c_str(), 0, &face) != 0) return nullptr;
+    return face;
+}
+
+}  // namespace
+
 Font& Font::Get(std::string_view path) {
     UIState& state = CurrentUIState();
     // A view for the lookup: every relayout of a text asks, and a path outgrows the short-string buffer.
@@ -86,11 +115,20 @@ Font& Font::Get(std::string_view path) {
     std::unique_ptr<Impl> impl;
     if (!state.fontLibrary) state.fontLibrary = std::make_shared<FreeTypeLibrary>();
     auto library = std::static_pointer_cast<FreeTypeLibrary>(state.fontLibrary);
-    FT_Face face = nullptr;
-    if (library->library != nullptr && FT_New_Face(library->library, key.c_str(), 0, &face) == 0) {
+    std::string facePath = key;
+    FT_Face face = FontOpen(library->library, key);
+    if (face == nullptr && key == kDefaultPath) {
+        // The rounded face is a nicety: without it every character comes from the CJK face.
+        Log::Info("Font: \"" + key + "\" is not installed; texts use \"" + kCjkPath + "\"");
+        facePath = kCjkPath;
+        face = FontOpen(library->library, facePath);
+    }
+    if (face != nullptr) {
         impl = std::make_unique<Impl>();
         impl->library = library;
         impl->face = face;
+        impl->facePath = facePath;
+        if (facePath != kCjkPath) impl->cjk = FontOpen(library->library, kCjkPath);
         if (face->units_per_EM > 0) impl->unitsPerEm = static_cast<float>(face->units_per_EM);
         impl->ascender = static_cast<float>(face->ascender);
         impl->descender = static_cast<float>(face->descender);
@@ -105,6 +143,31 @@ Font& Font::Get(std::string_view path) {
     return made;
 }
 
+const std::string& Font::facePath() const { return impl_ != nullptr ? impl_->facePath : path_; }
+
+bool Font::Rasterize(char32_t codepoint, int pixels, GlyphRaster& out) const {
+    out = {};
+    if (impl_ == nullptr || pixels <= 0) return false;
+    const FontUnits& u = impl_->Units(codepoint);
+    FT_Face face = u.face == 1 ? impl_->cjk : impl_->face;
+    int& setPixels = u.face == 1 ? impl_->cjkRasterPixels : impl_->rasterPixels;
+    if (setPixels != pixels) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) return false;
+        setPixels = pixels;
+    }
+    if (FT_Load_Glyph(face, u.index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return false;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+    out.width = static_cast<int>(bitmap.width);
+    out.height = static_cast<int>(bitmap.rows);
+    out.pitch = bitmap.pitch;
+    out.pixels = bitmap.buffer;
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    return true;
+}
+
 GlyphMetrics Font::Glyph(char32_t codepoint, float size) const {
     GlyphMetrics g;
     if (impl_ == nullptr) {
@@ -115,7 +178,7 @@ GlyphMetrics Font::Glyph(char32_t codepoint, float size) const {
         return g;
     }
     const FontUnits& u = impl_->Units(codepoint);
-    const float k = size / impl_->unitsPerEm;
+    const float k = size;
     g.advance = u.advance * k;
     g.bearing = {u.bearingX * k, (u.top - u.height) * k};
     g.size = {u.width * k, u.height * k};
@@ -125,6 +188,8 @@ GlyphMetrics Font::Glyph(char32_t codepoint, float size) const {
 
 float Font::Kerning(char32_t left, char32_t right, float size) const {
     if (impl_ == nullptr || !impl_->kerning) return 0;
+    // Pairs across faces have no kerning.
+    if (impl_->Units(left).face != 0 || impl_->Units(right).face != 0) return 0;
     FT_Vector delta{};
     const FT_UInt l = FT_Get_Char_Index(impl_->face, left);
     const FT_UInt r = FT_Get_Char_Index(impl_->face, right);

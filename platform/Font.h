@@ -17,12 +17,26 @@ struct GlyphMetrics {
     bool present = false;  // the font has a glyph for it (false: the font's missing-glyph box)
 };
 
+// One glyph drawn into coverage pixels (0 transparent .. 255 ink) by Font::Rasterize. The pixels belong to the
+// font and stay valid until its next call.
+struct GlyphRaster {
+    int width = 0;
+    int height = 0;
+    int pitch = 0;             // bytes from one row to the next, top row first
+    const unsigned char* pixels = nullptr;
+    int left = 0;              // from the pen to the bitmap's left edge, pixels
+    int top = 0;               // from the baseline up to the bitmap's top row, pixels
+};
+
 // A font file; metrics come unhinted in font units and scale exactly with the size. A font that cannot be read
 // (one warning) is a fallback with fixed advances, half an em for narrow characters and one em for wide ones
-// (CJK), so headless runs still lay text out.
+// (CJK), so headless runs still lay text out. Characters a readable face lacks come from the CJK face, glyph by
+// glyph, so a Latin face shows Chinese too.
 class Font {
 public:
-    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    // A rounded Latin face; when it is not installed the CJK face stands in for it (one info line).
+    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
+    static constexpr const char* kCjkPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
     // The font at that path ("" is the default font), loaded on first use in this game.
     static Font& Get(std::string_view path = {});
@@ -43,6 +57,11 @@ public:
     float Descender(float size) const;  // below the baseline, negative
     // Baseline to baseline for line spacing 1.
     float LineHeight(float size) const;
+    // Draws the glyph at `pixels` per em, hinted lightly (heights only) so that it keeps the widths the layout uses.
+    // False for the fallback font, an empty glyph (a space) or a FreeType failure.
+    bool Rasterize(char32_t codepoint, int pixels, GlyphRaster& out) const;
+    // The file the faces were read from (the stand-in's when the asked face was missing).
+    const std::string& facePath() const;
 
     struct Impl;
     // Made by the game's font table only.

@@ -1,14 +1,323 @@
+// The interface over the scene: one shader for every quad (its mode picks image, glyph coverage, plain colour or
+// the veil with its hole), one dynamic vertex buffer, premultiplied alpha, a scissor per clipped batch.
 #include "platform/backend/sdl/UiRenderer.h"
 
-namespace platform::sdl {
+#include <epoxy/gl.h>
+#include <stb_image.h>
 
-struct UiRenderer::Impl {};
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/UiDrawList.h"
+#include "platform/World.h"
+
+namespace platform::sdl {
+namespace {
+
+constexpr const char* kUiVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aHole;
+layout(location = 4) in uint aMode;
+uniform vec2 uSize;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vHole;
+flat out uint vMode;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vHole = aHole;
+    vMode = aMode;
+    gl_Position = vec4(aPos / uSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Both textures are sampled before any branch, so their derivatives stay defined.
+constexpr const char* kUiFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vHole;
+flat in uint vMode;
+uniform sampler2D uImage;
+uniform sampler2D uGlyphs;
+out vec4 oColor;
+void main() {
+    vec4 image = texture(uImage, vUv);
+    float coverage = texture(uGlyphs, vUv).r;
+    float a = vColor.a;
+    if (vMode == 1u) {
+        oColor = image * vec4(vColor.rgb * a, a);
+        return;
+    }
+    if (vMode == 2u) {
+        a *= coverage;
+    } else if (vMode == 3u) {
+        vec2 r = max(vHole.zw, vec2(0.0001));
+        float edge = (length((gl_FragCoord.xy - vHole.xy) / r) - 1.0) * min(r.x, r.y);
+        a *= smoothstep(-1.0, 1.0, edge);
+    } else if (vMode == 4u) {
+        vec2 d = abs(gl_FragCoord.xy - vHole.xy) - vHole.zw;
+        a *= smoothstep(-1.0, 1.0, max(d.x, d.y));
+    }
+    oColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+GLuint UiCompile(GLenum kind, const char* source, std::string& error) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = "the interface's shader does not compile: ";
+        error += log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint UiTexture(int width, int height, GLenum format, const void* pixels, bool mipmaps) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return texture;
+}
+
+}  // namespace
+
+struct UiRenderer::Impl {
+    UiDrawList list;
+    GLuint program = 0;
+    GLint sizeUniform = -1;
+    GLuint vao = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    std::size_t vertexCapacity = 0;  // vertices the buffer holds
+    int indexQuads = 0;              // quads the index buffer covers
+    GLuint blank = 0;                // bound where a batch samples nothing
+    std::vector<GLuint> atlases;     // by the list's atlas index; 0 for one that could not be read
+    std::vector<GLuint> pages;       // glyph pages
+    std::uint64_t pagesGeneration = 0;
+    std::vector<std::uint32_t> indices;
+
+    ~Impl() {
+        if (program != 0) glDeleteProgram(program);
+        if (vao != 0) glDeleteVertexArrays(1, &vao);
+        if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
+        if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
+        if (blank != 0) glDeleteTextures(1, &blank);
+        for (GLuint t : atlases) {
+            if (t != 0) glDeleteTextures(1, &t);
+        }
+        for (GLuint t : pages) glDeleteTextures(1, &t);
+    }
+
+    // Pictures of atlases met for the first time, premultiplied on the way in.
+    void UploadAtlases() {
+        const std::vector<UiAtlasTexture>& wanted = list.atlases();
+        while (atlases.size() < wanted.size()) {
+            const UiAtlasTexture& atlas = wanted[atlases.size()];
+            GLuint texture = 0;
+            int w = 0, h = 0, channels = 0;
+            unsigned char* pixels =
+                atlas.imageFile.empty() ? nullptr : stbi_load(atlas.imageFile.c_str(), &w, &h, &channels, 4);
+            if (pixels != nullptr) {
+                const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+                for (std::size_t i = 0; i < n; ++i) {
+                    unsigned char* p = pixels + i * 4;
+                    for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>((p[c] * p[3] + 127) / 255);
+                }
+                texture = UiTexture(w, h, GL_RGBA, pixels, true);
+                stbi_image_free(pixels);
+            } else if (!atlas.imageFile.empty()) {
+                std::string line = "UiRenderer: cannot read the atlas picture ";
+                line += atlas.imageFile.string();
+                Log::Error(line);
+            }
+            atlases.push_back(texture);
+        }
+    }
+
+    // New glyph pages, and the rows drawn into the others since the last frame.
+    void UploadGlyphs() {
+        GlyphAtlas& glyphs = list.glyphs();
+        const auto& wanted = glyphs.pages();
+        if (glyphs.generation() != pagesGeneration) {  // the atlas started over
+            for (GLuint t : pages) glDeleteTextures(1, &t);
+            pages.clear();
+            pagesGeneration = glyphs.generation();
+        }
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            const GlyphAtlas::Page& page = wanted[i];
+            if (i >= pages.size()) {
+                pages.push_back(UiTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RED, page.pixels.data(), false));
+                glyphs.MarkUploaded(i);
+                continue;
+            }
+            if (page.dirtyBegin == page.dirtyEnd) continue;
+            glBindTexture(GL_TEXTURE_2D, pages[i]);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, page.dirtyBegin, GlyphAtlas::kPageSize, page.dirtyEnd - page.dirtyBegin,
+                            GL_RED, GL_UNSIGNED_BYTE,
+                            page.pixels.data() + static_cast<std::size_t>(page.dirtyBegin) * GlyphAtlas::kPageSize);
+            glyphs.MarkUploaded(i);
+        }
+    }
+
+    void UploadGeometry() {
+        const std::vector<UiDrawVertex>& vertices = list.vertices();
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        if (vertices.size() > vertexCapacity) vertexCapacity = vertices.size() * 3 / 2;
+        // A fresh store each frame, so the driver need not wait for the last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity * sizeof(UiDrawVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiDrawVertex)),
+                        vertices.data());
+        const int quads = list.quadCount();
+        if (quads > indexQuads) {
+            indexQuads = quads * 3 / 2 + 64;
+            indices.resize(static_cast<std::size_t>(indexQuads) * 6);
+            for (int q = 0; q < indexQuads; ++q) {
+                const auto v = static_cast<std::uint32_t>(q * 4);
+                std::uint32_t* i = &indices[static_cast<std::size_t>(q) * 6];
+                i[0] = v;
+                i[1] = v + 1;
+                i[2] = v + 2;
+                i[3] = v;
+                i[4] = v + 2;
+                i[5] = v + 3;
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                         indices.data(), GL_STATIC_DRAW);
+        }
+    }
+};
 
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() = default;
 
-std::string UiRenderer::Init() { return {}; }
+std::string UiRenderer::Init() {
+    auto impl = std::make_unique<Impl>();
+    std::string error;
+    const GLuint vs = UiCompile(GL_VERTEX_SHADER, kUiVertexShader, error);
+    if (vs == 0) return error;
+    const GLuint fs = UiCompile(GL_FRAGMENT_SHADER, kUiFragmentShader, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return error;
+    }
+    impl->program = glCreateProgram();
+    glAttachShader(impl->program, vs);
+    glAttachShader(impl->program, fs);
+    glLinkProgram(impl->program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(impl->program, GL_LINK_STATUS, &linked);
+    if (linked == 0) return "the interface's shader does not link";
+    impl->sizeUniform = glGetUniformLocation(impl->program, "uSize");
+    glUseProgram(impl->program);
+    glUniform1i(glGetUniformLocation(impl->program, "uImage"), 0);
+    glUniform1i(glGetUniformLocation(impl->program, "uGlyphs"), 1);
+    glUseProgram(0);
 
-void UiRenderer::Draw(World&, int, int, RenderStats&) {}
+    glGenVertexArrays(1, &impl->vao);
+    glGenBuffers(1, &impl->vertexBuffer);
+    glGenBuffers(1, &impl->indexBuffer);
+    glBindVertexArray(impl->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl->indexBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(UiDrawVertex));
+    auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiDrawVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiDrawVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiDrawVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiDrawVertex, hole)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribIPointer(4, 1, GL_UNSIGNED_BYTE, stride, at(offsetof(UiDrawVertex, mode)));
+    glBindVertexArray(0);
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    impl->blank = UiTexture(1, 1, GL_RGBA, white, false);
+    impl_ = std::move(impl);
+    return {};
+}
+
+void UiRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
+    if (impl_ == nullptr) return;
+    Impl& r = *impl_;
+    r.list.Build(world, width, height);
+    if (r.list.batches().empty()) return;
+    r.UploadAtlases();
+    r.UploadGlyphs();
+    r.UploadGeometry();
+
+    glUseProgram(r.program);
+    glUniform2f(r.sizeUniform, static_cast<float>(width), static_cast<float>(height));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLuint boundImage = ~0u, boundPage = ~0u;
+    bool scissoring = false;
+    for (const UiDrawBatch& batch : r.list.batches()) {
+        if (batch.quadCount == 0) continue;
+        const GLuint image = batch.imageTexture >= 0 && r.atlases[static_cast<std::size_t>(batch.imageTexture)] != 0
+                                 ? r.atlases[static_cast<std::size_t>(batch.imageTexture)]
+                                 : r.blank;
+        const GLuint page = batch.glyphPage >= 0 ? r.pages[static_cast<std::size_t>(batch.glyphPage)] : r.blank;
+        if (image != boundImage) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, image);
+            boundImage = image;
+        }
+        if (page != boundPage) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, page);
+            boundPage = page;
+        }
+        if (batch.clipped) {
+            if (!scissoring) glEnable(GL_SCISSOR_TEST);
+            scissoring = true;
+            glScissor(batch.scissor.x, batch.scissor.y, batch.scissor.width, batch.scissor.height);
+        } else if (scissoring) {
+            glDisable(GL_SCISSOR_TEST);
+            scissoring = false;
+        }
+        glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += batch.quadCount * 2;
+    }
+    if (scissoring) glDisable(GL_SCISSOR_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
 
 }  // namespace platform::sdl

@@ -1,0 +1,164 @@
+// The CPU side of drawing the interface: the frame's quads and batches (UiDrawList) with the vertex copy an upload
+// makes, on the full bar (every seat unlocked and busy, labels over the switches, icons over the guests) with the
+// upgrade panel open, at the reference size. Once with the world still, once with the bar playing between frames
+// (only the drawing timed); the heap allocations per frame are counted.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bar/GuestManager.h"
+#include "framework/UIPanelManager.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/UiDrawList.h"
+#include "platform/World.h"
+#include "service/DanceSystem.h"
+#include "service/WineSystem.h"
+#include "bar/BarManager.h"
+#include "shell/GameRunner.h"
+
+namespace {
+
+std::atomic<long long> uiRenderBenchAllocations{0};
+
+// Out of line: GCC 12 takes an inlined malloc / free pair behind operator new and delete for a mismatch.
+[[gnu::noinline]] void* UiRenderBenchAllocate(std::size_t size) {
+    uiRenderBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void UiRenderBenchRelease(void* p) { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = UiRenderBenchAllocate(size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { UiRenderBenchRelease(p); }
+void operator delete(void* p, std::size_t) noexcept { UiRenderBenchRelease(p); }
+
+namespace {
+
+constexpr int kUiRenderBenchWidth = 1080;
+constexpr int kUiRenderBenchHeight = 1920;
+
+std::string UiRenderBenchResDir() {
+    if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
+}
+
+std::string UiRenderBenchPart(int count) {
+    std::string text = "{";
+    for (int id = 1; id <= count; ++id) {
+        if (id > 1) text += ",";
+        text += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":true}";
+    }
+    return text + "}";
+}
+
+// The whole bar open and full of guests, the upgrade panel open and its pop-in over.
+std::unique_ptr<GameRunner> UiRenderBenchStart(const std::string& name) {
+    LaunchOptions options;
+    options.headless = true;
+    options.resDir = UiRenderBenchResDir();
+    options.dataDir = (std::filesystem::temp_directory_path() / name).string();
+    options.language = "en";
+    options.seed = 7;
+    std::filesystem::remove_all(options.dataDir);
+    std::filesystem::create_directories(options.dataDir);
+    auto store = platform::KeyValueStore::Open(options.dataDir);
+    store->SetString("Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
+                              R"("UpgradePlayer":2,"UpgradeWorker":2})");
+    store->SetString("WINE_SEAT", UiRenderBenchPart(51));
+    store->SetString("DANCE_SEAT", UiRenderBenchPart(50));
+    store->SetString("WINE", UiRenderBenchPart(3));
+    store->SetString("PLOT", UiRenderBenchPart(5));
+    store.reset();
+    options.Check();
+    auto runner = std::make_unique<GameRunner>(options);
+    if (!runner->Start().empty()) return nullptr;
+    runner->StepFrame();
+    WineSystem& wines = *BarManager::instance().wineSystem();
+    DanceSystem& dance = *BarManager::instance().danceSystem();
+    for (int frame = 0; frame < 600; ++frame) {
+        while (wines.seatPart().IsHasFreeSeat() || dance.seatPart().IsHasFreeSeat()) {
+            if (GuestManager::instance().AddGuest() == nullptr) break;
+        }
+        runner->StepFrame();
+    }
+    UIPanelManager::instance().PushPanel(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
+    for (int i = 0; i < 60; ++i) runner->StepFrame();
+    return runner;
+}
+
+// The list, then the copy of its vertices an upload makes.
+void UiRenderBenchDraw(platform::UiDrawList& list, platform::World& world, std::vector<platform::UiDrawVertex>& upload) {
+    list.Build(world, kUiRenderBenchWidth, kUiRenderBenchHeight);
+    const auto& vertices = list.vertices();
+    if (upload.size() < vertices.size()) upload.resize(vertices.size() * 2);
+    std::memcpy(upload.data(), vertices.data(), vertices.size() * sizeof(platform::UiDrawVertex));
+    benchmark::DoNotOptimize(upload.data());
+}
+
+void UiRenderBenchReport(benchmark::State& state, const platform::UiDrawList& list, long long allocations) {
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["quads"] = static_cast<double>(list.quadCount());
+    state.counters["batches"] = static_cast<double>(list.batches().size());
+}
+
+void BM_UiDrawListUpgradePanelStill(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    auto runner = UiRenderBenchStart("nightcap-ui-render-bench-still");
+    if (runner == nullptr) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    platform::World& world = runner->game().world();
+    platform::UiDrawList list;
+    std::vector<platform::UiDrawVertex> upload;
+    for (int i = 0; i < 10; ++i) UiRenderBenchDraw(list, world, upload);
+    const long long before = uiRenderBenchAllocations.load();
+    for (auto _ : state) UiRenderBenchDraw(list, world, upload);
+    UiRenderBenchReport(state, list, uiRenderBenchAllocations.load() - before);
+}
+BENCHMARK(BM_UiDrawListUpgradePanelStill)->Unit(benchmark::kMicrosecond);
+
+// The bar plays a frame between draws; only the draw is timed, and only its allocations counted.
+void BM_UiDrawListUpgradePanelPlaying(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    auto runner = UiRenderBenchStart("nightcap-ui-render-bench-playing");
+    if (runner == nullptr) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    platform::World& world = runner->game().world();
+    platform::UiDrawList list;
+    std::vector<platform::UiDrawVertex> upload;
+    for (int i = 0; i < 30; ++i) {
+        runner->StepFrame();
+        UiRenderBenchDraw(list, world, upload);
+    }
+    long long allocations = 0;
+    for (auto _ : state) {
+        runner->StepFrame();
+        const long long before = uiRenderBenchAllocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        UiRenderBenchDraw(list, world, upload);
+        const auto end = std::chrono::steady_clock::now();
+        allocations += uiRenderBenchAllocations.load() - before;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    UiRenderBenchReport(state, list, allocations);
+}
+BENCHMARK(BM_UiDrawListUpgradePanelPlaying)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(2.0);
+
+}  // namespace
