@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -94,6 +95,12 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.fr
 }
 
 DesktopGame::~DesktopGame() {
+    // The mixer's device closes before SDL goes; the game's audio falls back to the silent clock.
+    if (mixer_ != nullptr) {
+        runner_.game().MakeCurrent();
+        platform::Audio::SetBackend(nullptr);
+        mixer_ = nullptr;
+    }
     renderer_.reset();
     window_.reset();
 }
@@ -146,10 +153,13 @@ int DesktopGame::Open() {
     line += window_->glVersion();
     platform::Log::Info(line);
 
-    // ---- Sound. The SDL2_mixer backend goes in here, once the window (and so SDL) is up:
-    //   platform::Audio::SetBackend(<the mixer backend>), with settings_.volume as its master volume and, when
-    //   settings_.muteOnFocusLoss, silence while the window has no focus.
-    // Until then the headless backend stays and the game is silent.
+    // Sound, once SDL is up. Without a device the backend opens SDL's dummy driver and says so once.
+    std::string audioWarning;
+    if (auto audio = platform::sdl::OpenDesktopAudio(&audioWarning)) {
+        mixer_ = audio.get();
+        mixer_->SetMasterVolume(settings_.volume);
+        platform::Audio::SetBackend(std::move(audio));
+    }
 
     FollowWindowSize();
     if (recorder_) {
@@ -226,8 +236,14 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
             playerInput();
             feed_->Push({.type = InputEventType::Key, .key = event.key});
             break;
-        case Type::FocusGained: feed_->Push({.type = InputEventType::FocusOn}); break;
-        case Type::FocusLost: feed_->Push({.type = InputEventType::FocusOff}); break;
+        case Type::FocusGained:
+            if (mixer_ != nullptr && settings_.muteOnFocusLoss) mixer_->SetMuted(false);
+            feed_->Push({.type = InputEventType::FocusOn});
+            break;
+        case Type::FocusLost:
+            if (mixer_ != nullptr && settings_.muteOnFocusLoss) mixer_->SetMuted(true);
+            feed_->Push({.type = InputEventType::FocusOff});
+            break;
         case Type::Minimised:
             platform::Log::Info("window: minimised");
             if (!minimised_) feed_->Push({.type = InputEventType::Pause});

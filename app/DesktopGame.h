@@ -11,6 +11,7 @@
 
 #include "platform/backend/sdl/FrameRenderer.h"
 #include "platform/backend/sdl/GlWindow.h"
+#include "platform/backend/sdl/MixerAudio.h"
 #include "platform/backend/sdl/StepClock.h"
 #include "platform/backend/sdl/WindowInput.h"
 #include "shell/GameRunner.h"
@@ -63,6 +64,8 @@ private:
     std::unique_ptr<LiveInputFeed> feed_;
     std::unique_ptr<platform::sdl::GlWindow> window_;
     std::unique_ptr<platform::sdl::FrameRenderer> renderer_;
+    // Owned by the game's audio once installed; kept for the volume and the mute on focus loss.
+    platform::sdl::MixerAudioBackend* mixer_ = nullptr;
     platform::sdl::WindowInput input_;
     WindowSettings settings_;
     std::vector<platform::sdl::WindowEvent> events_;

@@ -36,13 +36,13 @@ protected:
     void SetUp() override {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ::setenv("LP_NUM_THREADS", "2", 0);
-        platform::sdl::GlWindowSpec spec;
-        spec.width = 270;
-        spec.height = 480;
-        spec.shown = false;
-        spec.vsync = false;
+        platform::sdl::GlWindowOptions options;
+        options.width = 270;
+        options.height = 480;
+        options.shown = false;
+        options.vsync = false;
         std::string error;
-        window = platform::sdl::GlWindow::Create(spec, &error);
+        window = platform::sdl::GlWindow::Create(options, &error);
         if (window == nullptr) GTEST_SKIP() << "no GL context here: " << error;
         window->MakeCurrent();
         ASSERT_EQ(renderer.Init(), "");
