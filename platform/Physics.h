@@ -63,14 +63,30 @@ public:
     void BindFields(FieldBinder& binder) override;
 };
 
+class Transform;
+
+// The index's side door into Transform: a watched transform reports its first move after each read-back.
+class PhysicsIndexAccess {
+public:
+    static void Moved(Transform& transform);
+    static void Watch(Transform& transform, std::uint32_t slot);
+};
+
+// Queries go through a uniform grid per layer (over x and z), built on the first query after colliders came, went
+// or changed layers, and updated for the colliders whose transforms moved since. The grid holds each collider's
+// world box; an exact test runs only for those whose box meets the query's.
 class Physics {
 public:
     // Active, enabled colliders on the masked layers that reach into the sphere, in creation order.
     // The list is one buffer reused by every call: copy it before querying again while iterating.
+    // A collider's shape fields (center, size, radius) are read when it is indexed or moves: after changing them
+    // on a collider that stays where it is, call SyncColliders.
     static const std::vector<Collider*>& OverlapSphere(Vector3 center, float radius,
                                                       std::uint32_t layerMask = LayerMask::kEverything);
     // Every live collider, in creation order.
     static const std::vector<Collider*>& AllColliders();
+    // Reads every collider's shape and placement afresh at the next query.
+    static void SyncColliders();
 };
 
 }  // namespace platform
