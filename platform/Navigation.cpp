@@ -125,7 +125,12 @@ float YawRadians(Quaternion rotation) {
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 // Path followers measure their way across the floor: heights only follow the corners.
-float NavFlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+// In double, as hypotf itself works, for the same figures without its call.
+float NavFlatDistance(Vector3 a, Vector3 b) {
+    const double dx = static_cast<double>(a.x - b.x);
+    const double dz = static_cast<double>(a.z - b.z);
+    return static_cast<float>(std::sqrt(dx * dx + dz * dz));
+}
 
 }  // namespace
 
@@ -671,11 +676,7 @@ float NavigationSystem::AgentRemaining(const NavMeshAgent& agent) const {
         if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
             return NavFlatDistance(here, agent.pathEnd_);
         }
-        float length = NavFlatDistance(here, agent.corners_[agent.nextCorner_]);
-        for (std::size_t i = agent.nextCorner_ + 1; i < agent.corners_.size(); ++i) {
-            length += NavFlatDistance(agent.corners_[i - 1], agent.corners_[i]);
-        }
-        return length;
+        return NavFlatDistance(here, agent.corners_[agent.nextCorner_]) + agent.cornersAfter_[agent.nextCorner_];
     }
     if (agent.crowdIndex_ < 0 || !d.crowd) return Vector3::Distance(here, agent.pathEnd_);
     const dtCrowdAgent* a = const_cast<dtCrowd&>(*d.crowd).getAgent(agent.crowdIndex_);
@@ -977,6 +978,13 @@ void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
     }
     agent.pathStatus_ = status;
     agent.pathEnd_ = agent.corners_.back();
+    const std::vector<Vector3>& corners = agent.corners_;
+    agent.cornersAfter_.resize(corners.size());
+    float after = 0;
+    for (std::size_t i = corners.size(); i-- > 0;) {
+        agent.cornersAfter_[i] = after;
+        if (i > 0) after += NavFlatDistance(corners[i - 1], corners[i]);
+    }
     // The first corner is its own position snapped onto the navmesh: only a walker clearly off the navmesh walks
     // there first, the others head for the next corner at once.
     const Vector3 start = agent.corners_.front();

@@ -73,11 +73,13 @@ void Transform::NoteMoved() {
 }
 
 Quaternion Transform::rotation() const {
+    if (parent_ == nullptr) return localRotation_;  // a root's world rotation is its own: nothing to recompute
     if (stale_ == Stale::All) Recompute();
     return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
+    if (parent_ == nullptr) return localScale_;
     if (stale_ == Stale::All) Recompute();
     return worldScale_;
 }
