@@ -3,6 +3,7 @@
 #include "platform/Navigation.h"
 
 #include "platform/EngineContext.h"
+#include "platform/FileSystem.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -16,8 +17,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"
@@ -156,6 +160,7 @@ struct NavigationSystem::Impl {
     std::vector<NavMeshAgent*> byCrowdIndex;
     int walking = 0;
     bool buildFailed = false;
+    bool fromCache = false;  // the last build took its layers from the cache file
     bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
 
     bool Nearest(Vector3 p, const float* extents, dtPolyRef& ref, float* out) const {
@@ -204,6 +209,109 @@ NavigationSystem::~NavigationSystem() {
         obstacle->ref_ = 0;
     }
 }
+
+namespace {
+
+// The baked layers' file: magic, key, tile count, each tile's size and bytes, then a checksum of all before it.
+constexpr char kNavCacheMagic[8] = {'N', 'C', 'N', 'A', 'V', 'C', '0', '1'};
+
+struct NavHash {
+    std::uint64_t value = 1469598103934665603ull;
+    void Bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void Value(T v) {
+        Bytes(&v, sizeof v);
+    }
+};
+
+template <typename T>
+void NavPut(std::string& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T>
+bool NavGet(std::string_view& in, T& v) {
+    if (in.size() < sizeof v) return false;
+    std::memcpy(&v, in.data(), sizeof v);
+    in.remove_prefix(sizeof v);
+    return true;
+}
+
+std::uint64_t NavChecksum(std::string_view bytes) {
+    NavHash h;
+    h.Bytes(bytes.data(), bytes.size());
+    return h.value;
+}
+
+std::string NavCacheWrite(std::uint64_t key, const std::vector<std::string>& tiles) {
+    std::string out(kNavCacheMagic, sizeof kNavCacheMagic);
+    NavPut(out, key);
+    NavPut(out, static_cast<std::uint32_t>(tiles.size()));
+    for (const std::string& tile : tiles) {
+        NavPut(out, static_cast<std::uint32_t>(tile.size()));
+        out += tile;
+    }
+    NavPut(out, NavChecksum(out));
+    return out;
+}
+
+enum class NavCacheRead { Ok, Damaged, Stale };
+
+// Checks the whole file before anything is used: sizes are never trusted past the bytes that are there.
+NavCacheRead NavCacheParse(std::string_view file, std::uint64_t key, int maxTiles, std::vector<std::string_view>& tiles,
+                           std::string& why) {
+    tiles.clear();
+    constexpr std::size_t kFixed = sizeof kNavCacheMagic + sizeof(std::uint64_t) * 2 + sizeof(std::uint32_t);
+    if (file.size() < kFixed || std::memcmp(file.data(), kNavCacheMagic, sizeof kNavCacheMagic) != 0) {
+        why = "not a navmesh cache";
+        return NavCacheRead::Damaged;
+    }
+    std::uint64_t stored = 0;
+    std::string_view tail = file.substr(file.size() - sizeof stored);
+    NavGet(tail, stored);
+    std::string_view in = file.substr(0, file.size() - sizeof stored);
+    if (NavChecksum(in) != stored) {
+        why = "checksum mismatch";
+        return NavCacheRead::Damaged;
+    }
+    in.remove_prefix(sizeof kNavCacheMagic);
+    std::uint64_t fileKey = 0;
+    std::uint32_t count = 0;
+    NavGet(in, fileKey);
+    NavGet(in, count);
+    if (fileKey != key) return NavCacheRead::Stale;
+    if (count > static_cast<std::uint32_t>(maxTiles)) {
+        why = "too many tiles";
+        return NavCacheRead::Damaged;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t size = 0;
+        if (!NavGet(in, size) || size > in.size() || size < sizeof(dtTileCacheLayerHeader)) {
+            why = "a tile runs past the end";
+            return NavCacheRead::Damaged;
+        }
+        dtTileCacheLayerHeader header{};
+        std::memcpy(&header, in.data(), sizeof header);
+        if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION) {
+            why = "a tile has a wrong header";
+            return NavCacheRead::Damaged;
+        }
+        tiles.push_back(in.substr(0, size));
+        in.remove_prefix(size);
+    }
+    if (!in.empty()) {
+        why = "bytes after the last tile";
+        return NavCacheRead::Damaged;
+    }
+    return NavCacheRead::Ok;
+}
+
+}  // namespace
+
+bool NavigationSystem::builtFromCache() const { return impl_->fromCache; }
 
 bool NavigationSystem::built() const { return impl_->navMesh != nullptr; }
 
@@ -290,6 +398,21 @@ bool NavigationSystem::Build() {
     }
     bmax[1] += s.agentHeight;  // room above the highest floor
 
+    // What the layers are made of: the cache holds for the same floors, statics and settings only.
+    NavHash key;
+    key.Value(std::uint32_t{1});  // layout of what follows
+    key.Bytes(soup.vertices.data(), soup.vertices.size() * sizeof(float));
+    key.Bytes(soup.areas.data(), soup.areas.size());
+    for (const Footprint& f : footprints) {
+        key.Bytes(f.verts, sizeof f.verts);
+        key.Value(f.hmin);
+        key.Value(f.hmax);
+    }
+    for (float v : {s.agentRadius, s.agentHeight, s.agentClimb, s.maxSlopeDegrees, s.cellSize, s.cellHeight})
+        key.Value(v);
+    key.Value(s.tileCells);
+    key.Value(DT_TILECACHE_VERSION);
+
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -351,10 +474,63 @@ bool NavigationSystem::Build() {
         return false;
     }
 
+    d.fromCache = false;
+    bool ok = true;
+    if (!cacheFile.empty() && fs::Exists(cacheFile)) {
+        const std::optional<std::string> file = fs::ReadFile(cacheFile);
+        std::vector<std::string_view> tiles;
+        std::string why = "unreadable";
+        const NavCacheRead read =
+            file ? NavCacheParse(*file, key.value, tcp.maxTiles, tiles, why) : NavCacheRead::Damaged;
+        if (read == NavCacheRead::Ok) {
+            for (std::string_view tile : tiles) {
+                auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+                if (data == nullptr) {
+                    ok = false;
+                    break;
+                }
+                std::memcpy(data, tile.data(), tile.size());
+                if (dtStatusFailed(d.tileCache->addTile(data, static_cast<int>(tile.size()),
+                                                         DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+                    dtFree(data);
+                    ok = false;
+                    break;
+                }
+            }
+            if (ok) {
+                d.fromCache = true;
+            } else {
+                why = "its tiles do not fit";
+            }
+        }
+        if (!d.fromCache) {
+            if (read != NavCacheRead::Stale) {
+                std::string message = "Navigation: the navmesh cache '";
+                message += cacheFile;
+                message += "' is damaged (";
+                message += why;
+                message += "); building anew";
+                Log::Warning(message);
+            }
+            // Tiles taken before the fault go with a fresh cache.
+            d.tileCache.reset(dtAllocTileCache());
+            d.navMesh.reset(dtAllocNavMesh());
+            ok = d.tileCache && d.navMesh &&
+                 dtStatusSucceed(d.tileCache->init(&tcp, &d.allocator, &d.compressor, &d.meshProcess)) &&
+                 dtStatusSucceed(d.navMesh->init(&nmp));
+            if (!ok) {
+                Log::Error("Navigation: tile cache set-up failed");
+                d.navMesh.reset();
+                d.tileCache.reset();
+                return false;
+            }
+        }
+    }
+
     rcContext ctx(false);
     const int triangleCount = soup.count();
-    bool ok = true;
-    for (int tz = 0; tz < tilesZ && ok; ++tz) {
+    std::vector<std::string> baked;  // the layers made here, for the cache
+    for (int tz = 0; tz < tilesZ && ok && !d.fromCache; ++tz) {
         for (int tx = 0; tx < tilesX && ok; ++tx) {
             rcConfig tcfg = cfg;
             tcfg.bmin[0] = bmin[0] + static_cast<float>(tx) * tileWorld;
@@ -409,8 +585,10 @@ bool NavigationSystem::Build() {
                 unsigned char* data = nullptr;
                 int dataSize = 0;
                 ok = dtStatusSucceed(dtBuildTileCacheLayer(&d.compressor, &header, layer.heights, layer.areas,
-                                                           layer.cons, &data, &dataSize)) &&
-                     dtStatusSucceed(d.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
+                                                           layer.cons, &data, &dataSize));
+                if (ok && !cacheFile.empty())
+                    baked.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(dataSize));
+                ok = ok && dtStatusSucceed(d.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
                 if (!ok && data != nullptr) dtFree(data);
             }
         }
@@ -451,6 +629,13 @@ bool NavigationSystem::Build() {
         d.byCrowdIndex.assign(static_cast<std::size_t>(s.maxWalkingAgents), nullptr);
     }
     d.buildFailed = false;
+    if (!cacheFile.empty() && !d.fromCache) {
+        if (std::string error; !fs::AtomicWrite(cacheFile, NavCacheWrite(key.value, baked), &error)) {
+            std::string message = "Navigation: cannot keep the navmesh cache: ";
+            message += error;
+            Log::Warning(message);
+        }
+    }
     // Obstacles that were carving carve again in the next update; walkers rejoin there too.
     return true;
 }

@@ -93,17 +93,19 @@ std::string GameRunner::Start() {
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
     if (FindMain() == nullptr) return "the scene Scenes/Main has no Main";
-    if (platform::Resources::Exists(kBarScene)) {
-        if (auto loaded = world.LoadScene(kBarScene); !loaded) return "cannot load the scene: " + loaded.error;
-        // The floor is known now; building here keeps the first frame of play free of it.
-        platform::NavigationSystem::Of(world).Build();
-    } else {
-        platform::Log::Warning("no Scenes/Bar in the resources: the bar is not built");
-    }
-
     const std::string data = options_.EffectiveDataDir();
     if (std::string error; !platform::fs::CreateDirectories(data, &error)) {
         return "cannot make the data folder '" + data + "': " + error;
+    }
+    if (platform::Resources::Exists(kBarScene)) {
+        if (auto loaded = world.LoadScene(kBarScene); !loaded) return "cannot load the scene: " + loaded.error;
+        // The floor is known now; building here keeps the first frame of play free of it. The baked layers are
+        // kept in the data folder.
+        auto& navigation = platform::NavigationSystem::Of(world);
+        navigation.cacheFile = data + "/navmesh.cache";
+        navigation.Build();
+    } else {
+        platform::Log::Warning("no Scenes/Bar in the resources: the bar is not built");
     }
     return {};
 }
