@@ -30,9 +30,20 @@ void GameObject::UpdateHierarchyActivity(std::vector<Component*>& touched) {
 }
 
 void GameObject::ApplyHierarchyActivity() {
-    std::vector<Component*> touched;  // local: hooks below may change activity again
+    // A list per depth: hooks below may change activity again.
+    World& world = *world_;
+    const std::size_t depth = world.activityDepth_;
+    if (world.activityLists_.size() <= depth) world.activityLists_.emplace_back();
+    std::vector<Component*>& touched = world.activityLists_[depth];
+    touched.clear();
     UpdateHierarchyActivity(touched);
-    for (Component* c : touched) c->RefreshActivation();
+    struct Nesting {
+        World& world;
+        explicit Nesting(World& w) : world(w) { ++world.activityDepth_; }
+        ~Nesting() { --world.activityDepth_; }
+    } nesting(world);
+    for (std::size_t i = 0; i < touched.size(); ++i) touched[i]->RefreshActivation();
+    touched.clear();
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {

@@ -530,6 +530,7 @@ bool NavigationSystem::Build() {
     rcContext ctx(false);
     const int triangleCount = soup.count();
     std::vector<std::string> baked;  // the layers made here, for the cache
+    const bool bake = !cacheFile.empty() && writeCache;
     for (int tz = 0; tz < tilesZ && ok && !d.fromCache; ++tz) {
         for (int tx = 0; tx < tilesX && ok; ++tx) {
             rcConfig tcfg = cfg;
@@ -586,7 +587,7 @@ bool NavigationSystem::Build() {
                 int dataSize = 0;
                 ok = dtStatusSucceed(dtBuildTileCacheLayer(&d.compressor, &header, layer.heights, layer.areas,
                                                            layer.cons, &data, &dataSize));
-                if (ok && !cacheFile.empty())
+                if (ok && bake)
                     baked.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(dataSize));
                 ok = ok && dtStatusSucceed(d.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
                 if (!ok && data != nullptr) dtFree(data);
@@ -629,7 +630,7 @@ bool NavigationSystem::Build() {
         d.byCrowdIndex.assign(static_cast<std::size_t>(s.maxWalkingAgents), nullptr);
     }
     d.buildFailed = false;
-    if (!cacheFile.empty() && !d.fromCache) {
+    if (bake && !d.fromCache) {
         if (std::string error; !fs::AtomicWrite(cacheFile, NavCacheWrite(key.value, baked), &error)) {
             std::string message = "Navigation: cannot keep the navmesh cache: ";
             message += error;
@@ -682,6 +683,8 @@ bool NavigationSystem::PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3
     int cornerCount = 0;
     d.query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
     if (cornerCount == 0) return false;
+    // Room for a typical path at once, so that an agent's later plans reuse it.
+    out.reserve(std::max<std::size_t>(out.size() + static_cast<std::size_t>(cornerCount), 16));
     for (int i = 0; i < cornerCount; ++i) out.push_back(ToVector(&corners[i * 3]));
     result = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
     return true;
@@ -1164,6 +1167,7 @@ void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
     agent.pathStatus_ = status;
     agent.pathEnd_ = agent.corners_.back();
     const std::vector<Vector3>& corners = agent.corners_;
+    agent.cornersAfter_.reserve(corners.capacity());
     agent.cornersAfter_.resize(corners.size());
     float after = 0;
     for (std::size_t i = corners.size(); i-- > 0;) {

@@ -58,6 +58,8 @@ public:
     // Where Build keeps the baked tile layers (empty: none kept). Keyed by a hash of the floors, statics and
     // settings: a missing, damaged (a warning) or stale file is rebuilt from scratch and written anew.
     std::string cacheFile;
+    // Whether a build from scratch writes cacheFile (a fresh data folder stays empty until the game saves).
+    bool writeCache = true;
     // Whether the last Build took its layers from cacheFile.
     bool builtFromCache() const;
 

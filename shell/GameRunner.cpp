@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "data/GameConfiguration.h"
@@ -100,9 +101,11 @@ std::string GameRunner::Start() {
     if (platform::Resources::Exists(kBarScene)) {
         if (auto loaded = world.LoadScene(kBarScene); !loaded) return "cannot load the scene: " + loaded.error;
         // The floor is known now; building here keeps the first frame of play free of it. The baked layers are
-        // kept in the data folder.
+        // kept in the data folder, once it holds anything: a fresh folder stays empty until the game saves.
         auto& navigation = platform::NavigationSystem::Of(world);
         navigation.cacheFile = data + "/navmesh.cache";
+        std::error_code ec;
+        navigation.writeCache = !std::filesystem::is_empty(data, ec) && !ec;
         navigation.Build();
     } else {
         platform::Log::Warning("no Scenes/Bar in the resources: the bar is not built");
