@@ -262,19 +262,29 @@ PhysicsState& FreshIndex() {
              ++w) {
             const PhysicsWatch& watch = physics.watches[w];
             PhysicsLayerIndex& layer = physics.index[watch.layer];
-            const PhysicsLayerIndex::Entry before = layer.entries[watch.index];
-            PhysicsLayerIndex::Entry& after = layer.entries[watch.index];
-            PhysicsBounds(*layer.members[watch.index], after);
-            const int x0 = PhysicsCell(after.lo.x, layer.originX, layer.inverseCell, layer.columns);
-            const int x1 = PhysicsCell(after.hi.x, layer.originX, layer.inverseCell, layer.columns);
-            const int z0 = PhysicsCell(after.lo.z, layer.originZ, layer.inverseCell, layer.rows);
-            const int z1 = PhysicsCell(after.hi.z, layer.originZ, layer.inverseCell, layer.rows);
-            if (x0 == before.x0 && x1 == before.x1 && z0 == before.z0 && z1 == before.z1) continue;
-            const Vector3 lo = after.lo, hi = after.hi;
-            after = before;
+            PhysicsLayerIndex::Entry& entry = layer.entries[watch.index];
+            PhysicsLayerIndex::Entry now;
+            now.shape = entry.shape;
+            PhysicsBounds(*layer.members[watch.index], now);
+            // A moved collider is kept in a box with some room around it: small steps inside it change nothing.
+            if (now.lo.x >= entry.lo.x && now.lo.y >= entry.lo.y && now.lo.z >= entry.lo.z &&
+                now.hi.x <= entry.hi.x && now.hi.y <= entry.hi.y && now.hi.z <= entry.hi.z)
+                continue;
+            constexpr float kRoom = 0.5f;
+            now.lo -= Vector3{kRoom, kRoom, kRoom};
+            now.hi += Vector3{kRoom, kRoom, kRoom};
+            const int x0 = PhysicsCell(now.lo.x, layer.originX, layer.inverseCell, layer.columns);
+            const int x1 = PhysicsCell(now.hi.x, layer.originX, layer.inverseCell, layer.columns);
+            const int z0 = PhysicsCell(now.lo.z, layer.originZ, layer.inverseCell, layer.rows);
+            const int z1 = PhysicsCell(now.hi.z, layer.originZ, layer.inverseCell, layer.rows);
+            if (x0 == entry.x0 && x1 == entry.x1 && z0 == entry.z0 && z1 == entry.z1) {
+                entry.lo = now.lo;
+                entry.hi = now.hi;
+                continue;
+            }
             PhysicsErase(layer, watch.index);
-            after.lo = lo;
-            after.hi = hi;
+            entry.lo = now.lo;
+            entry.hi = now.hi;
             PhysicsInsert(layer, watch.index);
         }
     }
