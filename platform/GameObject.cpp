@@ -10,6 +10,7 @@ namespace platform {
 GameObject::GameObject(CreateKey, World& world, std::string name) : world_(&world), name_(std::move(name)) {
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = this;
+    transform->transform_ = transform.get();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
 }
@@ -53,6 +54,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
 
 Component& GameObject::Attach(std::unique_ptr<Component> component, bool awake) {
     component->gameObject_ = this;
+    component->transform_ = transform_;
     Component& added = *component;
     components_.push_back(std::move(component));
     ++world_->hierarchyVersion_;

@@ -1194,7 +1194,9 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
         float speed = agent.speed;
         if (agent.acceleration > 0) {
             speed = std::min(speed, agent.currentSpeed_ + agent.acceleration * dt);
-            speed = std::min(speed, std::sqrt(2 * agent.acceleration * (remaining - stop)));
+            // Braking only matters near the end: far from it the root is plainly above the speed, so skip it.
+            const float room = 2 * agent.acceleration * (remaining - stop);
+            if (!(room > speed * speed * 1.001f)) speed = std::min(speed, std::sqrt(room));
         }
         speed = std::max(speed, 0.0f);
         float budget = std::min(speed * dt, remaining - stop);

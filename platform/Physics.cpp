@@ -39,6 +39,10 @@ struct PhysicsLayerIndex {
         Vector3 lo, hi;                   // world box, padded a little so that touching is never missed
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells it is in
         Shape shape = Shape::Other;
+        // The exact box around the world translation it was read at, while the transform's axes stay the same
+        // (only translations since): a move then shifts it without reading the collider again.
+        Vector3 anchor, relativeLo, relativeHi;
+        std::uint32_t axesVersion = 0;
     };
     std::vector<Collider*> members;
     std::vector<std::uint64_t> creation;     // the members' creation indices, never reused, to match a rebuild's
@@ -100,8 +104,7 @@ PhysicsLayerIndex::Shape PhysicsShapeOf(const Collider& collider) {
     return PhysicsLayerIndex::Shape::Other;
 }
 
-void PhysicsBounds(const Collider& collider, PhysicsLayerIndex::Entry& entry) {
-    const Transform& t = collider.transform();
+void PhysicsBounds(const Collider& collider, const Transform& t, PhysicsLayerIndex::Entry& entry) {
     const Matrix3x4& m = t.localToWorldMatrix();
     const Vector3 c = m.MultiplyPoint(collider.center);
     Vector3 half;
@@ -123,6 +126,10 @@ void PhysicsBounds(const Collider& collider, PhysicsLayerIndex::Entry& entry) {
     half += Vector3{pad, pad, pad};
     entry.lo = c - half;
     entry.hi = c + half;
+    entry.anchor = m.t;
+    entry.relativeLo = entry.lo - m.t;
+    entry.relativeHi = entry.hi - m.t;
+    entry.axesVersion = PhysicsIndexAccess::AxesVersion(t);
 }
 
 int PhysicsCell(float value, float origin, float inverseCell, int count) {
@@ -156,6 +163,31 @@ void PhysicsErase(PhysicsLayerIndex& layer, std::uint32_t i) {
     }
 }
 
+// A moved collider's new exact box (nowLo, nowHi): it is kept in a box with some room around it, so small steps inside
+// that change nothing; a step out of it gets a new roomy box and, when that spans other cells, new cells.
+void PhysicsPlace(PhysicsLayerIndex& layer, std::uint32_t index, Vector3 nowLo, Vector3 nowHi) {
+    PhysicsLayerIndex::Entry& entry = layer.entries[index];
+    if (nowLo.x >= entry.lo.x && nowLo.y >= entry.lo.y && nowLo.z >= entry.lo.z && nowHi.x <= entry.hi.x &&
+        nowHi.y <= entry.hi.y && nowHi.z <= entry.hi.z)
+        return;
+    constexpr float kRoom = 0.5f;
+    const Vector3 lo = nowLo - Vector3{kRoom, kRoom, kRoom};
+    const Vector3 hi = nowHi + Vector3{kRoom, kRoom, kRoom};
+    const int x0 = PhysicsCell(lo.x, layer.originX, layer.inverseCell, layer.columns);
+    const int x1 = PhysicsCell(hi.x, layer.originX, layer.inverseCell, layer.columns);
+    const int z0 = PhysicsCell(lo.z, layer.originZ, layer.inverseCell, layer.rows);
+    const int z1 = PhysicsCell(hi.z, layer.originZ, layer.inverseCell, layer.rows);
+    if (x0 == entry.x0 && x1 == entry.x1 && z0 == entry.z0 && z1 == entry.z1) {
+        entry.lo = lo;
+        entry.hi = hi;
+        return;
+    }
+    PhysicsErase(layer, index);
+    entry.lo = lo;
+    entry.hi = hi;
+    PhysicsInsert(layer, index);
+}
+
 // Rebuilds a layer for its new members; the world boxes of members it had before and that did not move since
 // (moved is sorted) are kept, the others read.
 void PhysicsBuildLayer(PhysicsLayerIndex& layer, const std::vector<Collider*>& members,
@@ -171,7 +203,7 @@ void PhysicsBuildLayer(PhysicsLayerIndex& layer, const std::vector<Collider*>& m
         } else {
             layer.scratch.emplace_back();
             layer.scratch.back().shape = PhysicsShapeOf(*collider);
-            PhysicsBounds(*collider, layer.scratch.back());
+            PhysicsBounds(*collider, collider->transform(), layer.scratch.back());
         }
     }
     layer.entries.swap(layer.scratch);
@@ -263,29 +295,21 @@ PhysicsState& FreshIndex() {
             const PhysicsWatch& watch = physics.watches[w];
             PhysicsLayerIndex& layer = physics.index[watch.layer];
             PhysicsLayerIndex::Entry& entry = layer.entries[watch.index];
-            PhysicsLayerIndex::Entry now;
-            now.shape = entry.shape;
-            PhysicsBounds(*layer.members[watch.index], now);
-            // A moved collider is kept in a box with some room around it: small steps inside it change nothing.
-            if (now.lo.x >= entry.lo.x && now.lo.y >= entry.lo.y && now.lo.z >= entry.lo.z &&
-                now.hi.x <= entry.hi.x && now.hi.y <= entry.hi.y && now.hi.z <= entry.hi.z)
-                continue;
-            constexpr float kRoom = 0.5f;
-            now.lo -= Vector3{kRoom, kRoom, kRoom};
-            now.hi += Vector3{kRoom, kRoom, kRoom};
-            const int x0 = PhysicsCell(now.lo.x, layer.originX, layer.inverseCell, layer.columns);
-            const int x1 = PhysicsCell(now.hi.x, layer.originX, layer.inverseCell, layer.columns);
-            const int z0 = PhysicsCell(now.lo.z, layer.originZ, layer.inverseCell, layer.rows);
-            const int z1 = PhysicsCell(now.hi.z, layer.originZ, layer.inverseCell, layer.rows);
-            if (x0 == entry.x0 && x1 == entry.x1 && z0 == entry.z0 && z1 == entry.z1) {
-                entry.lo = now.lo;
-                entry.hi = now.hi;
-                continue;
+            PhysicsLayerIndex::Entry now = entry;
+            const Transform& moved = *move.transform;
+            if (PhysicsIndexAccess::AxesVersion(moved) == entry.axesVersion) {
+                // Translated only: the same box, where the translation is now (padding covers the rounding).
+                const Vector3 t = moved.localToWorldMatrix().t;
+                now.lo = t + entry.relativeLo;
+                now.hi = t + entry.relativeHi;
+            } else {
+                PhysicsBounds(*layer.members[watch.index], moved, now);
+                entry.anchor = now.anchor;
+                entry.relativeLo = now.relativeLo;
+                entry.relativeHi = now.relativeHi;
+                entry.axesVersion = now.axesVersion;
             }
-            PhysicsErase(layer, watch.index);
-            entry.lo = now.lo;
-            entry.hi = now.hi;
-            PhysicsInsert(layer, watch.index);
+            PhysicsPlace(layer, watch.index, now.lo, now.hi);
         }
     }
     physics.moved.clear();
@@ -431,8 +455,37 @@ const std::vector<Collider*>& Physics::AllColliders() { return Registry(); }
 void Physics::SyncColliders() { CurrentPhysics().indexValid = false; }
 
 void PhysicsIndexAccess::Moved(Transform& transform) {
+    if (transform.moveNoted_) return;
+    transform.moveNoted_ = true;
     CurrentPhysics().moved.push_back({&transform, transform.colliderSlot_});
 }
+
+void PhysicsIndexAccess::Translated(Transform& transform) {
+    // Placed at once while the transform is at hand: a clean root whose axes are as they were when read. Anything
+    // else (an index to be rebuilt, turned axes) waits for the next query.
+    if (transform.moveNoted_) return;
+    PhysicsState& physics = CurrentPhysics();
+    const std::size_t first = transform.colliderSlot_;
+    if (!physics.indexValid || physics.buckets.registryVersion != physics.registryVersion ||
+        physics.buckets.layerChanges != GameObject::layerChanges() || first >= physics.watches.size() ||
+        physics.watches[first].transform != &transform) {
+        Moved(transform);
+        return;
+    }
+    const Vector3 t = transform.world_.t;
+    for (std::size_t w = first; w < physics.watches.size() && physics.watches[w].transform == &transform; ++w) {
+        const PhysicsWatch& watch = physics.watches[w];
+        PhysicsLayerIndex& layer = physics.index[watch.layer];
+        const PhysicsLayerIndex::Entry& entry = layer.entries[watch.index];
+        if (entry.axesVersion != transform.axesVersion_) {
+            Moved(transform);
+            return;
+        }
+        PhysicsPlace(layer, watch.index, t + entry.relativeLo, t + entry.relativeHi);
+    }
+}
+
+std::uint32_t PhysicsIndexAccess::AxesVersion(const Transform& transform) { return transform.axesVersion_; }
 
 void PhysicsIndexAccess::Watch(Transform& transform, std::uint32_t slot) {
     // Read back now (its world matrix is fresh), so the next move reports again.

@@ -69,7 +69,10 @@ class Transform;
 class PhysicsIndexAccess {
 public:
     static void Moved(Transform& transform);
+    // A clean root's translation changed (its world matrix already holds the new one).
+    static void Translated(Transform& transform);
     static void Watch(Transform& transform, std::uint32_t slot);
+    static std::uint32_t AxesVersion(const Transform& transform);
 };
 
 // Queries go through a uniform grid per layer (over x and z), built on the first query after colliders came, went
@@ -79,8 +82,8 @@ class Physics {
 public:
     // Active, enabled colliders on the masked layers that reach into the sphere, in creation order.
     // The list is one buffer reused by every call: copy it before querying again while iterating.
-    // A collider's shape fields (center, size, radius) are read when it is indexed or moves: after changing them
-    // on a collider that stays where it is, call SyncColliders.
+    // A collider's shape fields (center, size, radius) are read when it is indexed and when its transform turns or
+    // scales (plain moves shift what was read): after changing them, call SyncColliders.
     static const std::vector<Collider*>& OverlapSphere(Vector3 center, float radius,
                                                       std::uint32_t layerMask = LayerMask::kEverything);
     // Every live collider, in creation order.

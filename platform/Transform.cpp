@@ -56,6 +56,7 @@ void Transform::Recompute() const {
 void Transform::MarkDirty(Stale level) {
     if (stale_ >= level) return;  // its descendants are at least as stale already
     if (stale_ == Stale::None) NoteMoved();
+    if (level == Stale::All) ++axesVersion_;
     stale_ = level;
     MarkChildrenDirty(level);
 }
@@ -67,9 +68,7 @@ void Transform::MarkChildrenDirty(Stale level) {
 }
 
 void Transform::NoteMoved() {
-    if (!colliderWatch_ || moveNoted_) return;
-    moveNoted_ = true;
-    PhysicsIndexAccess::Moved(*this);
+    if (colliderWatch_) PhysicsIndexAccess::Moved(*this);
 }
 
 Quaternion Transform::rotation() const {
@@ -89,7 +88,7 @@ void Transform::SetLocalPosition(Vector3 position) {
     if (parent_ == nullptr && stale_ == Stale::None) {
         // A root's move is its translation and nothing else; written through, so a read after it costs nothing.
         world_.t = position;
-        NoteMoved();
+        if (colliderWatch_) PhysicsIndexAccess::Translated(*this);
         MarkChildrenDirty(Stale::Translation);
         return;
     }

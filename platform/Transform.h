@@ -115,6 +115,7 @@ private:
     friend class PhysicsIndexAccess;
     std::uint32_t colliderSlot_ = 0;  // where the index lists it (checked by address before use)
     bool colliderWatch_ = false;
+    std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
     bool moveNoted_ = false;
 };
 

@@ -54,6 +54,15 @@ TEST_F(PhysicsIndexTest, MovedCollidersAreFoundWhereTheyAreNow) {
     test.world().Find("b6")->transform().SetPosition({-60, 0, 0});
     EXPECT_TRUE(Near({-50, 0, 0}).empty());
     EXPECT_EQ(Near({-60, 0, 0}), std::vector<std::string>{"b6"});
+    // Moves around a newcomer (the index is rebuilt at the next query) and around a turn.
+    test.world().Find("b7")->transform().SetPosition({0, 0, 50});
+    Ball("new", {0, 0, 60});
+    test.world().Find("b7")->transform().SetPosition({0, 0, 55});
+    EXPECT_EQ(Near({0, 0, 55}), std::vector<std::string>{"b7"});
+    test.world().Find("b7")->transform().SetEulerAngles({0, 45, 0});
+    test.world().Find("b7")->transform().SetPosition({0, 0, 58});
+    EXPECT_EQ(Near({0, 0, 58}), std::vector<std::string>{"b7"});
+    EXPECT_EQ(Near({0, 0, 60}), std::vector<std::string>{"new"});
 }
 
 TEST_F(PhysicsIndexTest, AParentsMoveTurnOrScaleCarriesItsChildColliders) {
@@ -92,17 +101,19 @@ TEST_F(PhysicsIndexTest, OrderStaysCreationOrderAsCollidersComeGoAndChangeLayers
     EXPECT_EQ(Near({0, 0, 0}, 1, "Guest"), std::vector<std::string>{"b7"});
 }
 
-TEST_F(PhysicsIndexTest, ShapeChangesOfACollidersThatStaysAreSeenAfterASync) {
+TEST_F(PhysicsIndexTest, ShapeChangesAreSeenAfterASync) {
     GameObject& ball = Ball("ball", {0, 0, 0}, 0.5f);
     Ball("other", {30, 0, 0});
     EXPECT_TRUE(Near({3, 0, 0}, 0.1f).empty());
     ball.GetComponent<SphereCollider>()->radius = 3.0f;
     Physics::SyncColliders();
     EXPECT_EQ(Near({3, 0, 0}, 0.1f), std::vector<std::string>{"ball"});
-    // A move reads the shape too.
+    // Then moves carry the new shape along.
     ball.GetComponent<SphereCollider>()->center = {0, 0, 10};
+    Physics::SyncColliders();
     ball.transform().SetPosition({0, 0, 1});
     EXPECT_EQ(Near({0, 0, 14}, 0.1f), std::vector<std::string>{"ball"});
+    EXPECT_TRUE(Near({0, 0, 4}, 0.1f).empty());
 }
 
 }  // namespace
