@@ -432,6 +432,12 @@ bool NavigationSystem::Build() {
     cfg.detailSampleDist = s.cellSize * 6;
     cfg.detailSampleMaxError = s.cellHeight;
 
+    // And how they are made: a change of the build's own constants makes the cache stale too.
+    for (int v : {cfg.walkableHeight, cfg.walkableClimb, cfg.walkableRadius, cfg.maxEdgeLen, cfg.minRegionArea,
+                  cfg.mergeRegionArea, cfg.maxVertsPerPoly, cfg.borderSize, kMaxLayersPerTile})
+        key.Value(v);
+    for (float v : {cfg.maxSimplificationError, cfg.detailSampleDist, cfg.detailSampleMaxError}) key.Value(v);
+
     int gridW = 0, gridH = 0;
     rcCalcGridSize(bmin, bmax, cfg.cs, &gridW, &gridH);
     const int tilesX = (gridW + cfg.tileSize - 1) / cfg.tileSize;
