@@ -161,6 +161,7 @@ struct NavigationSystem::Impl {
     int walking = 0;
     bool buildFailed = false;
     bool fromCache = false;  // the last build took its layers from the cache file
+    std::string pendingCache;  // a build's cache file held back (writeCache off)
     bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
 
     bool Nearest(Vector3 p, const float* extents, dtPolyRef& ref, float* out) const {
@@ -312,6 +313,20 @@ NavCacheRead NavCacheParse(std::string_view file, std::uint64_t key, int maxTile
 }  // namespace
 
 bool NavigationSystem::builtFromCache() const { return impl_->fromCache; }
+
+bool NavigationSystem::KeepPendingCache() {
+    Impl& d = *impl_;
+    if (d.pendingCache.empty() || cacheFile.empty()) return false;
+    std::string error;
+    const bool written = fs::AtomicWrite(cacheFile, d.pendingCache, &error);
+    if (!written) {
+        std::string message = "Navigation: cannot keep the navmesh cache: ";
+        message += error;
+        Log::Warning(message);
+    }
+    d.pendingCache.clear();
+    return written;
+}
 
 bool NavigationSystem::built() const { return impl_->navMesh != nullptr; }
 
@@ -536,7 +551,8 @@ bool NavigationSystem::Build() {
     rcContext ctx(false);
     const int triangleCount = soup.count();
     std::vector<std::string> baked;  // the layers made here, for the cache
-    const bool bake = !cacheFile.empty() && writeCache;
+    const bool bake = !cacheFile.empty();
+    d.pendingCache.clear();
     for (int tz = 0; tz < tilesZ && ok && !d.fromCache; ++tz) {
         for (int tx = 0; tx < tilesX && ok; ++tx) {
             rcConfig tcfg = cfg;
@@ -637,11 +653,8 @@ bool NavigationSystem::Build() {
     }
     d.buildFailed = false;
     if (bake && !d.fromCache) {
-        if (std::string error; !fs::AtomicWrite(cacheFile, NavCacheWrite(key.value, baked), &error)) {
-            std::string message = "Navigation: cannot keep the navmesh cache: ";
-            message += error;
-            Log::Warning(message);
-        }
+        d.pendingCache = NavCacheWrite(key.value, baked);
+        if (writeCache) KeepPendingCache();
     }
     // Obstacles that were carving carve again in the next update; walkers rejoin there too.
     return true;

@@ -130,6 +130,10 @@ platform::Json GameRunner::Finish() {
     if (!finished_) {
         finished_ = true;
         if (Main* main = FindMain()) main->OnApplicationQuit();
+        // A folder the game saved into keeps the navmesh built at the start too.
+        std::error_code ec;
+        if (!std::filesystem::is_empty(options_.EffectiveDataDir(), ec) && !ec)
+            platform::NavigationSystem::Of(game_->world()).KeepPendingCache();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double sim = game_->world().time().unscaledTime;

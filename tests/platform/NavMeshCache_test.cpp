@@ -127,16 +127,24 @@ TEST_F(NavMeshCacheTest, ADamagedFileIsAWarningThenARebuild) {
     }
 }
 
-TEST_F(NavMeshCacheTest, WithoutAFileNameOrWithWritingOffNothingIsKept) {
+TEST_F(NavMeshCacheTest, WithoutAFileNameNothingIsKeptWithWritingOffOnlyWhenAsked) {
     nav().cacheFile.clear();
     ASSERT_TRUE(nav().Build());
     EXPECT_FALSE(nav().builtFromCache());
     EXPECT_FALSE(std::filesystem::exists(file_));
 
+    EXPECT_FALSE(nav().KeepPendingCache()) << "nothing to keep without a file name";
+
     nav().cacheFile = file_;
     nav().writeCache = false;
     ASSERT_TRUE(nav().Build());
     EXPECT_FALSE(std::filesystem::exists(file_));
+    // Held back until asked for.
+    EXPECT_TRUE(nav().KeepPendingCache());
+    EXPECT_FALSE(nav().KeepPendingCache()) << "kept once";
+    ASSERT_TRUE(nav().Build());
+    EXPECT_TRUE(nav().builtFromCache());
+    std::filesystem::remove(file_);
     // Writing off still reads a file that is there.
     nav().writeCache = true;
     ASSERT_TRUE(nav().Build());

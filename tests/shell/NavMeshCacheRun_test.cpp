@@ -42,8 +42,19 @@ protected:
 TEST_F(NavMeshCacheRunTest, AFreshFolderGetsNoCacheASavedOneKeepsItAndTheNextRunTakesIt) {
     EXPECT_FALSE(StartFromCache());
     EXPECT_FALSE(std::filesystem::exists(CacheFile())) << "a fresh folder stays empty";
+    {
+        // A run into whose folder the game saved keeps the navmesh it built when it finishes.
+        GameRunner runner(Options());
+        ASSERT_EQ(runner.Start(), "");
+        EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+        shelltest::StoreGuideRecord(dataDir, shelltest::kGuideAfterSendWine);
+        runner.Finish();
+        EXPECT_TRUE(std::filesystem::exists(CacheFile()));
+    }
+    EXPECT_TRUE(StartFromCache());
 
-    shelltest::StoreGuideRecord(dataDir, shelltest::kGuideAfterSendWine);
+    // A folder with saves but no cache gets one at the start.
+    std::filesystem::remove(CacheFile());
     EXPECT_FALSE(StartFromCache());
     EXPECT_TRUE(std::filesystem::exists(CacheFile()));
     EXPECT_TRUE(StartFromCache());
