@@ -1,12 +1,19 @@
 // One frame of the full bar: every seat unlocked and busy with guests walking, drinking and dancing; once with
-// the guests served by the bench itself (no staff), once with every waiter and cashier hired.
+// the guests served by the bench itself (no staff), once with every waiter and cashier hired; once in a bigger bar
+// with more dance rows and some 800 guests. Every frame benchmark counts the allocations it makes per frame.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <new>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
@@ -24,11 +31,117 @@
 #include "service/WineSystem.h"
 #include "shell/GameRunner.h"
 
+// Every allocation of the process is counted, to see that steady play makes none.
+namespace {
+std::atomic<std::uint64_t> gBarBenchAllocations{0};
+
+void* BarBenchAllocate(std::size_t size) {
+    gBarBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void* BarBenchAllocateAligned(std::size_t size, std::align_val_t align) {
+    gBarBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t alignment = static_cast<std::size_t>(align);
+    const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+    if (void* p = std::aligned_alloc(alignment, rounded)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return BarBenchAllocate(size); }
+void* operator new[](std::size_t size) { return BarBenchAllocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gBarBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    gBarBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size, std::align_val_t align) { return BarBenchAllocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return BarBenchAllocateAligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
 namespace {
 
-std::string BarBenchResDir() {
+std::string BarBenchShippedResDir() {
     if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
     return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
+}
+
+std::string BarBenchResDir() { return BarBenchShippedResDir(); }
+
+// Rows of extra dance seats over the bar's floor (guests pass through one another, so they may stand among the
+// tables), off the walls, the counter and the checkout desk. The seats after the shipped fifty are numbered on.
+int BarBenchAddDanceRows(nlohmann::ordered_json& scene, int rows) {
+    nlohmann::ordered_json* bar = nullptr;
+    for (auto& object : scene["objects"])
+        if (object["name"] == "Bar") bar = &object;
+    if (bar == nullptr) return 0;
+    nlohmann::ordered_json* seats = nullptr;
+    for (auto& child : (*bar)["children"])
+        if (child["name"] == "DanceSeats") seats = &child;
+    if (seats == nullptr) return 0;
+    nlohmann::ordered_json* refs = nullptr;
+    for (auto& component : (*bar)["components"])
+        if (component["type"] == "Bar") refs = &component["danceSeats"];
+    if (refs == nullptr) return 0;
+    const nlohmann::ordered_json model = (*seats)["children"][0];
+    struct Keep {
+        float minX, maxX, minZ, maxZ;
+    };
+    const Keep blocked[] = {{-7.3f, 3.3f, -9.3f, -7.3f}, {0.7f, 4.3f, 7.4f, 9.4f}};
+    int id = static_cast<int>((*seats)["children"].size());
+    for (int row = 0; row < rows; ++row) {
+        const float z = -9.0f + 1.0f * static_cast<float>(row);
+        for (int column = 0; column < 27; ++column) {
+            const float x = -10.6f + 0.8f * static_cast<float>(column);
+            bool free = true;
+            for (const Keep& k : blocked) free = free && !(x > k.minX && x < k.maxX && z > k.minZ && z < k.maxZ);
+            if (!free) continue;
+            nlohmann::ordered_json seat = model;
+            ++id;
+            seat["name"] = "DanceSeat" + std::to_string(id);
+            seat["position"] = {x, 0.0f, z};
+            seat["components"][0]["TemplateId"] = id;
+            seat["components"][0]["matchingUnlockSwitch"] = nullptr;
+            seat["components"][0]["matchingObj"] = nullptr;
+            (*seats)["children"].push_back(seat);
+            refs->push_back("Bar/DanceSeats/DanceSeat" + std::to_string(id));
+        }
+    }
+    return id;
+}
+
+// A resource folder beside the shipped one whose bar has the extra dance rows; everything else links back.
+std::string BarBenchBigResDir(int rows, int& danceSeats) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = BarBenchShippedResDir();
+    const fs::path root = fs::temp_directory_path() / "nightcap-bar-bench-big-res";
+    fs::remove_all(root);
+    fs::create_directories(root / "Scenes");
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+        if (entry.path().filename() == "Scenes") continue;
+        fs::create_directory_symlink(fs::absolute(entry.path()), root / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(shipped / "Scenes")) {
+        if (entry.path().filename() == "Bar.json") continue;
+        fs::create_symlink(fs::absolute(entry.path()), root / "Scenes" / entry.path().filename());
+    }
+    std::ifstream in(shipped / "Scenes" / "Bar.json");
+    nlohmann::ordered_json scene = nlohmann::ordered_json::parse(in);
+    danceSeats = BarBenchAddDanceRows(scene, rows);
+    std::ofstream(root / "Scenes" / "Bar.json") << scene.dump();
+    return root.string();
 }
 
 std::string BarBenchPart(int count) {
@@ -41,7 +154,7 @@ std::string BarBenchPart(int count) {
 }
 
 // A finished tutorial with the whole bar unlocked.
-void BarBenchPrepare(const std::string& dataDir) {
+void BarBenchPrepare(const std::string& dataDir, int danceSeats) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
     auto store = platform::KeyValueStore::Open(dataDir);
@@ -49,19 +162,20 @@ void BarBenchPrepare(const std::string& dataDir) {
                      R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
                      R"("UpgradePlayer":2,"UpgradeWorker":2})");
     store->SetString("WINE_SEAT", BarBenchPart(51));
-    store->SetString("DANCE_SEAT", BarBenchPart(50));
+    store->SetString("DANCE_SEAT", BarBenchPart(danceSeats));
     store->SetString("WINE", BarBenchPart(3));
     store->SetString("PLOT", BarBenchPart(5));
 }
 
-std::unique_ptr<GameRunner> BarBenchStart(const std::string& name) {
+std::unique_ptr<GameRunner> BarBenchStart(const std::string& name, std::string resDir = BarBenchResDir(),
+                                          int danceSeats = 50) {
     LaunchOptions options;
     options.headless = true;
-    options.resDir = BarBenchResDir();
+    options.resDir = std::move(resDir);
     options.dataDir = (std::filesystem::temp_directory_path() / name).string();
     options.language = "en";
     options.seed = 7;
-    BarBenchPrepare(options.dataDir);
+    BarBenchPrepare(options.dataDir, danceSeats);
     options.Check();
     auto runner = std::make_unique<GameRunner>(options);
     if (!runner->Start().empty()) return nullptr;
@@ -109,7 +223,9 @@ void BarBenchHireEveryone() {
     }
 }
 
-void BarBenchCounters(benchmark::State& state, GameRunner& runner) {
+void BarBenchCounters(benchmark::State& state, GameRunner& runner, std::uint64_t allocations) {
+    state.counters["allocsPerFrame"] = benchmark::Counter(static_cast<double>(allocations),
+                                                          benchmark::Counter::kAvgIterations);
     state.counters["guests"] = static_cast<double>(GuestManager::instance().guests.size());
     state.counters["walking"] =
         static_cast<double>(platform::NavigationSystem::Of(runner.game().world()).walkingAgentCount());
@@ -132,15 +248,43 @@ void BM_BarFrameGuests(benchmark::State& state) {
         BarBenchCollect();
         runner->StepFrame();
     }
+    const std::uint64_t before = gBarBenchAllocations.load();
     for (auto _ : state) {
         BarBenchFillSeats();
         BarBenchServe();
         BarBenchCollect();
         runner->StepFrame();
     }
-    BarBenchCounters(state, *runner);
+    BarBenchCounters(state, *runner, gBarBenchAllocations.load() - before);
 }
 BENCHMARK(BM_BarFrameGuests)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// The bigger bar: 18 more rows of dance seats, some 550 seats and 800 guests.
+void BM_BarFrameBigBar(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    int danceSeats = 0;
+    const std::string resDir = BarBenchBigResDir(18, danceSeats);
+    auto runner = BarBenchStart("nightcap-bar-bench-big", resDir, danceSeats);
+    if (runner == nullptr) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
+        BarBenchFillSeats();
+        BarBenchServe();
+        BarBenchCollect();
+        runner->StepFrame();
+    }
+    const std::uint64_t before = gBarBenchAllocations.load();
+    for (auto _ : state) {
+        BarBenchFillSeats();
+        BarBenchServe();
+        BarBenchCollect();
+        runner->StepFrame();
+    }
+    BarBenchCounters(state, *runner, gBarBenchAllocations.load() - before);
+}
+BENCHMARK(BM_BarFrameBigBar)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 void BM_BarFrameFullService(benchmark::State& state) {
     platform::Log::SetEcho(false);
@@ -155,13 +299,38 @@ void BM_BarFrameFullService(benchmark::State& state) {
         BarBenchCollect();
         runner->StepFrame();
     }
+    const std::uint64_t before = gBarBenchAllocations.load();
     for (auto _ : state) {
         BarBenchFillSeats();
         BarBenchCollect();
         runner->StepFrame();
     }
-    BarBenchCounters(state, *runner);
+    BarBenchCounters(state, *runner, gBarBenchAllocations.load() - before);
 }
 BENCHMARK(BM_BarFrameFullService)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// An hour of the full bar left to itself (every waiter and cashier hired, nobody at the controls but the bench's
+// collecting round), as simulated seconds per real second.
+void BM_BarUnattendedHour(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    auto runner = BarBenchStart("nightcap-bar-bench-hour");
+    if (runner == nullptr) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    BarBenchHireEveryone();
+    constexpr int kFrames = 60 * 60 * 60;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            BarBenchFillSeats();
+            BarBenchCollect();
+            runner->StepFrame();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["realTimeFactor"] = 3600.0 / seconds;
+    }
+}
+BENCHMARK(BM_BarUnattendedHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "shell/GameRunner.h"
 
@@ -16,11 +17,11 @@ std::string ResDir() {
     return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
 }
 
-LaunchOptions BenchOptions() {
+LaunchOptions BenchOptions(const char* folder = "nightcap-startup-bench") {
     LaunchOptions options;
     options.headless = true;
     options.resDir = ResDir();
-    options.dataDir = (std::filesystem::temp_directory_path() / "nightcap-startup-bench").string();
+    options.dataDir = (std::filesystem::temp_directory_path() / folder).string();
     options.language = "en";
     options.Check();
     return options;
@@ -44,6 +45,31 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     std::filesystem::remove_all(options.dataDir);
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMicrosecond);
+
+// A returning player's start: the data folder holds a save, so the navmesh comes from the layers kept there.
+void BM_StartupToFirstFrameWithSaves(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    const LaunchOptions options = BenchOptions("nightcap-startup-bench-saved");
+    std::filesystem::remove_all(options.dataDir);
+    std::filesystem::create_directories(options.dataDir);
+    platform::KeyValueStore::Open(options.dataDir)
+        ->SetString("Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,)"
+                             R"("GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})");
+    for (auto _ : state) {
+        auto runner = std::make_unique<GameRunner>(options);
+        if (!runner->Start().empty()) {
+            state.SkipWithError("the run did not start");
+            break;
+        }
+        runner->StepFrame();
+        benchmark::DoNotOptimize(runner->frames());
+        state.PauseTiming();
+        runner.reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(options.dataDir);
+}
+BENCHMARK(BM_StartupToFirstFrameWithSaves)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessFrame(benchmark::State& state) {
     platform::Log::SetEcho(false);

@@ -131,6 +131,7 @@ void Animator::SetController(AnimatorController controller) {
     for (const auto& s : controller_.states) stateHashes_.push_back(StringToHash(s));
     plainForValues_ = static_cast<std::size_t>(-1);
     Enter(controller_.states.empty() ? -1 : controller_.entry);
+    unsettled_ = true;
 }
 
 Animator::Value* Animator::Find(int hash) {
@@ -148,6 +149,8 @@ const Animator::Value* Animator::Find(int hash) const {
 }
 
 Animator::Value* Animator::FindOrAdd(int hash, AnimatorParameterType type) {
+    // Only setters come here: whatever they write is looked at in the next evaluation.
+    unsettled_ = true;
     if (Value* v = Find(hash)) return v;
     if (controller_.parameters.empty()) {
         values_.push_back(Value{hash, type, 0, false});
@@ -237,7 +240,7 @@ bool Animator::Applies(const AnimatorController::Transition& transition) const {
                        [this](const AnimatorController::Condition& c) { return Holds(c); });
 }
 
-void Animator::TakeTransitionsWithoutTriggers() {
+bool Animator::TakeTransitionsWithoutTriggers() {
     // Parameters only ever get added (a type never changes), so the list holds until the count changes.
     if (plainForValues_ != values_.size()) {
         plainForValues_ = values_.size();
@@ -251,7 +254,7 @@ void Animator::TakeTransitionsWithoutTriggers() {
             if (!usesTrigger) plainTransitions_.push_back(i);
         }
     }
-    if (plainTransitions_.empty()) return;
+    if (plainTransitions_.empty()) return true;
     // Bounded by the state count, so conditions that hold both ways cannot spin.
     for (std::size_t step = 0; step < controller_.states.size(); ++step) {
         const AnimatorController::Transition* taken = nullptr;
@@ -262,14 +265,17 @@ void Animator::TakeTransitionsWithoutTriggers() {
                 break;
             }
         }
-        if (taken == nullptr) return;
+        if (taken == nullptr) return true;
         Enter(taken->to);
     }
+    return std::none_of(plainTransitions_.begin(), plainTransitions_.end(),
+                        [this](std::size_t index) { return Applies(controller_.transitions[index]); });
 }
 
 void Animator::Evaluate(float dt) {
     stateTime_ += dt;
-    TakeTransitionsWithoutTriggers();
+    if (!unsettled_) return;
+    bool settled = TakeTransitionsWithoutTriggers();
     setTriggers_.clear();
     for (std::size_t i = 0; i < values_.size(); ++i) {
         if (values_[i].type == AnimatorParameterType::Trigger && values_[i].flag) setTriggers_.push_back(i);
@@ -288,11 +294,12 @@ void Animator::Evaluate(float dt) {
                 if (v->type == AnimatorParameterType::Trigger) v->flag = false;
             }
             Enter(transition.to);
-            TakeTransitionsWithoutTriggers();
+            settled = TakeTransitionsWithoutTriggers();
             break;
         }
         trigger.flag = false;
     }
+    unsettled_ = !settled;
 }
 
 void Animator::BindFields(FieldBinder& binder) { binder.Field("controller", controllerPath); }

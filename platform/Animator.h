@@ -94,6 +94,7 @@ public:
     bool IsInState(std::string_view name) const { return stateHash_ == StringToHash(name); }
 
     // Runs the transitions as above and advances the state time by dt; LateUpdate calls it with the frame's time.
+    // Nothing depends on time, so the transitions are only looked at after a parameter or the machine changed.
     void Evaluate(float dt);
 
     // Scene setting "controller": resource path of the controller's JSON, loaded on Awake.
@@ -117,7 +118,8 @@ private:
     bool Holds(const AnimatorController::Condition& condition) const;
     void Enter(int state);
     bool Applies(const AnimatorController::Transition& transition) const;
-    void TakeTransitionsWithoutTriggers();
+    // False when it stopped at the step bound with a transition still applying.
+    bool TakeTransitionsWithoutTriggers();
 
     AnimatorController controller_;
     std::vector<int> stateHashes_;
@@ -131,6 +133,8 @@ private:
     // Transitions that test no trigger, in table order; found again whenever parameters were added.
     std::vector<std::size_t> plainTransitions_;
     std::size_t plainForValues_ = static_cast<std::size_t>(-1);
+    // A parameter or the machine changed since the last evaluation, or that one stopped short of a settled state.
+    bool unsettled_ = true;
 };
 
 }  // namespace platform

@@ -26,7 +26,7 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }  // its GameObject's, kept at attach: read every frame
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -59,6 +59,7 @@ private:
     void RefreshActivation();
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool activeState_ = false;  // OnEnable ran and OnDisable did not yet

@@ -10,6 +10,7 @@ namespace platform {
 GameObject::GameObject(CreateKey, World& world, std::string name) : world_(&world), name_(std::move(name)) {
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = this;
+    transform->transform_ = transform.get();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
 }
@@ -30,9 +31,20 @@ void GameObject::UpdateHierarchyActivity(std::vector<Component*>& touched) {
 }
 
 void GameObject::ApplyHierarchyActivity() {
-    std::vector<Component*> touched;  // local: hooks below may change activity again
+    // A list per depth: hooks below may change activity again.
+    World& world = *world_;
+    const std::size_t depth = world.activityDepth_;
+    if (world.activityLists_.size() <= depth) world.activityLists_.emplace_back();
+    std::vector<Component*>& touched = world.activityLists_[depth];
+    touched.clear();
     UpdateHierarchyActivity(touched);
-    for (Component* c : touched) c->RefreshActivation();
+    struct Nesting {
+        World& world;
+        explicit Nesting(World& w) : world(w) { ++world.activityDepth_; }
+        ~Nesting() { --world.activityDepth_; }
+    } nesting(world);
+    for (std::size_t i = 0; i < touched.size(); ++i) touched[i]->RefreshActivation();
+    touched.clear();
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
@@ -42,6 +54,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component) {
 
 Component& GameObject::Attach(std::unique_ptr<Component> component, bool awake) {
     component->gameObject_ = this;
+    component->transform_ = transform_;
     Component& added = *component;
     components_.push_back(std::move(component));
     ++world_->hierarchyVersion_;

@@ -71,6 +71,8 @@ private:
     int crowdIndex_ = -1;                 // crowd steering only
     // Path following: the planned corners, the one walked towards, and the speed reached.
     std::vector<Vector3> corners_;
+    // cornersAfter_[i]: the path's length from corner i to its end, so the distance left costs one step.
+    std::vector<float> cornersAfter_;
     std::size_t nextCorner_ = 0;
     float currentSpeed_ = 0;
     // The heading it turned to last and the rotation that left it with, so a straight walk does not turn anew.

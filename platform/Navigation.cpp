@@ -3,6 +3,7 @@
 #include "platform/Navigation.h"
 
 #include "platform/EngineContext.h"
+#include "platform/FileSystem.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -16,8 +17,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"
@@ -125,7 +129,12 @@ float YawRadians(Quaternion rotation) {
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 // Path followers measure their way across the floor: heights only follow the corners.
-float NavFlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+// In double, as hypotf itself works, for the same figures without its call.
+float NavFlatDistance(Vector3 a, Vector3 b) {
+    const double dx = static_cast<double>(a.x - b.x);
+    const double dz = static_cast<double>(a.z - b.z);
+    return static_cast<float>(std::sqrt(dx * dx + dz * dz));
+}
 
 }  // namespace
 
@@ -151,6 +160,8 @@ struct NavigationSystem::Impl {
     std::vector<NavMeshAgent*> byCrowdIndex;
     int walking = 0;
     bool buildFailed = false;
+    bool fromCache = false;  // the last build took its layers from the cache file
+    std::string pendingCache;  // a build's cache file held back (writeCache off)
     bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
 
     bool Nearest(Vector3 p, const float* extents, dtPolyRef& ref, float* out) const {
@@ -198,6 +209,123 @@ NavigationSystem::~NavigationSystem() {
         obstacle->carved_ = false;
         obstacle->ref_ = 0;
     }
+}
+
+namespace {
+
+// The baked layers' file: magic, key, tile count, each tile's size and bytes, then a checksum of all before it.
+constexpr char kNavCacheMagic[8] = {'N', 'C', 'N', 'A', 'V', 'C', '0', '1'};
+
+struct NavHash {
+    std::uint64_t value = 1469598103934665603ull;
+    void Bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void Value(T v) {
+        Bytes(&v, sizeof v);
+    }
+};
+
+template <typename T>
+void NavPut(std::string& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T>
+bool NavGet(std::string_view& in, T& v) {
+    if (in.size() < sizeof v) return false;
+    std::memcpy(&v, in.data(), sizeof v);
+    in.remove_prefix(sizeof v);
+    return true;
+}
+
+std::uint64_t NavChecksum(std::string_view bytes) {
+    NavHash h;
+    h.Bytes(bytes.data(), bytes.size());
+    return h.value;
+}
+
+std::string NavCacheWrite(std::uint64_t key, const std::vector<std::string>& tiles) {
+    std::string out(kNavCacheMagic, sizeof kNavCacheMagic);
+    NavPut(out, key);
+    NavPut(out, static_cast<std::uint32_t>(tiles.size()));
+    for (const std::string& tile : tiles) {
+        NavPut(out, static_cast<std::uint32_t>(tile.size()));
+        out += tile;
+    }
+    NavPut(out, NavChecksum(out));
+    return out;
+}
+
+enum class NavCacheRead { Ok, Damaged, Stale };
+
+// Checks the whole file before anything is used: sizes are never trusted past the bytes that are there.
+NavCacheRead NavCacheParse(std::string_view file, std::uint64_t key, int maxTiles, std::vector<std::string_view>& tiles,
+                           std::string& why) {
+    tiles.clear();
+    constexpr std::size_t kFixed = sizeof kNavCacheMagic + sizeof(std::uint64_t) * 2 + sizeof(std::uint32_t);
+    if (file.size() < kFixed || std::memcmp(file.data(), kNavCacheMagic, sizeof kNavCacheMagic) != 0) {
+        why = "not a navmesh cache";
+        return NavCacheRead::Damaged;
+    }
+    std::uint64_t stored = 0;
+    std::string_view tail = file.substr(file.size() - sizeof stored);
+    NavGet(tail, stored);
+    std::string_view in = file.substr(0, file.size() - sizeof stored);
+    if (NavChecksum(in) != stored) {
+        why = "checksum mismatch";
+        return NavCacheRead::Damaged;
+    }
+    in.remove_prefix(sizeof kNavCacheMagic);
+    std::uint64_t fileKey = 0;
+    std::uint32_t count = 0;
+    NavGet(in, fileKey);
+    NavGet(in, count);
+    if (fileKey != key) return NavCacheRead::Stale;
+    if (count > static_cast<std::uint32_t>(maxTiles)) {
+        why = "too many tiles";
+        return NavCacheRead::Damaged;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t size = 0;
+        if (!NavGet(in, size) || size > in.size() || size < sizeof(dtTileCacheLayerHeader)) {
+            why = "a tile runs past the end";
+            return NavCacheRead::Damaged;
+        }
+        dtTileCacheLayerHeader header{};
+        std::memcpy(&header, in.data(), sizeof header);
+        if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION) {
+            why = "a tile has a wrong header";
+            return NavCacheRead::Damaged;
+        }
+        tiles.push_back(in.substr(0, size));
+        in.remove_prefix(size);
+    }
+    if (!in.empty()) {
+        why = "bytes after the last tile";
+        return NavCacheRead::Damaged;
+    }
+    return NavCacheRead::Ok;
+}
+
+}  // namespace
+
+bool NavigationSystem::builtFromCache() const { return impl_->fromCache; }
+
+bool NavigationSystem::KeepPendingCache() {
+    Impl& d = *impl_;
+    if (d.pendingCache.empty() || cacheFile.empty()) return false;
+    std::string error;
+    const bool written = fs::AtomicWrite(cacheFile, d.pendingCache, &error);
+    if (!written) {
+        std::string message = "Navigation: cannot keep the navmesh cache: ";
+        message += error;
+        Log::Warning(message);
+    }
+    d.pendingCache.clear();
+    return written;
 }
 
 bool NavigationSystem::built() const { return impl_->navMesh != nullptr; }
@@ -285,6 +413,21 @@ bool NavigationSystem::Build() {
     }
     bmax[1] += s.agentHeight;  // room above the highest floor
 
+    // What the layers are made of: the cache holds for the same floors, statics and settings only.
+    NavHash key;
+    key.Value(std::uint32_t{1});  // layout of what follows
+    key.Bytes(soup.vertices.data(), soup.vertices.size() * sizeof(float));
+    key.Bytes(soup.areas.data(), soup.areas.size());
+    for (const Footprint& f : footprints) {
+        key.Bytes(f.verts, sizeof f.verts);
+        key.Value(f.hmin);
+        key.Value(f.hmax);
+    }
+    for (float v : {s.agentRadius, s.agentHeight, s.agentClimb, s.maxSlopeDegrees, s.cellSize, s.cellHeight})
+        key.Value(v);
+    key.Value(s.tileCells);
+    key.Value(DT_TILECACHE_VERSION);
+
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -303,6 +446,12 @@ bool NavigationSystem::Build() {
     cfg.height = cfg.tileSize + cfg.borderSize * 2;
     cfg.detailSampleDist = s.cellSize * 6;
     cfg.detailSampleMaxError = s.cellHeight;
+
+    // And how they are made: a change of the build's own constants makes the cache stale too.
+    for (int v : {cfg.walkableHeight, cfg.walkableClimb, cfg.walkableRadius, cfg.maxEdgeLen, cfg.minRegionArea,
+                  cfg.mergeRegionArea, cfg.maxVertsPerPoly, cfg.borderSize, kMaxLayersPerTile})
+        key.Value(v);
+    for (float v : {cfg.maxSimplificationError, cfg.detailSampleDist, cfg.detailSampleMaxError}) key.Value(v);
 
     int gridW = 0, gridH = 0;
     rcCalcGridSize(bmin, bmax, cfg.cs, &gridW, &gridH);
@@ -346,10 +495,65 @@ bool NavigationSystem::Build() {
         return false;
     }
 
+    d.fromCache = false;
+    bool ok = true;
+    if (!cacheFile.empty() && fs::Exists(cacheFile)) {
+        const std::optional<std::string> file = fs::ReadFile(cacheFile);
+        std::vector<std::string_view> tiles;
+        std::string why = "unreadable";
+        const NavCacheRead read =
+            file ? NavCacheParse(*file, key.value, tcp.maxTiles, tiles, why) : NavCacheRead::Damaged;
+        if (read == NavCacheRead::Ok) {
+            for (std::string_view tile : tiles) {
+                auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+                if (data == nullptr) {
+                    ok = false;
+                    break;
+                }
+                std::memcpy(data, tile.data(), tile.size());
+                if (dtStatusFailed(d.tileCache->addTile(data, static_cast<int>(tile.size()),
+                                                         DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+                    dtFree(data);
+                    ok = false;
+                    break;
+                }
+            }
+            if (ok) {
+                d.fromCache = true;
+            } else {
+                why = "its tiles do not fit";
+            }
+        }
+        if (!d.fromCache) {
+            if (read != NavCacheRead::Stale) {
+                std::string message = "Navigation: the navmesh cache '";
+                message += cacheFile;
+                message += "' is damaged (";
+                message += why;
+                message += "); building anew";
+                Log::Warning(message);
+            }
+            // Tiles taken before the fault go with a fresh cache.
+            d.tileCache.reset(dtAllocTileCache());
+            d.navMesh.reset(dtAllocNavMesh());
+            ok = d.tileCache && d.navMesh &&
+                 dtStatusSucceed(d.tileCache->init(&tcp, &d.allocator, &d.compressor, &d.meshProcess)) &&
+                 dtStatusSucceed(d.navMesh->init(&nmp));
+            if (!ok) {
+                Log::Error("Navigation: tile cache set-up failed");
+                d.navMesh.reset();
+                d.tileCache.reset();
+                return false;
+            }
+        }
+    }
+
     rcContext ctx(false);
     const int triangleCount = soup.count();
-    bool ok = true;
-    for (int tz = 0; tz < tilesZ && ok; ++tz) {
+    std::vector<std::string> baked;  // the layers made here, for the cache
+    const bool bake = !cacheFile.empty();
+    d.pendingCache.clear();
+    for (int tz = 0; tz < tilesZ && ok && !d.fromCache; ++tz) {
         for (int tx = 0; tx < tilesX && ok; ++tx) {
             rcConfig tcfg = cfg;
             tcfg.bmin[0] = bmin[0] + static_cast<float>(tx) * tileWorld;
@@ -404,8 +608,10 @@ bool NavigationSystem::Build() {
                 unsigned char* data = nullptr;
                 int dataSize = 0;
                 ok = dtStatusSucceed(dtBuildTileCacheLayer(&d.compressor, &header, layer.heights, layer.areas,
-                                                           layer.cons, &data, &dataSize)) &&
-                     dtStatusSucceed(d.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
+                                                           layer.cons, &data, &dataSize));
+                if (ok && bake)
+                    baked.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(dataSize));
+                ok = ok && dtStatusSucceed(d.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
                 if (!ok && data != nullptr) dtFree(data);
             }
         }
@@ -446,6 +652,10 @@ bool NavigationSystem::Build() {
         d.byCrowdIndex.assign(static_cast<std::size_t>(s.maxWalkingAgents), nullptr);
     }
     d.buildFailed = false;
+    if (bake && !d.fromCache) {
+        d.pendingCache = NavCacheWrite(key.value, baked);
+        if (writeCache) KeepPendingCache();
+    }
     // Obstacles that were carving carve again in the next update; walkers rejoin there too.
     return true;
 }
@@ -492,6 +702,8 @@ bool NavigationSystem::PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3
     int cornerCount = 0;
     d.query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
     if (cornerCount == 0) return false;
+    // Room for a typical path at once, so that an agent's later plans reuse it.
+    out.reserve(std::max<std::size_t>(out.size() + static_cast<std::size_t>(cornerCount), 16));
     for (int i = 0; i < cornerCount; ++i) out.push_back(ToVector(&corners[i * 3]));
     result = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
     return true;
@@ -671,11 +883,7 @@ float NavigationSystem::AgentRemaining(const NavMeshAgent& agent) const {
         if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
             return NavFlatDistance(here, agent.pathEnd_);
         }
-        float length = NavFlatDistance(here, agent.corners_[agent.nextCorner_]);
-        for (std::size_t i = agent.nextCorner_ + 1; i < agent.corners_.size(); ++i) {
-            length += NavFlatDistance(agent.corners_[i - 1], agent.corners_[i]);
-        }
-        return length;
+        return NavFlatDistance(here, agent.corners_[agent.nextCorner_]) + agent.cornersAfter_[agent.nextCorner_];
     }
     if (agent.crowdIndex_ < 0 || !d.crowd) return Vector3::Distance(here, agent.pathEnd_);
     const dtCrowdAgent* a = const_cast<dtCrowd&>(*d.crowd).getAgent(agent.crowdIndex_);
@@ -977,6 +1185,14 @@ void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
     }
     agent.pathStatus_ = status;
     agent.pathEnd_ = agent.corners_.back();
+    const std::vector<Vector3>& corners = agent.corners_;
+    agent.cornersAfter_.reserve(corners.capacity());
+    agent.cornersAfter_.resize(corners.size());
+    float after = 0;
+    for (std::size_t i = corners.size(); i-- > 0;) {
+        agent.cornersAfter_[i] = after;
+        if (i > 0) after += NavFlatDistance(corners[i - 1], corners[i]);
+    }
     // The first corner is its own position snapped onto the navmesh: only a walker clearly off the navmesh walks
     // there first, the others head for the next corner at once.
     const Vector3 start = agent.corners_.front();
@@ -997,7 +1213,9 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
         float speed = agent.speed;
         if (agent.acceleration > 0) {
             speed = std::min(speed, agent.currentSpeed_ + agent.acceleration * dt);
-            speed = std::min(speed, std::sqrt(2 * agent.acceleration * (remaining - stop)));
+            // Braking only matters near the end: far from it the root is plainly above the speed, so skip it.
+            const float room = 2 * agent.acceleration * (remaining - stop);
+            if (!(room > speed * speed * 1.001f)) speed = std::min(speed, std::sqrt(room));
         }
         speed = std::max(speed, 0.0f);
         float budget = std::min(speed * dt, remaining - stop);

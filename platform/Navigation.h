@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Math.h"
@@ -54,6 +55,16 @@ public:
     NavigationSystem& operator=(const NavigationSystem&) = delete;
 
     NavMeshBuildSettings settings;  // read by Build
+    // Where Build keeps the baked tile layers (empty: none kept). Keyed by a hash of the floors, statics and
+    // settings: a missing, damaged (a warning) or stale file is rebuilt from scratch and written anew.
+    std::string cacheFile;
+    // Whether a build from scratch writes cacheFile at once (a fresh data folder stays empty until the game saves);
+    // if not, the layers are kept until KeepPendingCache writes them.
+    bool writeCache = true;
+    // Writes the layers of a build from scratch that were held back; false when there were none or it failed.
+    bool KeepPendingCache();
+    // Whether the last Build took its layers from cacheFile.
+    bool builtFromCache() const;
 
     // (Re)builds from the world's active floors and statics; walkers and carving obstacles carry over.
     // False, with an error log, when there is no floor or Recast fails.

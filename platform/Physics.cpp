@@ -31,6 +31,43 @@ struct PhysicsLayerBuckets {
 
 }  // namespace
 
+// One layer's colliders (creation order) in a uniform grid over x and z. Cell coordinates are clamped to the
+// grid, so a collider outside the area it was built over sits in the border cells and is still found.
+struct PhysicsLayerIndex {
+    enum class Shape : unsigned char { Box, Sphere, Other };
+    struct Entry {
+        Vector3 lo, hi;                   // world box, padded a little so that touching is never missed
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells it is in
+        Shape shape = Shape::Other;
+        // The exact box around the world translation it was read at, while the transform's axes stay the same
+        // (only translations since): a move then shifts it without reading the collider again.
+        Vector3 anchor, relativeLo, relativeHi;
+        std::uint32_t axesVersion = 0;
+    };
+    std::vector<Collider*> members;
+    std::vector<std::uint64_t> creation;     // the members' creation indices, never reused, to match a rebuild's
+    std::vector<const Transform*> transforms;  // the members' transforms, compared by address only
+    std::vector<Entry> entries;
+    std::vector<Entry> scratch;
+    std::vector<std::vector<std::uint32_t>> cells;
+    std::vector<std::uint32_t> stamps;
+    std::uint32_t stamp = 0;
+    float originX = 0, originZ = 0, inverseCell = 1;
+    int columns = 0, rows = 0;
+};
+
+// Which layer entry a watched transform's collider is, grouped by transform; each transform knows its first slot.
+struct PhysicsWatch {
+    const Transform* transform;
+    std::uint32_t layer;
+    std::uint32_t index;
+};
+
+struct PhysicsMove {
+    const Transform* transform;  // compared by address only: it may be gone
+    std::uint32_t slot;
+};
+
 // The layer names and the colliders of one game.
 struct PhysicsState {
     LayerTable layers;
@@ -40,6 +77,12 @@ struct PhysicsState {
     std::uint64_t registryVersion = 0;  // changes whenever a collider comes or goes
     PhysicsLayerBuckets buckets;
     std::vector<Collider*> results;
+    std::array<PhysicsLayerIndex, 32> index;
+    std::vector<PhysicsWatch> watches;
+    std::vector<PhysicsMove> moved;  // reported since the last query
+    std::vector<const Transform*> movedSorted;
+    std::vector<std::uint32_t> candidates;
+    bool indexValid = false;
 };
 PLATFORM_DEFINE_ENGINE_STATE(PhysicsState)
 
@@ -49,10 +92,166 @@ PhysicsState& CurrentPhysics() { return EngineContext::Current().physics(); }
 LayerTable& Layers() { return CurrentPhysics().layers; }
 std::vector<Collider*>& Registry() { return CurrentPhysics().colliders; }
 
-PhysicsLayerBuckets& FreshLayerBuckets() {
+float MaxAbs(Vector3 v) {
+    const float x = std::fabs(v.x), y = std::fabs(v.y), z = std::fabs(v.z);
+    return x > y ? (x > z ? x : z) : (y > z ? y : z);
+}
+
+// The collider's world box: exact for boxes and spheres, then padded by a hair for rounding.
+PhysicsLayerIndex::Shape PhysicsShapeOf(const Collider& collider) {
+    if (dynamic_cast<const BoxCollider*>(&collider) != nullptr) return PhysicsLayerIndex::Shape::Box;
+    if (dynamic_cast<const SphereCollider*>(&collider) != nullptr) return PhysicsLayerIndex::Shape::Sphere;
+    return PhysicsLayerIndex::Shape::Other;
+}
+
+void PhysicsBounds(const Collider& collider, const Transform& t, PhysicsLayerIndex::Entry& entry) {
+    const Matrix3x4& m = t.localToWorldMatrix();
+    const Vector3 c = m.MultiplyPoint(collider.center);
+    Vector3 half;
+    if (entry.shape == PhysicsLayerIndex::Shape::Box) {
+        const auto* box = static_cast<const BoxCollider*>(&collider);
+        const Vector3 h{std::fabs(box->size.x) * 0.5f, std::fabs(box->size.y) * 0.5f, std::fabs(box->size.z) * 0.5f};
+        half = {std::fabs(m.c0.x) * h.x + std::fabs(m.c1.x) * h.y + std::fabs(m.c2.x) * h.z,
+                std::fabs(m.c0.y) * h.x + std::fabs(m.c1.y) * h.y + std::fabs(m.c2.y) * h.z,
+                std::fabs(m.c0.z) * h.x + std::fabs(m.c1.z) * h.y + std::fabs(m.c2.z) * h.z};
+    } else if (entry.shape == PhysicsLayerIndex::Shape::Sphere) {
+        const auto* sphere = static_cast<const SphereCollider*>(&collider);
+        const float r = std::fabs(sphere->radius) * MaxAbs(t.lossyScale());
+        half = {r, r, r};
+    } else {
+        const float huge = 1e30f;
+        half = {huge, huge, huge};
+    }
+    const float pad = 1e-4f + 1e-4f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + half.x + half.y + half.z);
+    half += Vector3{pad, pad, pad};
+    entry.lo = c - half;
+    entry.hi = c + half;
+    entry.anchor = m.t;
+    entry.relativeLo = entry.lo - m.t;
+    entry.relativeHi = entry.hi - m.t;
+    entry.axesVersion = PhysicsIndexAccess::AxesVersion(t);
+}
+
+int PhysicsCell(float value, float origin, float inverseCell, int count) {
+    const float f = (value - origin) * inverseCell;
+    if (!(f > 0)) return 0;  // NaN too
+    if (f >= static_cast<float>(count - 1)) return count - 1;
+    return static_cast<int>(f);
+}
+
+void PhysicsInsert(PhysicsLayerIndex& layer, std::uint32_t i) {
+    PhysicsLayerIndex::Entry& e = layer.entries[i];
+    e.x0 = PhysicsCell(e.lo.x, layer.originX, layer.inverseCell, layer.columns);
+    e.x1 = PhysicsCell(e.hi.x, layer.originX, layer.inverseCell, layer.columns);
+    e.z0 = PhysicsCell(e.lo.z, layer.originZ, layer.inverseCell, layer.rows);
+    e.z1 = PhysicsCell(e.hi.z, layer.originZ, layer.inverseCell, layer.rows);
+    for (int z = e.z0; z <= e.z1; ++z)
+        for (int x = e.x0; x <= e.x1; ++x) layer.cells[static_cast<std::size_t>(z * layer.columns + x)].push_back(i);
+}
+
+void PhysicsErase(PhysicsLayerIndex& layer, std::uint32_t i) {
+    const PhysicsLayerIndex::Entry& e = layer.entries[i];
+    for (int z = e.z0; z <= e.z1; ++z) {
+        for (int x = e.x0; x <= e.x1; ++x) {
+            auto& cell = layer.cells[static_cast<std::size_t>(z * layer.columns + x)];
+            auto it = std::find(cell.begin(), cell.end(), i);
+            if (it != cell.end()) {
+                *it = cell.back();
+                cell.pop_back();
+            }
+        }
+    }
+}
+
+// A moved collider's new exact box (nowLo, nowHi): it is kept in a box with some room around it, so small steps inside
+// that change nothing; a step out of it gets a new roomy box and, when that spans other cells, new cells.
+void PhysicsPlace(PhysicsLayerIndex& layer, std::uint32_t index, Vector3 nowLo, Vector3 nowHi) {
+    PhysicsLayerIndex::Entry& entry = layer.entries[index];
+    if (nowLo.x >= entry.lo.x && nowLo.y >= entry.lo.y && nowLo.z >= entry.lo.z && nowHi.x <= entry.hi.x &&
+        nowHi.y <= entry.hi.y && nowHi.z <= entry.hi.z)
+        return;
+    constexpr float kRoom = 0.5f;
+    const Vector3 lo = nowLo - Vector3{kRoom, kRoom, kRoom};
+    const Vector3 hi = nowHi + Vector3{kRoom, kRoom, kRoom};
+    const int x0 = PhysicsCell(lo.x, layer.originX, layer.inverseCell, layer.columns);
+    const int x1 = PhysicsCell(hi.x, layer.originX, layer.inverseCell, layer.columns);
+    const int z0 = PhysicsCell(lo.z, layer.originZ, layer.inverseCell, layer.rows);
+    const int z1 = PhysicsCell(hi.z, layer.originZ, layer.inverseCell, layer.rows);
+    if (x0 == entry.x0 && x1 == entry.x1 && z0 == entry.z0 && z1 == entry.z1) {
+        entry.lo = lo;
+        entry.hi = hi;
+        return;
+    }
+    PhysicsErase(layer, index);
+    entry.lo = lo;
+    entry.hi = hi;
+    PhysicsInsert(layer, index);
+}
+
+// Rebuilds a layer for its new members; the world boxes of members it had before and that did not move since
+// (moved is sorted) are kept, the others read.
+void PhysicsBuildLayer(PhysicsLayerIndex& layer, const std::vector<Collider*>& members,
+                       const std::vector<const Transform*>& moved) {
+    layer.scratch.clear();
+    std::size_t old = 0;
+    for (Collider* collider : members) {
+        while (old < layer.creation.size() && layer.creation[old] < collider->creationIndex()) ++old;
+        const bool kept = old < layer.creation.size() && layer.creation[old] == collider->creationIndex() &&
+                          !std::binary_search(moved.begin(), moved.end(), layer.transforms[old]);
+        if (kept) {
+            layer.scratch.push_back(layer.entries[old]);
+        } else {
+            layer.scratch.emplace_back();
+            layer.scratch.back().shape = PhysicsShapeOf(*collider);
+            PhysicsBounds(*collider, collider->transform(), layer.scratch.back());
+        }
+    }
+    layer.entries.swap(layer.scratch);
+    layer.members = members;
+    layer.creation.clear();
+    layer.transforms.clear();
+    for (Collider* collider : members) {
+        layer.creation.push_back(collider->creationIndex());
+        layer.transforms.push_back(&collider->transform());
+    }
+    layer.stamps.assign(members.size(), 0);
+    layer.stamp = 0;
+    for (auto& cell : layer.cells) cell.clear();
+    if (members.empty()) return;
+    float minX = 1e30f, minZ = 1e30f, maxX = -1e30f, maxZ = -1e30f, sizes = 0;
+    int finite = 0;
+    for (const auto& e : layer.entries) {
+        const float w = std::max(e.hi.x - e.lo.x, e.hi.z - e.lo.z);
+        if (!(w < 1e6f)) continue;  // boundless: the border cells take it
+        minX = std::min(minX, e.lo.x);
+        minZ = std::min(minZ, e.lo.z);
+        maxX = std::max(maxX, e.hi.x);
+        maxZ = std::max(maxZ, e.hi.z);
+        sizes += w;
+        ++finite;
+    }
+    if (finite == 0) minX = minZ = maxX = maxZ = 0;
+    // Cells about twice a typical collider, at most 64 a side.
+    const float extent = std::max({maxX - minX, maxZ - minZ, 1e-3f});
+    const float typical = finite > 0 ? sizes / static_cast<float>(finite) : extent;
+    const float cell = std::max({typical * 2, extent / 64, 1e-3f});
+    layer.originX = minX;
+    layer.originZ = minZ;
+    layer.inverseCell = 1 / cell;
+    layer.columns = std::clamp(static_cast<int>((maxX - minX) / cell) + 1, 1, 64);
+    layer.rows = std::clamp(static_cast<int>((maxZ - minZ) / cell) + 1, 1, 64);
+    const std::size_t count = static_cast<std::size_t>(layer.columns * layer.rows);
+    if (layer.cells.size() < count) layer.cells.resize(count);
+    for (std::uint32_t i = 0; i < members.size(); ++i) PhysicsInsert(layer, i);
+}
+
+// The index, brought up to date: rebuilt when colliders came, went or changed layers (or were asked to be read
+// again), otherwise the moved ones are placed anew.
+PhysicsState& FreshIndex() {
     PhysicsState& physics = CurrentPhysics();
     PhysicsLayerBuckets& buckets = physics.buckets;
-    if (buckets.registryVersion != physics.registryVersion || buckets.layerChanges != GameObject::layerChanges()) {
+    if (!physics.indexValid || buckets.registryVersion != physics.registryVersion ||
+        buckets.layerChanges != GameObject::layerChanges()) {
         for (auto& list : buckets.lists) list.clear();
         for (Collider* collider : physics.colliders) {
             const std::uint32_t bit = collider->layerBit();
@@ -60,13 +259,64 @@ PhysicsLayerBuckets& FreshLayerBuckets() {
         }
         buckets.registryVersion = physics.registryVersion;
         buckets.layerChanges = GameObject::layerChanges();
+        // Reported moves may name transforms gone since: compared by address only, never read.
+        if (!physics.indexValid) {
+            for (auto& layer : physics.index) layer.creation.clear();  // nothing kept
+        }
+        physics.movedSorted.clear();
+        for (const PhysicsMove& move : physics.moved) physics.movedSorted.push_back(move.transform);
+        std::sort(physics.movedSorted.begin(), physics.movedSorted.end());
+        physics.watches.clear();
+        for (std::size_t layer = 0; layer < buckets.lists.size(); ++layer) {
+            const auto& members = buckets.lists[layer];
+            if (members.empty() && physics.index[layer].members.empty()) continue;
+            PhysicsBuildLayer(physics.index[layer], members, physics.movedSorted);
+            for (std::uint32_t i = 0; i < members.size(); ++i)
+                physics.watches.push_back({&members[i]->transform(), static_cast<std::uint32_t>(layer), i});
+        }
+        physics.moved.clear();
+        std::stable_sort(physics.watches.begin(), physics.watches.end(),
+                         [](const PhysicsWatch& a, const PhysicsWatch& b) { return a.transform < b.transform; });
+        // Every indexed transform is read now: the next move of each is reported again.
+        for (std::uint32_t slot = 0; slot < physics.watches.size(); ++slot) {
+            if (slot > 0 && physics.watches[slot - 1].transform == physics.watches[slot].transform) continue;
+            PhysicsIndexAccess::Watch(const_cast<Transform&>(*physics.watches[slot].transform), slot);
+        }
+        physics.indexValid = true;
+        return physics;
     }
-    return buckets;
+    if (physics.moved.empty()) return physics;
+    for (const PhysicsMove& move : physics.moved) {
+        const std::size_t first = move.slot;
+        if (first >= physics.watches.size() || physics.watches[first].transform != move.transform) continue;
+        PhysicsIndexAccess::Watch(const_cast<Transform&>(*move.transform), move.slot);
+        for (std::size_t w = first; w < physics.watches.size() && physics.watches[w].transform == move.transform;
+             ++w) {
+            const PhysicsWatch& watch = physics.watches[w];
+            PhysicsLayerIndex& layer = physics.index[watch.layer];
+            PhysicsLayerIndex::Entry& entry = layer.entries[watch.index];
+            PhysicsLayerIndex::Entry now = entry;
+            const Transform& moved = *move.transform;
+            if (PhysicsIndexAccess::AxesVersion(moved) == entry.axesVersion) {
+                // Translated only: the same box, where the translation is now (padding covers the rounding).
+                const Vector3 t = moved.localToWorldMatrix().t;
+                now.lo = t + entry.relativeLo;
+                now.hi = t + entry.relativeHi;
+            } else {
+                PhysicsBounds(*layer.members[watch.index], moved, now);
+                entry.anchor = now.anchor;
+                entry.relativeLo = now.relativeLo;
+                entry.relativeHi = now.relativeHi;
+                entry.axesVersion = now.axesVersion;
+            }
+            PhysicsPlace(layer, watch.index, now.lo, now.hi);
+        }
+    }
+    physics.moved.clear();
+    return physics;
 }
 
 std::vector<Collider*>& ResultBuffer() { return CurrentPhysics().results; }
-
-float MaxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 }  // namespace
 
@@ -152,12 +402,41 @@ void BoxCollider::BindFields(FieldBinder& binder) {
 const std::vector<Collider*>& Physics::OverlapSphere(Vector3 center, float radius, std::uint32_t layerMask) {
     std::vector<Collider*>& results = ResultBuffer();
     results.clear();
-    PhysicsLayerBuckets& buckets = FreshLayerBuckets();
+    PhysicsState& physics = FreshIndex();
+    const float reach = std::max(radius, 0.0f);
+    const Vector3 lo{center.x - reach, center.y - reach, center.z - reach};
+    const Vector3 hi{center.x + reach, center.y + reach, center.z + reach};
+    std::vector<std::uint32_t>& candidates = physics.candidates;
     int layersHit = 0;
     for (std::uint32_t rest = layerMask; rest != 0; rest &= rest - 1) {
-        const std::size_t layer = static_cast<std::size_t>(std::countr_zero(rest));
+        PhysicsLayerIndex& layer = physics.index[static_cast<std::size_t>(std::countr_zero(rest))];
+        if (layer.members.empty()) continue;
+        if (++layer.stamp == 0) {  // wrapped: every mark is stale
+            std::fill(layer.stamps.begin(), layer.stamps.end(), 0u);
+            layer.stamp = 1;
+        }
+        const int x0 = PhysicsCell(lo.x, layer.originX, layer.inverseCell, layer.columns);
+        const int x1 = PhysicsCell(hi.x, layer.originX, layer.inverseCell, layer.columns);
+        const int z0 = PhysicsCell(lo.z, layer.originZ, layer.inverseCell, layer.rows);
+        const int z1 = PhysicsCell(hi.z, layer.originZ, layer.inverseCell, layer.rows);
+        candidates.clear();
+        for (int z = z0; z <= z1; ++z) {
+            for (int x = x0; x <= x1; ++x) {
+                for (std::uint32_t i : layer.cells[static_cast<std::size_t>(z * layer.columns + x)]) {
+                    if (layer.stamps[i] == layer.stamp) continue;
+                    layer.stamps[i] = layer.stamp;
+                    const PhysicsLayerIndex::Entry& e = layer.entries[i];
+                    if (e.lo.x > hi.x || e.hi.x < lo.x || e.lo.y > hi.y || e.hi.y < lo.y || e.lo.z > hi.z ||
+                        e.hi.z < lo.z)
+                        continue;
+                    candidates.push_back(i);
+                }
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
         const std::size_t before = results.size();
-        for (Collider* collider : buckets.lists[layer]) {
+        for (std::uint32_t i : candidates) {
+            Collider* collider = layer.members[i];
             if (!collider->isActiveAndEnabled()) continue;  // a pending destroy still counts until the frame ends
             if (collider->IntersectsSphere(center, radius)) results.push_back(collider);
         }
@@ -172,5 +451,47 @@ const std::vector<Collider*>& Physics::OverlapSphere(Vector3 center, float radiu
 }
 
 const std::vector<Collider*>& Physics::AllColliders() { return Registry(); }
+
+void Physics::SyncColliders() { CurrentPhysics().indexValid = false; }
+
+void PhysicsIndexAccess::Moved(Transform& transform) {
+    if (transform.moveNoted_) return;
+    transform.moveNoted_ = true;
+    CurrentPhysics().moved.push_back({&transform, transform.colliderSlot_});
+}
+
+void PhysicsIndexAccess::Translated(Transform& transform) {
+    // Placed at once while the transform is at hand: a clean root whose axes are as they were when read. Anything
+    // else (an index to be rebuilt, turned axes) waits for the next query.
+    if (transform.moveNoted_) return;
+    PhysicsState& physics = CurrentPhysics();
+    const std::size_t first = transform.colliderSlot_;
+    if (!physics.indexValid || physics.buckets.registryVersion != physics.registryVersion ||
+        physics.buckets.layerChanges != GameObject::layerChanges() || first >= physics.watches.size() ||
+        physics.watches[first].transform != &transform) {
+        Moved(transform);
+        return;
+    }
+    const Vector3 t = transform.world_.t;
+    for (std::size_t w = first; w < physics.watches.size() && physics.watches[w].transform == &transform; ++w) {
+        const PhysicsWatch& watch = physics.watches[w];
+        PhysicsLayerIndex& layer = physics.index[watch.layer];
+        const PhysicsLayerIndex::Entry& entry = layer.entries[watch.index];
+        if (entry.axesVersion != transform.axesVersion_) {
+            Moved(transform);
+            return;
+        }
+        PhysicsPlace(layer, watch.index, t + entry.relativeLo, t + entry.relativeHi);
+    }
+}
+
+std::uint32_t PhysicsIndexAccess::AxesVersion(const Transform& transform) { return transform.axesVersion_; }
+
+void PhysicsIndexAccess::Watch(Transform& transform, std::uint32_t slot) {
+    // Read back now (its world matrix is fresh), so the next move reports again.
+    transform.colliderWatch_ = true;
+    transform.colliderSlot_ = slot;
+    transform.moveNoted_ = false;
+}
 
 }  // namespace platform

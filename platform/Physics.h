@@ -63,14 +63,33 @@ public:
     void BindFields(FieldBinder& binder) override;
 };
 
+class Transform;
+
+// The index's side door into Transform: a watched transform reports its first move after each read-back.
+class PhysicsIndexAccess {
+public:
+    static void Moved(Transform& transform);
+    // A clean root's translation changed (its world matrix already holds the new one).
+    static void Translated(Transform& transform);
+    static void Watch(Transform& transform, std::uint32_t slot);
+    static std::uint32_t AxesVersion(const Transform& transform);
+};
+
+// Queries go through a uniform grid per layer (over x and z), built on the first query after colliders came, went
+// or changed layers, and updated for the colliders whose transforms moved since. The grid holds each collider's
+// world box; an exact test runs only for those whose box meets the query's.
 class Physics {
 public:
     // Active, enabled colliders on the masked layers that reach into the sphere, in creation order.
     // The list is one buffer reused by every call: copy it before querying again while iterating.
+    // A collider's shape fields (center, size, radius) are read when it is indexed and when its transform turns or
+    // scales (plain moves shift what was read): after changing them, call SyncColliders.
     static const std::vector<Collider*>& OverlapSphere(Vector3 center, float radius,
                                                       std::uint32_t layerMask = LayerMask::kEverything);
     // Every live collider, in creation order.
     static const std::vector<Collider*>& AllColliders();
+    // Reads every collider's shape and placement afresh at the next query.
+    static void SyncColliders();
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Physics.h"
 #include "platform/World.h"
 
 namespace platform {
@@ -32,6 +33,13 @@ Matrix3x4 Matrix3x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale) {
 }
 
 void Transform::Recompute() const {
+    if (parent_ != nullptr) parent_->childrenStale_ = Stale::None;  // this child is fresh again
+    if (stale_ == Stale::Translation) {
+        // Rotation and scale of this one and its ancestors are as cached: only the translation follows.
+        world_.t = parent_ != nullptr ? parent_->WorldMatrix().MultiplyPoint(localPosition_) : localPosition_;
+        stale_ = Stale::None;
+        return;
+    }
     const Matrix3x4 local = Matrix3x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_ != nullptr) {
         world_ = parent_->WorldMatrix() * local;
@@ -42,28 +50,49 @@ void Transform::Recompute() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    dirty_ = false;
+    stale_ = Stale::None;
 }
 
-void Transform::MarkDirty() {
-    if (dirty_) return;  // its descendants are dirty already
-    dirty_ = true;
-    for (Transform* child : children_) child->MarkDirty();
+void Transform::MarkDirty(Stale level) {
+    if (stale_ >= level) return;  // its descendants are at least as stale already
+    if (stale_ == Stale::None) NoteMoved();
+    if (level == Stale::All) ++axesVersion_;
+    stale_ = level;
+    MarkChildrenDirty(level);
+}
+
+void Transform::MarkChildrenDirty(Stale level) {
+    if (childrenStale_ >= level) return;
+    for (Transform* child : children_) child->MarkDirty(level);
+    childrenStale_ = level;
+}
+
+void Transform::NoteMoved() {
+    if (colliderWatch_) PhysicsIndexAccess::Moved(*this);
 }
 
 Quaternion Transform::rotation() const {
-    if (dirty_) Recompute();
+    if (parent_ == nullptr) return localRotation_;  // a root's world rotation is its own: nothing to recompute
+    if (stale_ == Stale::All) Recompute();
     return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-    if (dirty_) Recompute();
+    if (parent_ == nullptr) return localScale_;
+    if (stale_ == Stale::All) Recompute();
     return worldScale_;
 }
 
 void Transform::SetLocalPosition(Vector3 position) {
     localPosition_ = position;
-    MarkDirty();
+    if (parent_ == nullptr && stale_ == Stale::None) {
+        // A root's move is its translation and nothing else; written through, so a read after it costs nothing.
+        world_.t = position;
+        if (colliderWatch_) PhysicsIndexAccess::Translated(*this);
+        MarkChildrenDirty(Stale::Translation);
+        return;
+    }
+    MarkDirty(Stale::Translation);
 }
 
 void Transform::SetLocalRotation(Quaternion rotation) {

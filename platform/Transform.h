@@ -1,6 +1,7 @@
 // Position, rotation and scale of a GameObject in its parent's space, and the hierarchy of children.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -82,13 +83,20 @@ private:
     friend class GameObject;
     friend class World;
 
+    // How much of the world placement is stale: nothing, only the translation (the local position or an
+    // ancestor's translation changed), or everything.
+    enum class Stale : unsigned char { None = 0, Translation = 1, All = 2 };
+
     const Matrix3x4& WorldMatrix() const {
-        if (dirty_) Recompute();
+        if (stale_ != Stale::None) Recompute();
         return world_;
     }
     void Recompute() const;
-    void MarkDirty();
+    // Marks this subtree stale to at least `level`. A stale transform always has descendants at least as stale.
+    void MarkDirty(Stale level = Stale::All);
+    void MarkChildrenDirty(Stale level);
     void DetachFromParent();
+    void NoteMoved();
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -96,11 +104,19 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
 
-    // World placement cache; valid while !dirty_. A dirty transform always has dirty descendants.
+    // World placement cache; valid while stale_ is None.
     mutable Matrix3x4 world_{};
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_{1, 1, 1};
-    mutable bool dirty_ = true;
+    mutable Stale stale_ = Stale::All;
+    // Every child is at least this stale, so marking them again can stop here.
+    Stale childrenStale_ = Stale::None;
+    // Colliders indexed by the physics on this transform: a move is reported once until the index read it back.
+    friend class PhysicsIndexAccess;
+    std::uint32_t colliderSlot_ = 0;  // where the index lists it (checked by address before use)
+    bool colliderWatch_ = false;
+    std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
+    bool moveNoted_ = false;
 };
 
 }  // namespace platform

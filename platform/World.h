@@ -155,6 +155,10 @@ private:
     std::deque<Hook> hooks_[kFramePhaseCount];  // a deque: adding never moves a running hook
     HookId nextHookId_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
+    // Scratch lists of GameObject::ApplyHierarchyActivity, one per nesting depth (a deque keeps them in place),
+    // kept so that showing and hiding pooled objects allocates nothing.
+    std::deque<std::vector<Component*>> activityLists_;
+    std::size_t activityDepth_ = 0;
     TimeState time_;
     bool inStep_ = false;
     bool tearingDown_ = false;

@@ -13,7 +13,8 @@ void Cashier::Init() {
 }
 
 void Cashier::ScanGold() {
-    const std::uint32_t goldMask = platform::LayerMask::GetMask({"Gold"});
+    if (goldMask_ == 0) goldMask_ = platform::LayerMask::GetMask({"Gold"});
+    const std::uint32_t goldMask = goldMask_;
     // The overlap buffer is shared by every query; keep our own copy while emptying boxes.
     const auto& found = platform::Physics::OverlapSphere(transform().position(), scangeRadius, goldMask);
     scanned_.assign(found.begin(), found.end());

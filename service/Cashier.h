@@ -25,5 +25,6 @@ public:
     float scangeRadius = 2;  // scene setting: reach of the gold scan
 
 private:
+    std::uint32_t goldMask_ = 0;  // the game's layer bit, found once
     std::vector<platform::Collider*> scanned_;  // reused by every scan
 };

@@ -34,7 +34,7 @@ WineInfo WineSystem::AddWineOrder(std::int32_t guestId, PartInfo& seatInfo) {
         return open->second->wineInfo;
     }
     const WineInfo wine = winePart_->RandomWine();
-    auto order = std::make_shared<OrderInfo>(guestId, seatInfo, wine);
+    auto order = std::allocate_shared<OrderInfo>(OrderPoolAllocator<OrderInfo>(orderPool_), guestId, seatInfo, wine);
     allWineOrderInfos_.emplace(guestId, order);
     undistributedWineOrderInfos_.push_back(std::move(order));
     if (allWineOrderInfos_.size() >= 2) {

@@ -12,6 +12,7 @@
 #include "bar/UpgradePart.h"
 #include "data/PartInfo.h"
 #include "data/WineInfo.h"
+#include "service/OrderPool.h"
 
 class Worker;
 class Waiter;
@@ -32,6 +33,10 @@ public:
 
 class WineSystem {
 public:
+    using OrderMap = std::map<std::int32_t, std::shared_ptr<OrderInfo>, std::less<std::int32_t>,
+                              OrderPoolAllocator<std::pair<const std::int32_t, std::shared_ptr<OrderInfo>>>>;
+    using OrderQueue = std::deque<std::shared_ptr<OrderInfo>, OrderPoolAllocator<std::shared_ptr<OrderInfo>>>;
+
     static constexpr const char* kWineSeatTag = "WINE_SEAT";
     static constexpr const char* kWineTag = "WINE";
     static constexpr const char* kPlayerTag = "PLAYER";
@@ -74,9 +79,9 @@ public:
     PlayerPart& playerPart() { return *playerPart_; }
     CashierPart& cashierPart() { return *cashierPart_; }
     WaiterPart& waiterPart() { return *waiterPart_; }
-    const std::map<std::int32_t, std::shared_ptr<OrderInfo>>& allWineOrderInfos() const { return allWineOrderInfos_; }
+    const OrderMap& allWineOrderInfos() const { return allWineOrderInfos_; }
     // Oldest first.
-    const std::deque<std::shared_ptr<OrderInfo>>& undistributedWineOrderInfos() const {
+    const OrderQueue& undistributedWineOrderInfos() const {
         return undistributedWineOrderInfos_;
     }
     const std::vector<Waiter*>& waiters() const { return waiters_; }
@@ -90,8 +95,10 @@ private:
     std::unique_ptr<PlayerPart> playerPart_;
     std::unique_ptr<CashierPart> cashierPart_;
     std::unique_ptr<WaiterPart> waiterPart_;
-    std::map<std::int32_t, std::shared_ptr<OrderInfo>> allWineOrderInfos_;
-    std::deque<std::shared_ptr<OrderInfo>> undistributedWineOrderInfos_;
+    // Declared first: the book's containers and orders give their memory back to it.
+    std::shared_ptr<OrderPool> orderPool_ = std::make_shared<OrderPool>();
+    OrderMap allWineOrderInfos_{OrderMap::allocator_type(orderPool_)};
+    OrderQueue undistributedWineOrderInfos_{OrderQueue::allocator_type(orderPool_)};
     std::vector<Waiter*> waiters_;
     std::size_t waitIndex_ = 0;
 };

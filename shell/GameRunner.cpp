@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "data/GameConfiguration.h"
@@ -108,17 +109,21 @@ std::string GameRunner::Start() {
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
     if (FindMain() == nullptr) return "the scene Scenes/Main has no Main";
-    if (platform::Resources::Exists(kBarScene)) {
-        if (auto loaded = world.LoadScene(kBarScene); !loaded) return "cannot load the scene: " + loaded.error;
-        // The floor is known now; building here keeps the first frame of play free of it.
-        platform::NavigationSystem::Of(world).Build();
-    } else {
-        platform::Log::Warning("no Scenes/Bar in the resources: the bar is not built");
-    }
-
     const std::string data = options_.EffectiveDataDir();
     if (std::string error; !platform::fs::CreateDirectories(data, &error)) {
         return "cannot make the data folder '" + data + "': " + error;
+    }
+    if (platform::Resources::Exists(kBarScene)) {
+        if (auto loaded = world.LoadScene(kBarScene); !loaded) return "cannot load the scene: " + loaded.error;
+        // The floor is known now; building here keeps the first frame of play free of it. The baked layers are
+        // kept in the data folder, once it holds anything: a fresh folder stays empty until the game saves.
+        auto& navigation = platform::NavigationSystem::Of(world);
+        navigation.cacheFile = data + "/navmesh.cache";
+        std::error_code ec;
+        navigation.writeCache = !std::filesystem::is_empty(data, ec) && !ec;
+        navigation.Build();
+    } else {
+        platform::Log::Warning("no Scenes/Bar in the resources: the bar is not built");
     }
     return {};
 }
@@ -140,6 +145,10 @@ platform::Json GameRunner::Finish() {
     if (!finished_) {
         finished_ = true;
         if (Main* main = FindMain()) main->OnApplicationQuit();
+        // A folder the game saved into keeps the navmesh built at the start too.
+        std::error_code ec;
+        if (!std::filesystem::is_empty(options_.EffectiveDataDir(), ec) && !ec)
+            platform::NavigationSystem::Of(game_->world()).KeepPendingCache();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double sim = game_->world().time().unscaledTime;

@@ -1,0 +1,89 @@
+// World placements stay right whichever of translation, rotation and scale changed and whoever reads first.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using platform::Quaternion;
+using platform::Transform;
+using platform::Vector3;
+
+void ExpectNear(Vector3 a, Vector3 b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+class TransformStaleTest : public ::testing::Test {
+protected:
+    Transform& Make(const std::string& name, Transform* parent) {
+        Transform& t = test.world().CreateGameObject(name).transform();
+        if (parent != nullptr) t.SetParent(parent, false);
+        return t;
+    }
+    test::TestWorld test;
+};
+
+TEST_F(TransformStaleTest, MovesAfterTurnsAndTurnsAfterMovesReachTheGrandchild) {
+    Transform& root = Make("root", nullptr);
+    Transform& child = Make("child", &root);
+    Transform& leaf = Make("leaf", &child);
+    child.SetLocalPosition({1, 0, 0});
+    leaf.SetLocalPosition({0, 0, 2});
+    ExpectNear(leaf.position(), {1, 0, 2}, "at rest");
+
+    // Each step, then the leaf's world position and forward read in the two orders.
+    struct Step {
+        const char* what;
+        void (*apply)(Transform& root, Transform& child);
+        Vector3 leaf;
+        Vector3 leafForward;
+    };
+    const Step steps[] = {
+        {"root moved", [](Transform& r, Transform&) { r.SetPosition({10, 0, 0}); }, {11, 0, 2}, {0, 0, 1}},
+        {"root turned", [](Transform& r, Transform&) { r.SetEulerAngles({0, 90, 0}); }, {12, 0, -1}, {1, 0, 0}},
+        {"root moved again", [](Transform& r, Transform&) { r.SetPosition({0, 5, 0}); }, {2, 5, -1}, {1, 0, 0}},
+        {"child moved", [](Transform&, Transform& c) { c.SetLocalPosition({0, 0, 1}); }, {3, 5, 0}, {1, 0, 0}},
+        {"root scaled", [](Transform& r, Transform&) { r.SetLocalScale({2, 2, 2}); }, {6, 5, 0}, {1, 0, 0}},
+        {"root moved and child moved", [](Transform& r, Transform& c) {
+             r.SetPosition({0, 0, 0});
+             c.SetLocalPosition({0, 0, 0});
+         }, {4, 0, 0}, {1, 0, 0}},
+    };
+    for (const Step& step : steps) {
+        step.apply(root, child);
+        ExpectNear(leaf.position(), step.leaf, step.what);
+        ExpectNear(leaf.forward(), step.leafForward, step.what);
+        // Reading the parent first must not leave the leaf behind.
+        step.apply(root, child);
+        (void)child.position();
+        ExpectNear(leaf.position(), step.leaf, step.what);
+    }
+}
+
+TEST_F(TransformStaleTest, ARootReadsBackWhatWasWrittenAtOnce) {
+    Transform& root = Make("root", nullptr);
+    Transform& child = Make("child", &root);
+    child.SetLocalPosition({0, 1, 0});
+    root.SetLocalScale({1, 3, 1});
+    const Quaternion turn = Quaternion::Euler({0, 30, 0});
+    root.SetRotation(turn);
+    EXPECT_EQ(root.rotation(), turn.Normalized());
+    root.SetPosition({4, 5, 6});
+    EXPECT_EQ(root.position(), (Vector3{4, 5, 6}));
+    EXPECT_EQ(root.localToWorldMatrix().t, (Vector3{4, 5, 6}));
+    EXPECT_EQ(root.lossyScale(), (Vector3{1, 3, 1}));
+    ExpectNear(child.position(), {4, 8, 6}, "child follows the root's translation and scale");
+    // The full recompute and the translation-only update agree to the bit.
+    const Vector3 viaMove = child.position();
+    root.SetEulerAngles({0, 30, 0});
+    EXPECT_EQ(child.position(), viaMove);
+}
+
+}  // namespace
