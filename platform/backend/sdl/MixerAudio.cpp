@@ -1,6 +1,9 @@
 // The SDL2_mixer backend: one mixer channel per sounding source, clips converted to the device's format once.
 #include "platform/backend/sdl/MixerAudio.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -36,10 +39,29 @@ void MixerAudioBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_F
 
 std::unique_ptr<MixerAudioBackend> OpenDesktopAudio(std::string* warning) { return MixerAudioBackend::Open(warning); }
 
+namespace {
+// Whether this machine could have a sound device at all: a sound card, or a sound server's socket. Without either,
+// probing the real drivers only fills stderr with the sound library's own complaints.
+bool MayHaveSoundDevice() {
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    if (named != nullptr && *named != '\0') return true;
+    if (std::getenv("PULSE_SERVER") != nullptr) return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+        const std::filesystem::path dir = runtime;
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* warning) {
     std::string error;
     bool silent = false;
-    if (!OpenMixerDevice(error)) {
+    const bool mayHaveDevice = MayHaveSoundDevice();
+    if (!mayHaveDevice) error = "no sound card or sound server found";
+    if (!mayHaveDevice || !OpenMixerDevice(error)) {
         std::string line = "no audio device (";
         line += error;
         line += "): playing silently";
@@ -65,12 +87,10 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* warning)
     }
     // Opened allowing no changes: SDL converts to exactly the format asked for.
     const char* driver = SDL_GetCurrentAudioDriver();
-    std::unique_ptr<MixerAudioBackend> backend(
-        new MixerAudioBackend(kFrequency, kChannels, driver != nullptr ? driver : "", silent));
-    return backend;
+    return std::make_unique<MixerAudioBackend>(Token{}, kFrequency, kChannels, driver != nullptr ? driver : "", silent);
 }
 
-MixerAudioBackend::MixerAudioBackend(int frequency, int channels, std::string driver, bool silent)
+MixerAudioBackend::MixerAudioBackend(Token, int frequency, int channels, std::string driver, bool silent)
     : frequency_(frequency), channels_(channels), driver_(std::move(driver)), silent_(silent) {
     slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstMixChannels)));
     Mix_MasterVolume(MIX_MAX_VOLUME);

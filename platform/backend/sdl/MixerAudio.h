@@ -42,6 +42,14 @@ public:
     static constexpr int kBufferFrames = 1024;
     static constexpr int kFirstMixChannels = 16;
 
+private:
+    // Only Open makes one.
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    MixerAudioBackend(Token, int frequency, int channels, std::string driver, bool silent);
     ~MixerAudioBackend() override;
     MixerAudioBackend(const MixerAudioBackend&) = delete;
     MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
@@ -94,8 +102,6 @@ private:
         const AudioSource* owner = nullptr;
         ChunkPtr tail;  // a start part way into the clip: a view into the cached chunk's samples
     };
-
-    MixerAudioBackend(int frequency, int channels, std::string driver, bool silent);
 
     static void PostMix(void* self, std::uint8_t* stream, int length);
     Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
