@@ -43,12 +43,31 @@ void CameraMove::SetPlayer(platform::GameObject* player) {
     if (player != nullptr) transform().SetPosition(player->transform().position() + CameraDisNow());
 }
 
+float CameraMove::ScreenShapeFactor() const {
+    return static_cast<float>(ManualWidth) / static_cast<float>(ManualHeight) + 1.0f -
+           static_cast<float>(platform::Screen::width()) / static_cast<float>(platform::Screen::height());
+}
+
 void CameraMove::ChangeCamerFOV() {
     auto* camera = gameObject().GetComponent<platform::Camera>();
     if (camera == nullptr) return;
-    const float factor = static_cast<float>(ManualWidth) / static_cast<float>(ManualHeight) + 1.0f -
-                         static_cast<float>(platform::Screen::width()) / static_cast<float>(platform::Screen::height());
+    const float factor = ScreenShapeFactor();
     camera->fieldOfView *= factor;
+    fittedFactor_ = factor;
+    fittedWidth_ = platform::Screen::width();
+    fittedHeight_ = platform::Screen::height();
+}
+
+// A window can change shape while the game runs: the last fit is taken back out and made again for the new shape.
+void CameraMove::RefitToScreen() {
+    if (fittedWidth_ == 0 || (fittedWidth_ == platform::Screen::width() && fittedHeight_ == platform::Screen::height())) return;
+    auto* camera = gameObject().GetComponent<platform::Camera>();
+    const float factor = ScreenShapeFactor();
+    fittedWidth_ = platform::Screen::width();
+    fittedHeight_ = platform::Screen::height();
+    if (camera == nullptr || fittedFactor_ <= 0 || factor <= 0) return;
+    camera->fieldOfView = camera->fieldOfView / fittedFactor_ * factor;
+    fittedFactor_ = factor;
 }
 
 void CameraMove::Init(platform::GameObject* player) {
@@ -109,6 +128,7 @@ void CameraMove::OnForceMoveDone() {
 }
 
 void CameraMove::LateUpdate() {
+    RefitToScreen();
     if (GameStateHolder::instance().gameState != GameState::Play) return;
     platform::GameObject* player = LivePlayer();
     if (player == nullptr) return;

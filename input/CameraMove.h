@@ -25,6 +25,8 @@ public:
     void SetPlayer(platform::GameObject* player);
     // Scales the field of view by the screen's aspect against the reference size; multiplies each call.
     void ChangeCamerFOV();
+    // After the screen changed shape (a resized window), the last ChangeCamerFOV is made again for the new shape.
+    void RefitToScreen();
     void Init(platform::GameObject* player);
     // Pauses the game, glides to pos (+ the camera offset), holds, glides back; Play again at the end. A move
     // asked for while one runs waits for it.
@@ -46,6 +48,10 @@ public:
     std::int32_t ManualHeight = 1920;
 
 private:
+    float ScreenShapeFactor() const;
+    float fittedFactor_ = 1;
+    int fittedWidth_ = 0;  // the screen of the last fit; 0 before any
+    int fittedHeight_ = 0;
     struct QueuedMove {
         platform::Vector3 pos;
         platform::Vector3 playerPos;  // where the player stood when the move was asked for

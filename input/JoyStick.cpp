@@ -41,14 +41,22 @@ void JoyStick::Start() {
     BG = JoyStickImageAt(transform(), "BG");
     circle = BG != nullptr ? JoyStickImageAt(BG->transform(), "circle") : nullptr;
 
+    FitToScreen();
+    isinit = true;
+}
+
+// A third of the screen's width; again when the screen changed (a resized window) before the stick shows.
+void JoyStick::FitToScreen() {
+    if (fittedWidth_ == platform::Screen::width()) return;
+    fittedWidth_ = platform::Screen::width();
     widthScale = static_cast<float>(platform::Screen::width() / 3);
     if (BG != nullptr) JoyStickRectOf(*BG).sizeDelta = {widthScale, widthScale};
     if (circle != nullptr) JoyStickRectOf(*circle).sizeDelta = {widthScale / 1.5f, widthScale / 1.5f};
-    isinit = true;
 }
 
 void JoyStick::Show() {
     if (!isinit || BG == nullptr) return;
+    FitToScreen();
     if (!BG->gameObject().activeSelf()) BG->gameObject().SetActive(true);
 }
 

@@ -153,6 +153,10 @@ public:
     bool isinit = false;
     inline static const Framework::PerGame<bool, IsTouchTag> IsTouch{};
     bool OpenTouch = true;
+
+private:
+    void FitToScreen();
+    int fittedWidth_ = 0;  // the screen width widthScale was taken from
 };
 
 class JoyStickInPutManager : public JoyStick {

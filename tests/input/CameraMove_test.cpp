@@ -135,6 +135,25 @@ TEST_P(CameraFovTest, ScalesTheFieldOfViewByTheScreenShape) {
     EXPECT_NEAR(camera->fieldOfView, 40 * c.factor * c.factor, 1e-4f);
 }
 
+TEST_F(CameraMoveTest, AScreenThatChangesShapeRefitsTheFieldOfViewOnce) {
+    platform::Screen::SetSize(1080, 2400);
+    camera->fieldOfView = 40;
+    move->ChangeCamerFOV();
+    ASSERT_NEAR(camera->fieldOfView, 40 * 1.1125f, 1e-4f);
+    platform::Screen::SetSize(1536, 2048);  // the window was resized
+    w.Step(0.125f);
+    EXPECT_NEAR(camera->fieldOfView, 40 * 0.8125f, 1e-4f);
+    w.StepFrames(3);  // the same shape: nothing more
+    EXPECT_NEAR(camera->fieldOfView, 40 * 0.8125f, 1e-4f);
+}
+
+TEST_F(CameraMoveTest, WithoutAFitAResizeLeavesTheFieldOfViewAlone) {
+    camera->fieldOfView = 40;
+    platform::Screen::SetSize(1536, 2048);
+    w.Step(0.125f);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 40);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, CameraFovTest,
                          testing::Values(CameraFovCase{1080, 1920, 1.0f}, CameraFovCase{540, 960, 1.0f},
                                          CameraFovCase{1080, 2400, 1.1125f}, CameraFovCase{1536, 2048, 0.8125f}));

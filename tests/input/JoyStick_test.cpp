@@ -114,6 +114,17 @@ TEST_F(JoyStickTest, StartLaysOutBaseAndKnobFromTheScreenWidth) {
     }
 }
 
+TEST_F(JoyStickTest, AResizedScreenLaysTheStickOutAgainWhenItShows) {
+    platform::Screen::SetSize(1080, 1920);
+    JoyStickInPutManager& stick = MakeJoyStick();
+    platform::Screen::SetSize(540, 960);
+    EXPECT_FLOAT_EQ(SizeOf(stick.BG).x, 360);  // nothing changes while the stick is away
+    stick.Show();
+    EXPECT_FLOAT_EQ(JoyStick::widthScale, 180);
+    EXPECT_FLOAT_EQ(SizeOf(stick.BG).x, 180);
+    EXPECT_FLOAT_EQ(SizeOf(stick.circle).x, 120);
+}
+
 TEST_F(JoyStickTest, ShowHideAndSetPositionWaitForStart) {
     platform::GameObject& root = w.world().CreateGameObject("JoyStick");
     platform::GameObject& bg = w.world().CreateGameObject("BG", &root.transform());
