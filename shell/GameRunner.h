@@ -43,7 +43,8 @@ public:
     platform::Json Finish();
 
     // Start, frames until ShouldStop (or until *interrupt turns true), Finish, and the report written where
-    // asked. The process exit code: 0, 1 when the report could not be written, 2 when the run could not start.
+    // asked. The process exit code: 0; 1 when the report, the UI dump or an analytics line could not be written;
+    // 2 when the run could not start.
     int Run(const std::atomic<bool>* interrupt = nullptr);
     // Run after a successful Start. An exception that escapes a frame is logged, the game quits the way the app
     // quits (saving), the one-line message goes to stderr and the exit code is 1.
@@ -75,5 +76,5 @@ private:
     std::chrono::steady_clock::time_point wallStart_;
 };
 
-// Writes the report to stdout ("-") or atomically to a file; "" or the one-line error.
+// Writes the report to stdout ("-") or to a file (see platform::output::WriteFile); "" or the one-line error.
 std::string WriteRunReport(const platform::Json& report, const std::string& target);
