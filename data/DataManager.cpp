@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "framework/MyDebuger.h"
@@ -60,6 +61,23 @@ bool ReadUpgradeRow(const platform::Json& value, UpgradeData& out, std::string& 
     }
     out = data;
     return true;
+}
+
+// Why a resource that does not resolve is not there: something that is not a regular file may stand in its place.
+std::string UnresolvedTable(const std::string& path, const char* what) {
+    std::filesystem::path candidate = platform::Resources::root() / path;
+    candidate += ".json";
+    std::error_code ec;
+    if (std::filesystem::exists(candidate, ec)) {
+        std::string error;
+        if (!platform::input_file::Read(candidate.string(), &error)) return error;
+    }
+    std::string problem = path;
+    problem += ": ";
+    problem += what;
+    problem += " is missing under ";
+    problem += platform::Resources::root().generic_string();
+    return problem;
 }
 
 std::string TablePath(UpgradeType upgradeType) {
@@ -126,12 +144,7 @@ std::string DataManager::CheckTables() {
     for (const auto& [type, name] : kUpgradeTypeNames) {
         const std::string path = TablePath(type);
         const auto file = platform::Resources::ResolveFile(path);
-        if (file.empty()) {
-            std::string problem = path;
-            problem += ": the upgrade table is missing under ";
-            problem += platform::Resources::root().generic_string();
-            return problem;
-        }
+        if (file.empty()) return UnresolvedTable(path, "the upgrade table");
         std::string error;
         const auto text = platform::input_file::Read(file.string(), &error);
         if (!text) return error;
@@ -145,7 +158,7 @@ bool DataManager::LoadUpgradeData(UpgradeType upgradeType) {
     const std::string path = TablePath(upgradeType);
     const auto file = platform::Resources::ResolveFile(path);
     if (file.empty()) {
-        platform::Log::Error("Upgrade table missing: " + path + " under " + platform::Resources::root().generic_string());
+        platform::Log::Error("Upgrade table missing: " + UnresolvedTable(path, "the upgrade table"));
         return false;
     }
     std::string error;

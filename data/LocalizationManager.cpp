@@ -4,6 +4,7 @@
 #include "framework/GameContext.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -65,9 +66,18 @@ std::string ReadLanguageRow(const platform::Json& row, LanguageData& out) {
 std::optional<std::string> LanguageTableText(std::string& source, std::string& problem) {
     const auto file = platform::Resources::ResolveFile(LocalizationManager::kTablePath);
     if (file.empty()) {
-        problem = LocalizationManager::kTablePath;
-        problem += ": the language table is missing under ";
-        problem += platform::Resources::root().generic_string();
+        // Something that is not a regular file may stand in its place; say so rather than "missing".
+        std::filesystem::path candidate = platform::Resources::root() / LocalizationManager::kTablePath;
+        candidate += ".json";
+        std::error_code ec;
+        std::string error;
+        if (std::filesystem::exists(candidate, ec) && !platform::input_file::Read(candidate.string(), &error)) {
+            problem = error;
+        } else {
+            problem = LocalizationManager::kTablePath;
+            problem += ": the language table is missing under ";
+            problem += platform::Resources::root().generic_string();
+        }
         return std::nullopt;
     }
     source = file.generic_string();
