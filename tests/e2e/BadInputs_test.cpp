@@ -54,15 +54,15 @@ struct BadInputCase {
     std::vector<const char*> says;
 };
 
-void Write(const std::string& path, const std::string& text) { shelltest::WriteFile(path, text); }
+void WriteBadInput(const std::string& path, const std::string& text) { shelltest::WriteFile(path, text); }
 
 const std::vector<BadInputCase>& BadInputCases() {
     static const std::vector<BadInputCase> cases = {
-        {"LanguageNotJson", [](BadInputSetup& s) { Write(s.res + "/Res/Data/Language.json", R"([{"templateId":)"); }, 2,
+        {"LanguageNotJson", [](BadInputSetup& s) { WriteBadInput(s.res + "/Res/Data/Language.json", R"([{"templateId":)"); }, 2,
          {"%RES%/Res/Data/Language.json: not valid JSON"}},
-        {"LanguageEmpty", [](BadInputSetup& s) { Write(s.res + "/Res/Data/Language.json", ""); }, 2,
+        {"LanguageEmpty", [](BadInputSetup& s) { WriteBadInput(s.res + "/Res/Data/Language.json", ""); }, 2,
          {"%RES%/Res/Data/Language.json: not valid JSON"}},
-        {"LanguageNotArray", [](BadInputSetup& s) { Write(s.res + "/Res/Data/Language.json", R"({"templateId":1})"); },
+        {"LanguageNotArray", [](BadInputSetup& s) { WriteBadInput(s.res + "/Res/Data/Language.json", R"({"templateId":1})"); },
          2, {"%RES%/Res/Data/Language.json: not a JSON array of rows"}},
         {"LanguageMissing", [](BadInputSetup& s) { stdfs::remove(s.res + "/Res/Data/Language.json"); }, 2,
          {"Res/Data/Language: the language table is missing under %RES%"}},
@@ -78,7 +78,7 @@ const std::vector<BadInputCase>& BadInputCases() {
              std::string text = shelltest::ReadFile(file);
              const std::string row = R"({"templateId":900001,)";
              text.replace(text.find(row), row.size(), R"({"templateId":"900001",)");
-             Write(file, text);
+             WriteBadInput(file, text);
          },
          0, {R"(%RES%/Res/Data/Language.json: row 0: "templateId" must be a whole number, not "900001")"}},
         {"PriceAsText",
@@ -87,43 +87,43 @@ const std::vector<BadInputCase>& BadInputCases() {
              std::string text = shelltest::ReadFile(file);
              const std::string price = R"("upgradeGold":20,)";
              text.replace(text.find(price), price.size(), R"("upgradeGold":"20",)");
-             Write(file, text);
+             WriteBadInput(file, text);
          },
          2, {R"(%RES%/Res/Data/PlayerCapacity.json: row 0: "upgradeGold" must be a whole number of at least -1, not "20")"}},
-        {"TableEmpty", [](BadInputSetup& s) { Write(s.res + "/Res/Data/WaiterCount.json", "[]"); }, 2,
+        {"TableEmpty", [](BadInputSetup& s) { WriteBadInput(s.res + "/Res/Data/WaiterCount.json", "[]"); }, 2,
          {"%RES%/Res/Data/WaiterCount.json: no rows"}},
         {"TableTruncated",
          [](BadInputSetup& s) {
              const std::string file = s.res + "/Res/Data/WaiterMoveSpeed.json";
              const std::string text = shelltest::ReadFile(file);
-             Write(file, text.substr(0, text.size() / 2));
+             WriteBadInput(file, text.substr(0, text.size() / 2));
          },
          2, {"%RES%/Res/Data/WaiterMoveSpeed.json: not valid JSON"}},
         {"TableMissing", [](BadInputSetup& s) { stdfs::remove(s.res + "/Res/Data/CashierCount.json"); }, 2,
          {"Res/Data/CashierCount: the upgrade table is missing under %RES%"}},
         {"TableTooLarge",
          [](BadInputSetup& s) {
-             Write(s.res + "/Res/Data/PlayerMoveSpeed.json", "[" + std::string(5 * 1024 * 1024, ' ') + "]");
+             WriteBadInput(s.res + "/Res/Data/PlayerMoveSpeed.json", "[" + std::string(5 * 1024 * 1024, ' ') + "]");
          },
          2, {"%RES%/Res/Data/PlayerMoveSpeed.json' is too large"}},
         {"ShippedConfigurationMistyped",
-         [](BadInputSetup& s) { Write(s.res + "/GameConfiguration.json", R"({"saveDataWay":"0","isEncrypt":false})"); },
+         [](BadInputSetup& s) { WriteBadInput(s.res + "/GameConfiguration.json", R"({"saveDataWay":"0","isEncrypt":false})"); },
          2, {"the configuration %RES%/GameConfiguration.json: \"saveDataWay\" must be 0"}},
         {"ConfigMistyped",
          [](BadInputSetup& s) {
-             Write(s.scratch + "/config.json", R"({"isEncrypt":"no","saveDataFileName":"PlayerData.txt"})");
+             WriteBadInput(s.scratch + "/config.json", R"({"isEncrypt":"no","saveDataFileName":"PlayerData.txt"})");
              s.args.insert(s.args.end(), {"--config", s.scratch + "/config.json"});
          },
          2, {"--config '%TMP%/config.json' is not a configuration: \"isEncrypt\" must be true or false, not \"no\""}},
         {"ConfigUnknownMember",
          [](BadInputSetup& s) {
-             Write(s.scratch + "/config.json", R"({"saveDataFilename":"Other.txt"})");
+             WriteBadInput(s.scratch + "/config.json", R"({"saveDataFilename":"Other.txt"})");
              s.args.insert(s.args.end(), {"--config", s.scratch + "/config.json"});
          },
          2, {"unknown member \"saveDataFilename\""}},
         {"ConfigNotJson",
          [](BadInputSetup& s) {
-             Write(s.scratch + "/config.json", "{\"isEncrypt\":");
+             WriteBadInput(s.scratch + "/config.json", "{\"isEncrypt\":");
              s.args.insert(s.args.end(), {"--config", s.scratch + "/config.json"});
          },
          2, {"--config '%TMP%/config.json' is not a configuration: not valid JSON"}},
@@ -144,11 +144,11 @@ const std::vector<BadInputCase>& BadInputCases() {
          2, {"--script '%TMP%/script.txt' cannot be read: '%TMP%/script.txt' is a FIFO"}},
         {"ScriptTooLarge",
          [](BadInputSetup& s) {
-             Write(s.scratch + "/script.txt", std::string(5 * 1024 * 1024, '#'));
+             WriteBadInput(s.scratch + "/script.txt", std::string(5 * 1024 * 1024, '#'));
              s.args.insert(s.args.end(), {"--script", s.scratch + "/script.txt"});
          },
          2, {"'%TMP%/script.txt' is too large"}},
-        {"SceneDamaged", [](BadInputSetup& s) { Write(s.res + "/Scenes/Bar.json", R"({"objects":[{"name":)"); }, 2,
+        {"SceneDamaged", [](BadInputSetup& s) { WriteBadInput(s.res + "/Scenes/Bar.json", R"({"objects":[{"name":)"); }, 2,
          {"cannot load the scene", "%RES%/Scenes/Bar.json: not valid JSON"}},
     };
     return cases;

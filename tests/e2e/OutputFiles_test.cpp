@@ -18,7 +18,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-bool IsCharDevice(const char* path) {
+bool IsStillACharDevice(const char* path) {
     struct stat info {};
     return ::lstat(path, &info) == 0 && S_ISCHR(info.st_mode);
 }
@@ -49,7 +49,7 @@ TEST_P(OutputToAFullDevice, IsStatusOneWithOneLineAndTheDeviceStays) {
                  line.find("No space left on device") != std::string::npos;
     }
     EXPECT_TRUE(named) << run.err;
-    EXPECT_TRUE(IsCharDevice("/dev/full")) << "the device must never be replaced by a file";
+    EXPECT_TRUE(IsStillACharDevice("/dev/full")) << "the device must never be replaced by a file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, OutputToAFullDevice,

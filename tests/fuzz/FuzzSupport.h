@@ -48,7 +48,14 @@ public:
 
 private:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nightcap-fuzz-XXXXXX").string();
+        // A memory-backed folder when there is one: the store syncs every write, which on a disk would make the
+        // targets that save a hundred times slower.
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "nightcap-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("nightcap fuzz: mkdtemp");
             std::abort();

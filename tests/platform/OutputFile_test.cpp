@@ -113,17 +113,17 @@ TEST_F(OutputFileTest, LinkToADeviceWritesTheDevice) {
     EXPECT_TRUE(IsSymlink(link));
 }
 
-struct FailureCase {
+struct OutputFailureCase {
     const char* name;
     Writer writer;
     const char* path;  // under the test folder unless absolute
     const char* says;
 };
 
-class OutputFailure : public OutputFileTest, public testing::WithParamInterface<FailureCase> {};
+class OutputFailure : public OutputFileTest, public testing::WithParamInterface<OutputFailureCase> {};
 
 TEST_P(OutputFailure, IsAOneLineErrorNamingThePath) {
-    const FailureCase& c = GetParam();
+    const OutputFailureCase& c = GetParam();
     stdfs::create_directories(dir / "folder");
     stdfs::create_symlink("loop-b", dir / "loop-a");
     stdfs::create_symlink("loop-a", dir / "loop-b");
@@ -142,15 +142,15 @@ TEST_P(OutputFailure, IsAOneLineErrorNamingThePath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, OutputFailure,
-    testing::Values(FailureCase{"FullDevice", Writer::Whole, "/dev/full", "No space left on device"},
-                    FailureCase{"FullDeviceLine", Writer::Line, "/dev/full", "No space left on device"},
-                    FailureCase{"Folder", Writer::Whole, "folder", "is a folder"},
-                    FailureCase{"FolderLine", Writer::Line, "folder", "is a folder"},
-                    FailureCase{"MissingFolder", Writer::Whole, "none/out.json", "none"},
-                    FailureCase{"MissingFolderLine", Writer::Line, "none/out.json", "none"},
-                    FailureCase{"LinkLoop", Writer::Whole, "loop-a", "symbolic links"},
-                    FailureCase{"LinkLoopLine", Writer::Line, "loop-a", "symbolic links"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    testing::Values(OutputFailureCase{"FullDevice", Writer::Whole, "/dev/full", "No space left on device"},
+                    OutputFailureCase{"FullDeviceLine", Writer::Line, "/dev/full", "No space left on device"},
+                    OutputFailureCase{"Folder", Writer::Whole, "folder", "is a folder"},
+                    OutputFailureCase{"FolderLine", Writer::Line, "folder", "is a folder"},
+                    OutputFailureCase{"MissingFolder", Writer::Whole, "none/out.json", "none"},
+                    OutputFailureCase{"MissingFolderLine", Writer::Line, "none/out.json", "none"},
+                    OutputFailureCase{"LinkLoop", Writer::Whole, "loop-a", "symbolic links"},
+                    OutputFailureCase{"LinkLoopLine", Writer::Line, "loop-a", "symbolic links"}),
+    [](const testing::TestParamInfo<OutputFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OutputFileTest, FifoWithoutAReaderIsAnErrorNotAWait) {
     const std::string fifo = dir / "fifo";
