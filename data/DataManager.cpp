@@ -34,14 +34,14 @@ std::string MemberProblem(std::string_view name, const char* expected, const pla
     text += "\" must be ";
     text += expected;
     text += ", not ";
-    text += platform::json::Dump(value);
+    text += platform::json::DumpShort(value);
     return text;
 }
 
 // One row, strictly: a member of the wrong type is the problem, never a 0.
 bool ReadUpgradeRow(const platform::Json& value, UpgradeData& out, std::string& problem) {
     if (!value.is_object()) {
-        problem = "not an object but " + platform::json::Dump(value);
+        problem = "not an object but " + platform::json::DumpShort(value);
         return false;
     }
     UpgradeData data;

@@ -31,7 +31,7 @@ bool ReadConfigMember(const platform::Json& object, const char* key, const char*
         *error += "\" must be ";
         *error += expected;
         *error += ", not ";
-        *error += platform::json::Dump(*member);
+        *error += platform::json::DumpShort(*member);
     }
     return false;
 }
@@ -119,7 +119,7 @@ std::optional<GameConfiguration> GameConfiguration::FromJsonText(const std::stri
     // The save goes into the data folder under this name; a path would put it elsewhere.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos) {
-        if (error) *error = "\"saveDataFileName\" must be a plain file name, not " + platform::json::Dump(platform::Json(name));
+        if (error) *error = "\"saveDataFileName\" must be a plain file name, not " + platform::json::DumpShort(platform::Json(name));
         return std::nullopt;
     }
     return config;

@@ -40,13 +40,13 @@ std::string LanguageMemberProblem(const char* name, const char* expected, const 
     text += "\" must be ";
     text += expected;
     text += ", not ";
-    text += platform::json::Dump(value);
+    text += platform::json::DumpShort(value);
     return text;
 }
 
 // One row, strictly: "" when it is sound, else what is wrong.
 std::string ReadLanguageRow(const platform::Json& row, LanguageData& out) {
-    if (!row.is_object()) return "not an object but " + platform::json::Dump(row);
+    if (!row.is_object()) return "not an object but " + platform::json::DumpShort(row);
     const platform::Json* id = platform::json::Find(row, "templateId");
     if (id == nullptr) return "no \"templateId\"";
     LanguageData data;
