@@ -31,8 +31,9 @@ public:
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
 
-    // Applies the settings, builds the world and loads the scene; then makes the data folder. "" on success,
-    // else the one-line error (and nothing was written).
+    // Applies the settings, builds the world and loads the scene, checks the data the game runs on (the
+    // configuration, the upgrade and language tables); then makes the data folder. "" on success, else the one-line
+    // error naming the file and the problem (and nothing was written).
     std::string Start();
     // One frame of 1/fps seconds.
     void StepFrame();
