@@ -134,9 +134,11 @@ case "$cmd" in
     cmake --build build-fuzz -j "$JOBS" --target fuzz_targets
     summary=()
     status=0
-    for target in build-fuzz/tests/fuzz/fuzz_*; do
-      [ -x "$target" ] || continue
-      name=${target##*/fuzz_}
+    # The targets of the sources, so a binary left from a renamed target is not run.
+    for source in tests/fuzz/*Fuzz.cpp; do
+      name=${source##*/}
+      name=${name%Fuzz.cpp}
+      target=build-fuzz/tests/fuzz/fuzz_$name
       # The committed seeds stay as they are: the run grows a corpus of its own under build-fuzz.
       work=build-fuzz/corpus/$name
       findings=build-fuzz/findings/$name

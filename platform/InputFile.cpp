@@ -90,7 +90,7 @@ std::optional<std::string> Read(const std::string& path, std::string* error, std
         return std::nullopt;
     }
     if (::fstat(file.get(), &info) != 0) {
-        SetInputError(error, InputErrnoText("cannot inspect", path, errno));
+        SetInputError(error, InputErrnoText("cannot stat", path, errno));
         return std::nullopt;
     }
     if (std::string why = NotRegular(path, info.st_mode); !why.empty()) {

@@ -88,7 +88,7 @@ bool Resolve(const std::string& path, Target& target, std::string* error) {
             } else if (S_ISDIR(info.st_mode)) {
                 target = {TargetKind::Folder, current};
             } else {
-                target = {TargetKind::Special, current};
+                target = {TargetKind::Device, current};
             }
             return true;
         }
@@ -129,7 +129,7 @@ bool WriteFile(const std::string& path, std::string_view data, std::string* erro
         case TargetKind::Folder:
             SetOutputError(error, "cannot write '" + path + "': it is a folder");
             return false;
-        case TargetKind::Special:
+        case TargetKind::Device:
             return WriteInPlace(target.resolved, data, error);
         case TargetKind::Missing:
         case TargetKind::RegularFile:
@@ -147,7 +147,7 @@ bool AppendLine(const std::string& path, std::string_view text, std::string* err
         case TargetKind::Folder:
             SetOutputError(error, "cannot append to '" + path + "': it is a folder");
             return false;
-        case TargetKind::Special:
+        case TargetKind::Device:
             return WriteInPlace(target.resolved, line, error);
         case TargetKind::Missing:
         case TargetKind::RegularFile:

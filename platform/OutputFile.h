@@ -13,13 +13,13 @@ enum class TargetKind {
     Missing,      // nothing there yet: a new regular file will be made at `resolved`
     RegularFile,  // replaced atomically, keeping its permissions
     Folder,       // cannot be written
-    Special,      // a device, a FIFO, a socket: written in place
+    Device,       // a device, a FIFO, a socket: written in place
 };
 
 struct Target {
     TargetKind kind = TargetKind::Missing;
     // Where the data goes: the path with every symlink followed (for a link that leads nowhere yet, where the
-    // chain ends). A special file keeps the path as given, so /dev/stdout and /proc/self/fd/N still work.
+    // chain ends). A device keeps the path as given, so /dev/stdout and /proc/self/fd/N still work.
     std::string resolved;
 };
 

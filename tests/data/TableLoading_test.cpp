@@ -95,7 +95,7 @@ TEST_F(TableFilesTest, DamagedTableFileIsNamedByCheckAndByTheLoad) {
     EXPECT_TRUE(DataManager::instance().upgradeDataDic().contains(UpgradeType::WaiterCapacity)) << "the others load";
 }
 
-TEST_F(TableFilesTest, MissingOrSpecialTableFileIsAProblem) {
+TEST_F(TableFilesTest, MissingTableFilesAreNamedAsMissing) {
     std::filesystem::remove(folder / "Res/Data/CashierCount.json");
     EXPECT_NE(DataManager::CheckTables().find("Res/Data/CashierCount: the upgrade table is missing"), std::string::npos);
     std::filesystem::remove(folder / "Res/Data/Language.json");

@@ -209,7 +209,7 @@ TEST_F(OutputFileTest, ResolveNamesWhatThePathLeadsTo) {
                             Expect{dir / "dangling", TargetKind::Missing, dir / "sub/new"},
                             Expect{dir / "new", TargetKind::Missing, dir / "new"},
                             Expect{dir.path().string(), TargetKind::Folder, dir.path().string()},
-                            Expect{"/dev/null", TargetKind::Special, "/dev/null"}}) {
+                            Expect{"/dev/null", TargetKind::Device, "/dev/null"}}) {
         platform::output::Target target;
         std::string error;
         ASSERT_TRUE(platform::output::Resolve(e.path, target, &error)) << e.path << ": " << error;
