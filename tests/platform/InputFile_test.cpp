@@ -2,7 +2,9 @@
 // file is refused at once with a reason that names the path.
 #include "platform/InputFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -66,7 +68,13 @@ TEST_P(InputRefusal, IsImmediateWithAReason) {
         const bool read = Read(path, &error).has_value();
         return std::make_pair(read, error);
     });
-    ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "blocked on " << path;
+    if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let a read stuck on the FIFO go, so the failure is reported instead of hanging the suite.
+        const int writer = ::open((dir / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        pending.wait();
+        if (writer >= 0) ::close(writer);
+        FAIL() << "blocked on " << path;
+    }
     const auto [read, error] = pending.get();
     EXPECT_FALSE(read);
     EXPECT_NE(error.find(c.says), std::string::npos) << error;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -172,17 +173,19 @@ TEST_F(OutputFileTest, FifoWithAReaderGetsEverything) {
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     std::string received;
+    // Until everything came or time is up: before the writer opens its end, a read sees no writer and returns 0.
     std::thread drain([&] {
-        const int flags = ::fcntl(reader, F_GETFL);
-        ::fcntl(reader, F_SETFL, flags & ~O_NONBLOCK);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         char buffer[4096];
-        ssize_t count = 0;
-        while ((count = ::read(reader, buffer, sizeof buffer)) != 0) {
-            if (count < 0) {
-                if (errno == EINTR || errno == EAGAIN) continue;
+        while (received.size() < data.size() && std::chrono::steady_clock::now() < deadline) {
+            const ssize_t count = ::read(reader, buffer, sizeof buffer);
+            if (count > 0) {
+                received.append(buffer, static_cast<std::size_t>(count));
+            } else if (count == 0 || errno == EAGAIN || errno == EINTR) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
                 break;
             }
-            received.append(buffer, static_cast<std::size_t>(count));
         }
     });
     std::string error;
