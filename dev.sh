@@ -4,6 +4,7 @@
 #   ./dev.sh test    build and run the whole test suite (plain, ASan+UBSan, TSan on threaded tests)
 #   ./dev.sh test quick   build and run the plain suite only (the edit loop)
 #   ./dev.sh bench   build and run the benchmarks
+#   ./dev.sh fuzz [seconds]   build the fuzz targets with clang-16's libFuzzer and run each for a while (default 60 s)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -110,8 +111,59 @@ case "$cmd" in
       [ -x "$b" ] && "$b" "$@"
     done
     ;;
+  fuzz)
+    seconds=${1:-60}
+    case "$seconds" in
+      ''|*[!0-9]*) echo "usage: ./dev.sh fuzz [seconds]" >&2; exit 2 ;;
+    esac
+    install_missing
+    # libFuzzer needs clang; Debian 12's clang 14 cannot compile the sources, clang 16 can. Only this command needs it.
+    fuzz_missing=()
+    for p in clang-16 libclang-rt-16-dev; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fuzz_missing+=("$p")
+    done
+    if [ ${#fuzz_missing[@]} -gt 0 ]; then
+      sudo=""
+      [ "$(id -u)" -ne 0 ] && sudo="sudo"
+      $sudo apt-get update
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${fuzz_missing[@]}"
+    fi
+    # Coverage and sanitizers on every library; only the targets link libFuzzer (tests/fuzz/CMakeLists.txt).
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-16 \
+      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g" -DNIGHTCAP_BUILD_FUZZ=ON -DNIGHTCAP_BUILD_TESTS=OFF -DNIGHTCAP_BUILD_BENCH=OFF \
+      >/dev/null
+    cmake --build build-fuzz -j "$JOBS" --target fuzz_targets
+    summary=()
+    status=0
+    # The targets of the sources, so a binary left from a renamed target is not run.
+    for source in tests/fuzz/*Fuzz.cpp; do
+      name=${source##*/}
+      name=${name%Fuzz.cpp}
+      target=build-fuzz/tests/fuzz/fuzz_$name
+      # The committed seeds stay as they are: the run grows a corpus of its own under build-fuzz.
+      work=build-fuzz/corpus/$name
+      findings=build-fuzz/findings/$name
+      mkdir -p "$work" "$findings"
+      log=build-fuzz/$name.log
+      echo "== $name: $seconds s"
+      set +e
+      NIGHTCAP_RES_DIR="$PWD/res" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+        "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
+        -dict=tests/fuzz/Json.dict -artifact_prefix="$findings/" "$work" "tests/fuzz/corpus/$name" >"$log" 2>&1
+      rc=$?
+      set -e
+      runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+      found=$(find "$findings" -type f | wc -l)
+      summary+=("$(printf '%-16s %12s runs %4s findings  (exit %s, log %s)' "$name" "${runs:-?}" "$found" "$rc" "$log")")
+      if [ "$rc" -ne 0 ] || [ "$found" -ne 0 ]; then status=1; fi
+    done
+    printf '%s\n' "${summary[@]}"
+    [ "$status" -eq 0 ] || echo "Findings are under build-fuzz/findings/<target>/: replay one with build-fuzz/tests/fuzz/fuzz_<target> <file>, then add it to tests/fuzz/corpus/<target>/ with the fix." >&2
+    exit "$status"
+    ;;
   *)
-    echo "usage: ./dev.sh play|test [quick]|bench" >&2
+    echo "usage: ./dev.sh play|test [quick]|bench|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

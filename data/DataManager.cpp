@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "framework/MyDebuger.h"
+#include "platform/InputFile.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
@@ -15,6 +18,71 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+std::string RowProblem(std::size_t row, const std::string& what) {
+    std::string text = "row ";
+    text += std::to_string(row);
+    text += ": ";
+    text += what;
+    return text;
+}
+
+std::string MemberProblem(std::string_view name, const char* expected, const platform::Json& value) {
+    std::string text = "\"";
+    text += name;
+    text += "\" must be ";
+    text += expected;
+    text += ", not ";
+    text += platform::json::DumpShort(value);
+    return text;
+}
+
+// One row, strictly: a member of the wrong type is the problem, never a 0.
+bool ReadUpgradeRow(const platform::Json& value, UpgradeData& out, std::string& problem) {
+    if (!value.is_object()) {
+        problem = "not an object but " + platform::json::DumpShort(value);
+        return false;
+    }
+    UpgradeData data;
+    for (const auto& [name, member] : value.items()) {
+        using platform::json::FromJson;
+        if (SameNameIgnoringCase(name, "level")) {
+            if (!FromJson(member, data.level)) return problem = MemberProblem(name, "a whole number", member), false;
+        } else if (SameNameIgnoringCase(name, "result")) {
+            if (!FromJson(member, data.result) || !std::isfinite(data.result))
+                return problem = MemberProblem(name, "a number", member), false;
+        } else if (SameNameIgnoringCase(name, "upgradeGold")) {
+            if (!FromJson(member, data.upgradeGold) || data.upgradeGold < -1)
+                return problem = MemberProblem(name, "a whole number of at least -1", member), false;
+        } else if (SameNameIgnoringCase(name, "isMax")) {
+            if (!FromJson(member, data.isMax)) return problem = MemberProblem(name, "true or false", member), false;
+        }
+    }
+    out = data;
+    return true;
+}
+
+// Why a resource that does not resolve is not there: something that is not a regular file may stand in its place.
+std::string UnresolvedTable(const std::string& path, const char* what) {
+    std::filesystem::path candidate = platform::Resources::root() / path;
+    candidate += ".json";
+    std::error_code ec;
+    if (std::filesystem::exists(candidate, ec)) {
+        std::string error;
+        if (!platform::input_file::Read(candidate.string(), &error)) return error;
+    }
+    std::string problem = path;
+    problem += ": ";
+    problem += what;
+    problem += " is missing under ";
+    problem += platform::Resources::root().generic_string();
+    return problem;
+}
+
+std::string TablePath(UpgradeType upgradeType) {
+    const LogArg name[] = {LogArg(EnumName(upgradeType))};
+    return MyDebuger::Format(DataManager::kPathFormat, name);
 }
 
 }  // namespace
@@ -51,28 +119,69 @@ void DataManager::OnInit() {
     for (const auto& [type, name] : kUpgradeTypeNames) LoadUpgradeData(type);
 }
 
+bool DataManager::ReadUpgradeTable(std::string_view jsonText, std::vector<UpgradeData>& rows, std::string* problem) {
+    auto fail = [problem](std::string what) {
+        if (problem) *problem = std::move(what);
+        return false;
+    };
+    std::string error;
+    const auto parsed = platform::json::Parse(jsonText, &error);
+    if (!parsed) return fail("not valid JSON: " + error);
+    if (!parsed->is_array()) return fail("not a JSON array of rows");
+    if (parsed->empty()) return fail("no rows");
+    std::vector<UpgradeData> read;
+    read.reserve(parsed->size());
+    for (std::size_t i = 0; i < parsed->size(); ++i) {
+        UpgradeData data;
+        if (std::string what; !ReadUpgradeRow((*parsed)[i], data, what)) return fail(RowProblem(i, what));
+        read.push_back(data);
+    }
+    rows = std::move(read);
+    return true;
+}
+
+std::string DataManager::CheckTables() {
+    for (const auto& [type, name] : kUpgradeTypeNames) {
+        const std::string path = TablePath(type);
+        const auto file = platform::Resources::ResolveFile(path);
+        if (file.empty()) return UnresolvedTable(path, "the upgrade table");
+        std::string error;
+        const auto text = platform::input_file::Read(file.string(), &error);
+        if (!text) return error;
+        std::vector<UpgradeData> rows;
+        if (!ReadUpgradeTable(*text, rows, &error)) return file.generic_string() + ": " + error;
+    }
+    return {};
+}
+
 bool DataManager::LoadUpgradeData(UpgradeType upgradeType) {
-    const LogArg name[] = {LogArg(EnumName(upgradeType))};
-    const std::string path = MyDebuger::Format(kPathFormat, name);
-    const auto text = platform::Resources::LoadText(path);
-    if (!text) {
-        platform::Log::Error("Upgrade table missing: " + path);
+    const std::string path = TablePath(upgradeType);
+    const auto file = platform::Resources::ResolveFile(path);
+    if (file.empty()) {
+        platform::Log::Error("Upgrade table missing: " + UnresolvedTable(path, "the upgrade table"));
         return false;
     }
-    return LoadUpgradeDataFromText(upgradeType, *text);
+    std::string error;
+    const auto text = platform::input_file::Read(file.string(), &error);
+    if (!text) {
+        platform::Log::Error("Upgrade table " + path + " cannot be read: " + error);
+        return false;
+    }
+    return LoadRows(upgradeType, *text, file.generic_string());
 }
 
 bool DataManager::LoadUpgradeDataFromText(UpgradeType upgradeType, std::string_view jsonText) {
+    return LoadRows(upgradeType, jsonText, EnumName(upgradeType));
+}
+
+bool DataManager::LoadRows(UpgradeType upgradeType, std::string_view jsonText, const std::string& source) {
     if (upgradeDataDic_.contains(upgradeType)) {
         platform::Log::Error(std::string("Upgrade table loaded twice: ") + EnumName(upgradeType));
         return false;
     }
-    std::string error;
-    const auto parsed = platform::json::Parse(jsonText, &error);
     std::vector<UpgradeData> rows;
-    if (!parsed || !platform::json::FromJson(*parsed, rows)) {
-        platform::Log::Error(std::string("Upgrade table ") + EnumName(upgradeType) + " is not a JSON array of rows" +
-                             (error.empty() ? "" : ": " + error));
+    if (std::string problem; !ReadUpgradeTable(jsonText, rows, &problem)) {
+        platform::Log::Error("Upgrade table " + source + " refused: " + problem);
         return false;
     }
     upgradeDataDic_.emplace(upgradeType, std::move(rows));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -50,10 +51,19 @@ public:
 
     // Loads the seven tables.
     void OnInit() override;
-    // Loads the table of one type from its resource; false (with an error log) when it is missing, does not
-    // parse, or the type is already loaded.
+    // Loads the table of one type from its resource; false (with an error log naming the file and the problem)
+    // when it is missing, unreadable, refused by ReadUpgradeTable, or the type is already loaded. A refused table
+    // is not loaded at all: a row read as 0 would make a level free.
     bool LoadUpgradeData(UpgradeType upgradeType);
     bool LoadUpgradeDataFromText(UpgradeType upgradeType, std::string_view jsonText);
+
+    // A table's rows: a non-empty JSON array of objects whose members (names of any case) have their types:
+    // level and upgradeGold whole numbers (upgradeGold -1 or more), result a finite number, isMax true or false.
+    // Missing members read as 0 / false, others are ignored. False with "row N: <problem>" otherwise.
+    static bool ReadUpgradeTable(std::string_view jsonText, std::vector<UpgradeData>& rows, std::string* problem);
+    // The seven tables as OnInit would read them, without logging: "" when all are sound, else
+    // "<file>: <problem>" for the first that is not.
+    static std::string CheckTables();
 
     // The row of a level. A type without a table logs and gives a zeroed row; a level past the table logs and
     // gives the last row (a negative one the first).
@@ -64,5 +74,8 @@ public:
     const std::map<UpgradeType, std::vector<UpgradeData>>& upgradeDataDic() const { return upgradeDataDic_; }
 
 private:
+    // `source` names the file (or the type, for a text) in the error line.
+    bool LoadRows(UpgradeType upgradeType, std::string_view jsonText, const std::string& source);
+
     std::map<UpgradeType, std::vector<UpgradeData>> upgradeDataDic_;
 };

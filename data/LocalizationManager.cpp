@@ -4,6 +4,7 @@
 #include "framework/GameContext.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "data/Extension.h"
 #include "data/GameConfiguration.h"
+#include "platform/InputFile.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
@@ -29,6 +31,105 @@ struct State {
 };
 
 State& state() { return Framework::GameContext::Current().singletons().Get<State>(); }
+
+constexpr const char* kLanguageSource = "Language table";
+
+std::string LanguageMemberProblem(const char* name, const char* expected, const platform::Json& value) {
+    std::string text = "\"";
+    text += name;
+    text += "\" must be ";
+    text += expected;
+    text += ", not ";
+    text += platform::json::DumpShort(value);
+    return text;
+}
+
+// One row, strictly: "" when it is sound, else what is wrong.
+std::string ReadLanguageRow(const platform::Json& row, LanguageData& out) {
+    if (!row.is_object()) return "not an object but " + platform::json::DumpShort(row);
+    const platform::Json* id = platform::json::Find(row, "templateId");
+    if (id == nullptr) return "no \"templateId\"";
+    LanguageData data;
+    if (!platform::json::FromJson(*id, data.templateId)) return LanguageMemberProblem("templateId", "a whole number", *id);
+    const std::pair<const char*, std::string*> texts[] = {
+        {"desc", &data.desc}, {"Chinese", &data.Chinese}, {"English", &data.English}};
+    for (const auto& [name, target] : texts) {
+        const platform::Json* member = platform::json::Find(row, name);
+        if (member != nullptr && !platform::json::FromJson(*member, *target))
+            return LanguageMemberProblem(name, "a string", *member);
+    }
+    out = std::move(data);
+    return {};
+}
+
+// The resource's text, deciphered when the configuration says so; nullopt with "<file>: <problem>".
+std::optional<std::string> LanguageTableText(std::string& source, std::string& problem) {
+    const auto file = platform::Resources::ResolveFile(LocalizationManager::kTablePath);
+    if (file.empty()) {
+        // Something that is not a regular file may stand in its place; say so rather than "missing".
+        std::filesystem::path candidate = platform::Resources::root() / LocalizationManager::kTablePath;
+        candidate += ".json";
+        std::error_code ec;
+        std::string error;
+        if (std::filesystem::exists(candidate, ec) && !platform::input_file::Read(candidate.string(), &error)) {
+            problem = error;
+        } else {
+            problem = LocalizationManager::kTablePath;
+            problem += ": the language table is missing under ";
+            problem += platform::Resources::root().generic_string();
+        }
+        return std::nullopt;
+    }
+    source = file.generic_string();
+    std::string error;
+    auto text = platform::input_file::Read(file.string(), &error);
+    if (!text) {
+        problem = error;
+        return std::nullopt;
+    }
+    const auto configuration = GameConfiguration::Load();
+    if (configuration && configuration->isEncrypt) {
+        *text = Extension::DecryptString(*text, configuration->key);
+        if (text->empty()) {
+            problem = source + ": cannot be deciphered with the configured key";
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+bool LoadLanguageRows(std::string_view jsonText, const std::string& source) {
+    auto& table = state().table;
+    if (table) table->clear();
+    else table.emplace();
+    std::string error;
+    const auto parsed = platform::json::Parse(jsonText, &error);
+    if (!parsed || !parsed->is_array()) {
+        platform::Log::Error(source + " is not a JSON array of rows" + (error.empty() ? "" : ": " + error));
+        return false;
+    }
+    for (std::size_t i = 0; i < parsed->size(); ++i) {
+        LanguageData data;
+        std::string problem = ReadLanguageRow((*parsed)[i], data);
+        if (problem.empty() && table->contains(data.templateId)) {
+            problem = "templateId ";
+            problem += std::to_string(data.templateId);
+            problem += " again; the first row of it is kept";
+        }
+        if (!problem.empty()) {
+            std::string line = source;
+            line += ": row ";
+            line += std::to_string(i);
+            line += ": ";
+            line += problem;
+            line += "; the row is left out";
+            platform::Log::Error(line);
+            continue;
+        }
+        table->emplace(data.templateId, std::move(data));
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -65,28 +166,33 @@ void LocalizationManager::CutLanguageType(LanguageType languageType) {
 }
 
 bool LocalizationManager::LoadLanguageDataFromText(std::string_view jsonText) {
-    auto& table = state().table;
-    if (table) table->clear();
-    else table.emplace();
-    std::string error;
-    const auto parsed = platform::json::Parse(jsonText, &error);
-    if (!parsed || !parsed->is_array()) {
-        platform::Log::Error("Language table is not a JSON array of rows" + (error.empty() ? "" : ": " + error));
-        return false;
-    }
-    for (const platform::Json& row : *parsed) {
-        LanguageData data;
-        if (!FromJson(row, data)) continue;
-        table->emplace(data.templateId, std::move(data));  // the first row of an id wins
-    }
-    return true;
+    return LoadLanguageRows(jsonText, kLanguageSource);
 }
 
 void LocalizationManager::LoadLanguageData() {
-    std::string text = platform::Resources::LoadText(kTablePath).value_or("");
-    const auto configuration = GameConfiguration::Load();
-    if (configuration && configuration->isEncrypt) text = Extension::DecryptString(text, configuration->key);
-    LoadLanguageDataFromText(text);
+    std::string source;
+    std::string problem;
+    const auto text = LanguageTableText(source, problem);
+    if (!text) {
+        platform::Log::Error("Language table " + problem);
+        auto& table = state().table;
+        if (table) table->clear();
+        else table.emplace();
+        return;
+    }
+    LoadLanguageRows(*text, source);
+}
+
+std::string LocalizationManager::CheckTable() {
+    std::string source;
+    std::string problem;
+    const auto text = LanguageTableText(source, problem);
+    if (!text) return problem;
+    std::string error;
+    const auto parsed = platform::json::Parse(*text, &error);
+    if (!parsed) return source + ": not valid JSON: " + error;
+    if (!parsed->is_array()) return source + ": not a JSON array of rows";
+    return {};
 }
 
 std::string LocalizationManager::GetLanguageData(std::int32_t languageId) {

@@ -36,10 +36,16 @@ public:
     static void CutLanguageType(LanguageType languageType);
 
     // (Re)loads the table from the resource, deciphering it when the configuration says isEncrypt. A table that
-    // cannot be read stays empty, so every lookup takes the missing-id path.
+    // cannot be read stays empty, so every lookup takes the missing-id path; the error line names the file.
     static void LoadLanguageData();
     // Reads the table from JSON text already deciphered; false (and an error log) when it is not an array of rows.
+    // A row that is not an object, lacks its templateId or has a member of the wrong type (an id that is not a
+    // whole number, a text that is not a string) is left out with an error line naming the row; so is a second
+    // row of an id (the first one wins).
     static bool LoadLanguageDataFromText(std::string_view jsonText);
+    // What LoadLanguageData would find wrong with the table as a whole, without logging: "" when it reads,
+    // deciphers and is a JSON array, else "<file>: <problem>". Bad rows are left to the load, which skips them.
+    static std::string CheckTable();
 
     // The text of an id in the current language; "NON ID" (after an error log and a reload) for a missing id.
     static std::string GetLanguageData(std::int32_t languageId);

@@ -3,15 +3,15 @@
 
 #include "platform/EngineContext.h"
 
-#include "platform/FileSystem.h"
 #include "platform/Log.h"
+#include "platform/OutputFile.h"
 #include "platform/Time.h"
 
 namespace platform {
 struct AnalyticsState {
     std::string file;
     std::int64_t sent = 0;
-    bool reportedWriteFailure = false;
+    std::string writeError;
 };
 PLATFORM_DEFINE_ENGINE_STATE(AnalyticsState)
 
@@ -23,7 +23,7 @@ AnalyticsState& SharedAnalyticsState() { return EngineContext::Current().analyti
 
 void Analytics::SetFile(std::string path) {
     SharedAnalyticsState().file = std::move(path);
-    SharedAnalyticsState().reportedWriteFailure = false;
+    SharedAnalyticsState().writeError.clear();
 }
 
 const std::string& Analytics::file() { return SharedAnalyticsState().file; }
@@ -43,12 +43,14 @@ void Analytics::Send(std::string_view name, const Json& fields) {
     Log::Info("analytics event " + std::string(name) + " " + json::Dump(shown));
     if (state.file.empty()) return;
     std::string error;
-    if (!fs::AppendLine(state.file, Line(Time::unscaledTime(), name, shown), &error) && !state.reportedWriteFailure) {
+    if (!output::AppendLine(state.file, Line(Time::unscaledTime(), name, shown), &error) && state.writeError.empty()) {
         // Once per file: a full disk must not flood the log.
-        state.reportedWriteFailure = true;
-        Log::Error("analytics: cannot append to " + state.file + ": " + error);
+        state.writeError = "analytics: " + error;
+        Log::Error(state.writeError);
     }
 }
+
+const std::string& Analytics::writeError() { return SharedAnalyticsState().writeError; }
 
 std::int64_t Analytics::sentCount() { return SharedAnalyticsState().sent; }
 

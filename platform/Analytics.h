@@ -15,13 +15,18 @@ namespace platform {
 // file is opened, appended and closed per event, so a killed run keeps every line it sent.
 class Analytics {
 public:
-    // "" stops writing a file. The file is created on the first event, never before.
+    // "" stops writing a file. The file is created on the first event, never before. Symlinks are followed and a
+    // device or FIFO is written in place (see platform::output::AppendLine).
     static void SetFile(std::string path);
     static const std::string& file();
 
     static void Send(std::string_view name, const Json& fields = Json::object());
     // The line Send appends for an event at that time.
     static std::string Line(double time, std::string_view name, const Json& fields);
+
+    // The first failure to append a line to the file since SetFile, as a one-line message ("" while every line
+    // was written). It is logged at error level once; the game goes on, and the run ends with exit code 1.
+    static const std::string& writeError();
 
     // Events sent since the last Reset.
     static std::int64_t sentCount();

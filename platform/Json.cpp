@@ -4,12 +4,53 @@
 #include <charconv>
 
 namespace platform::json {
+namespace {
+
+// Whether the arrays and objects of `text` nest at most `limit` deep; brackets inside strings do not count.
+bool NestingWithin(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string DumpShort(const Json& value, std::size_t limit) {
+    if (value.is_array()) return value.empty() ? "an empty array" : "an array";
+    if (value.is_object()) return value.empty() ? "an empty object" : "an object";
+    if (value.is_string() && value.get_ref<const std::string&>().size() > limit) {
+        std::string text = Dump(Json(value.get_ref<const std::string&>().substr(0, limit)));
+        text.insert(text.size() - 1, "...");
+        return text;
+    }
+    return Dump(value);
+}
+
 std::optional<Json> Parse(std::string_view text, std::string* error) {
+    // Checked before parsing: copying, printing and comparing a value recurse once per level, so a deep enough
+    // text would overflow the stack long after it parsed.
+    if (!NestingWithin(text, kMaxNesting)) {
+        if (error) *error = "arrays and objects nested deeper than " + std::to_string(kMaxNesting) + " levels";
+        return std::nullopt;
+    }
     try {
         return Json::parse(text);
     } catch (const Json::exception& e) {

@@ -29,7 +29,15 @@ namespace json {
 // print as null.
 std::string Dump(const Json& value);
 
-// Strict RFC 8259 parse of a whole text. Never throws: on failure returns nullopt and, if asked, the reason.
+// A value for a message: numbers, booleans and null as Dump writes them, a string cut to `limit` characters (with
+// "..." before the closing quote), an array or object only by its kind, so a message stays one short line.
+std::string DumpShort(const Json& value, std::size_t limit = 60);
+
+// Deepest nesting of arrays and objects Parse takes; the game's files nest less than 20 levels.
+inline constexpr std::size_t kMaxNesting = 256;
+
+// Strict RFC 8259 parse of a whole text. Never throws: on failure returns nullopt and, if asked, the reason. A text
+// nesting deeper than kMaxNesting is refused.
 std::optional<Json> Parse(std::string_view text, std::string* error = nullptr);
 
 // Names of an enumeration's members, for maps keyed by enumeration (written by member name).

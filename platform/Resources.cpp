@@ -3,12 +3,11 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/EngineContext.h"
+#include "platform/InputFile.h"
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
 #include "platform/World.h"
@@ -78,15 +77,6 @@ std::filesystem::path Resolve(std::string_view path, bool logRefusal) {
 
 void WarnMissing(std::string_view path) { Log::Warning("Resources: missing \"" + std::string(path) + "\""); }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(text).str();
-}
-
 // Resolves and reads; one warning when missing. Sets file to the resolved file.
 std::optional<std::string> LoadFile(std::string_view path, std::filesystem::path& file) {
     if (Check(path) == PathCheck::Empty) return std::nullopt;
@@ -95,8 +85,10 @@ std::optional<std::string> LoadFile(std::string_view path, std::filesystem::path
         if (Check(path) == PathCheck::Ok) WarnMissing(path);
         return std::nullopt;
     }
-    std::optional<std::string> text = ReadFile(file);
-    if (!text) Log::Error("Resources: cannot read " + file.generic_string());
+    // Through the input reader: a resource swapped for a huge file or a FIFO is refused with its reason.
+    std::string error;
+    std::optional<std::string> text = input_file::Read(file.string(), &error);
+    if (!text) Log::Error("Resources: cannot read " + file.generic_string() + ": " + error);
     return text;
 }
 

@@ -300,13 +300,18 @@ std::shared_ptr<const Template> Template::Parse(std::string source, std::string_
 
 class SceneLoader::Builder {
 public:
+    static constexpr int kMaxObjectDepth = 64;
+
     Builder(World& world, std::string source) : world_(world), source_(std::move(source)) {}
 
     const std::string& error() const { return error_; }
     const std::vector<GameObject*>& roots() const { return roots_; }
 
     // Builds one object (and its subtree) under parent; false on the first problem.
-    bool BuildObject(const Json& j, const std::string& place, Transform* parent) {
+    bool BuildObject(const Json& j, const std::string& place, Transform* parent, int depth = 0) {
+        // Each level recurses here and lengthens the place text, so a deep enough tree would overflow the stack
+        // or the memory; the shipped scenes and templates nest under ten levels.
+        if (depth > kMaxObjectDepth) return Fail(place, "objects nested deeper than 64 levels");
         if (!j.is_object()) return Fail(place, "an object must be a JSON object");
         auto nameIt = j.find("name");
         if (nameIt == j.end()) return Fail(place, "missing \"name\"");
@@ -360,7 +365,7 @@ public:
         if (children != nullptr) {
             for (std::size_t i = 0; i < children->size(); ++i) {
                 const std::string childPlace = place + "/children[" + std::to_string(i) + "]";
-                if (!BuildObject((*children)[i], childPlace, &object.transform())) return false;
+                if (!BuildObject((*children)[i], childPlace, &object.transform(), depth + 1)) return false;
             }
         }
         return true;

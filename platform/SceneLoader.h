@@ -17,9 +17,10 @@
 // template's root ("" or "." for the root itself, "Canvas/wineImg" for a child); a leading '/' names a path
 // from a root object of the world in both.
 //
-// Bad data never half-loads: the first problem fails the whole load with "<file>: <place>: <problem>",
-// logged at error level, and everything built so far is removed without running any hook. After a
-// successful load every new component wakes in creation order (Awake), then the active ones get OnEnable.
+// Objects nest at most 64 levels below a root. Bad data never half-loads: the first problem fails the whole load
+// with "<file>: <place>: <problem>", logged at error level, and everything built so far is removed without running
+// any hook. After a successful load every new component wakes in creation order (Awake), then the active ones get
+// OnEnable.
 #pragma once
 
 #include <memory>

@@ -1,13 +1,17 @@
 // The headless run: settings into the platform, the world and scene, the frame loop, quit and report.
 #include "shell/GameRunner.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
 
+#include "data/DataManager.h"
 #include "data/GameConfiguration.h"
+#include "data/LocalizationManager.h"
 #include "data/PlayerDataManager.h"
 #include "platform/Analytics.h"
 #include "platform/Application.h"
@@ -16,6 +20,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
+#include "platform/OutputFile.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/World.h"
@@ -109,6 +114,13 @@ std::string GameRunner::Start() {
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
     if (FindMain() == nullptr) return "the scene Scenes/Main has no Main";
+    // The data the game runs on, checked before anything is written. Playing on would not be honest: a damaged
+    // configuration may send the save elsewhere or unciphered, a mistyped price would make a level free, a damaged
+    // language table leaves every text "NON ID", and the save made from such a game would carry it on.
+    if (std::string problem = GameConfiguration::Check(); !problem.empty()) return "the configuration " + problem;
+    if (std::string problem = DataManager::CheckTables(); !problem.empty()) return problem;
+    if (std::string problem = LocalizationManager::CheckTable(); !problem.empty()) return problem;
+
     const std::string data = options_.EffectiveDataDir();
     if (std::string error; !platform::fs::CreateDirectories(data, &error)) {
         return "cannot make the data folder '" + data + "': " + error;
@@ -225,6 +237,11 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
             status = 1;
         }
     }
+    // The game went on without its events; the run did not do all it was asked to.
+    if (const std::string& lost = platform::Analytics::writeError(); !lost.empty()) {
+        std::fprintf(stderr, "nightcap: %s\n", lost.c_str());
+        status = 1;
+    }
     if (!failure.empty()) std::fprintf(stderr, "nightcap: %s\n", failure.c_str());
     return status;
 }
@@ -232,11 +249,22 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
 std::string WriteRunReport(const platform::Json& report, const std::string& target) {
     const std::string text = platform::json::Dump(report) + "\n";
     if (target == "-") {
-        std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
+        // A closed or full stdout is as much a lost report as an unwritable file.
+        errno = 0;
+        const bool written = std::fputs(text.c_str(), stdout) >= 0;
+        if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
+            const int code = errno;
+            std::clearerr(stdout);
+            std::string problem = "cannot write the report to stdout";
+            if (code != 0) {
+                problem += ": ";
+                problem += std::strerror(code);
+            }
+            return problem;
+        }
         return {};
     }
     std::string error;
-    if (!platform::fs::AtomicWrite(target, text, &error)) return "cannot write the report to '" + target + "': " + error;
+    if (!platform::output::WriteFile(target, text, &error)) return "cannot write the report to '" + target + "': " + error;
     return {};
 }

@@ -32,8 +32,9 @@ public:
     GameRunner(const GameRunner&) = delete;
     GameRunner& operator=(const GameRunner&) = delete;
 
-    // Applies the settings, builds the world and loads the scene; then makes the data folder. "" on success,
-    // else the one-line error (and nothing was written).
+    // Applies the settings, builds the world and loads the scene, checks the data the game runs on (the
+    // configuration, the upgrade and language tables); then makes the data folder. "" on success, else the one-line
+    // error naming the file and the problem (and nothing was written).
     std::string Start();
     // One frame of 1/fps seconds.
     void StepFrame();
@@ -44,7 +45,8 @@ public:
     platform::Json Finish();
 
     // Start, frames until ShouldStop (or until *interrupt turns true), Finish, and the report written where
-    // asked. The process exit code: 0, 1 when the report could not be written, 2 when the run could not start.
+    // asked. The process exit code: 0; 1 when the report, the UI dump or an analytics line could not be written;
+    // 2 when the run could not start.
     int Run(const std::atomic<bool>* interrupt = nullptr);
     // Run after a successful Start. An exception that escapes a frame is logged, the game quits the way the app
     // quits (saving), the one-line message goes to stderr and the exit code is 1.
@@ -92,5 +94,5 @@ private:
     std::chrono::steady_clock::time_point wallStart_;
 };
 
-// Writes the report to stdout ("-") or atomically to a file; "" or the one-line error.
+// Writes the report to stdout ("-") or to a file (see platform::output::WriteFile); "" or the one-line error.
 std::string WriteRunReport(const platform::Json& report, const std::string& target);

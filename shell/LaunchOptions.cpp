@@ -11,7 +11,7 @@
 
 #include "data/GameConfiguration.h"
 #include "platform/Application.h"
-#include "platform/FileSystem.h"
+#include "platform/InputFile.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ std::string LaunchOptions::Check() {
 
     if (!configFile.empty()) {
         std::string error;
-        const auto text = platform::fs::ReadFile(configFile, &error);
+        const auto text = platform::input_file::Read(configFile, &error);
         if (!text) return "--config " + Quote(configFile) + " cannot be read" + (error.empty() ? "" : ": " + error);
         std::string problem;
         if (!GameConfiguration::FromJsonText(*text, &problem)) {
@@ -255,7 +255,7 @@ std::string LaunchOptions::Check() {
 
     if (!scriptFile.empty()) {
         std::string error;
-        const auto text = platform::fs::ReadFile(scriptFile, &error);
+        const auto text = platform::input_file::Read(scriptFile, &error);
         if (!text) return "--script " + Quote(scriptFile) + " cannot be read" + (error.empty() ? "" : ": " + error);
         auto parsed = InputScript::Parse(*text);
         if (auto* problem = std::get_if<std::string>(&parsed)) return "--script " + scriptFile + ": " + *problem;

@@ -38,9 +38,11 @@ struct LaunchOptions {
     // Syntax only: options, values and numbers. "" on success, else the one-line error.
     static std::variant<LaunchOptions, std::string> Parse(int argc, const char* const* argv);
 
-    // The files and folders the run needs, checked without writing anything: the script parses, the
-    // configuration file reads and is a JSON object, the resources root is a folder, the data folder exists or
-    // can be made, the report, analytics and UI dump files could be written. Fills `script`. "" or the one-line error.
+    // The files and folders the run needs, checked without writing anything: the script and the configuration
+    // file are regular files of at most 4 MiB (a FIFO or a device is refused, not waited on), the script parses,
+    // the configuration is sound (see GameConfiguration::FromJsonText), the resources root is a folder, the data
+    // folder exists or can be made, the report, analytics and UI dump files could be written. Fills `script`.
+    // "" or the one-line error.
     std::string Check();
 
     // The data folder this run uses.

@@ -1,9 +1,9 @@
 // Finding UI elements by path and dumping the shown ones.
 #include "shell/UiProbe.h"
 
-#include "platform/FileSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/OutputFile.h"
 #include "platform/RectTransform.h"
 #include "platform/Transform.h"
 #include "platform/UIDump.h"
@@ -63,7 +63,7 @@ std::string UiProbe::WriteDump(const std::string& file) {
     std::string text = platform::json::Dump(Dump());
     text += '\n';
     std::string error;
-    if (platform::fs::AtomicWrite(file, text, &error)) return {};
+    if (platform::output::WriteFile(file, text, &error)) return {};
     std::string problem = "cannot write the UI dump to '";
     problem += file;
     problem += "': ";

@@ -25,6 +25,7 @@ public:
     // {"screen": [w, h], "elements": [{"path", "rect": [x, y, w, h], "text" (null without a text), "sprite",
     //  "input"}, ...]} for every shown element below the canvas, depth first.
     static platform::Json Dump();
-    // Dump() written atomically to `file`; "" or the one-line error.
+    // Dump() written to `file` (atomically for a regular file, through a symlink to its target, in place for a
+    // device or FIFO); "" or the one-line error.
     static std::string WriteDump(const std::string& file);
 };

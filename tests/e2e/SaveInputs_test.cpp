@@ -31,6 +31,7 @@ struct BadInput {
     const char* keptBase;  // a kept copy "<keptBase>-<stamp>" in the data folder; "" for none
     bool goldKept;         // the saved gold loads again
     bool rootIgnoresIt = false;
+    bool namesTheSaveFile = true;  // a refused start names the save file (not so a refused configuration)
 };
 
 std::string Config(const std::string& scratch, const std::string& saveName) {
@@ -73,12 +74,12 @@ std::vector<BadInput> Cases() {
          [](const std::string&, const std::string& scratch, std::vector<std::string>& args) {
              args.insert(args.end(), {"--config", Config(scratch, "prefs.db")});
          },
-         0, "saveDataFileName", "", true},
+         2, "saveDataFileName", "", true, false, false},
         {"SaveNamedOutsideTheFolder",
          [](const std::string&, const std::string& scratch, std::vector<std::string>& args) {
              args.insert(args.end(), {"--config", Config(scratch, "../elsewhere")});
          },
-         0, "saveDataFileName", "", true},
+         2, "saveDataFileName", "", true, false, false},
     };
 }
 
@@ -165,7 +166,7 @@ TEST_P(SaveInputs, ExitLogKeptCopyAndNoLoss) {
         // Refused at once: one line on stderr naming the file, nothing written, no report.
         ASSERT_EQ(run.errLines().size(), 1u) << run.err;
         EXPECT_NE(run.err.find(input.logged), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(data + "/PlayerData.txt"), std::string::npos) << run.err;
+        if (input.namesTheSaveFile) EXPECT_NE(run.err.find(data + "/PlayerData.txt"), std::string::npos) << run.err;
         EXPECT_FALSE(stdfs::exists(scratch / "second.json"));
         ::chmod((data + "/PlayerData.txt").c_str(), 0644);
         EXPECT_EQ(shelltest::ReadFile(data + "/PlayerData.txt"), savedFile);

@@ -87,4 +87,35 @@ TEST_F(AnalyticsTest, AnUnwritableFileIsOneErrorNotOnePerEvent) {
     EXPECT_EQ(platform::Analytics::sentCount(), 2);
 }
 
+TEST_F(AnalyticsTest, AFailedAppendIsKeptForTheEndOfTheRunUntilTheFileChanges) {
+    EXPECT_EQ(platform::Analytics::writeError(), "");
+    platform::Analytics::SetFile("/dev/full");
+    LogCapture log;
+    platform::Analytics::Send("a");
+    platform::Analytics::Send("b");
+    const std::string error = platform::Analytics::writeError();
+    EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    ASSERT_EQ(log.lines.size(), 3u);  // two events, one error
+    EXPECT_EQ(log.lines[1], (LogLine{platform::LogLevel::Error, error}));
+    // The first failure is the one kept; a new file starts clean.
+    platform::Analytics::SetFile(dir / "events.jsonl");
+    EXPECT_EQ(platform::Analytics::writeError(), "");
+    platform::Analytics::Send("c");
+    EXPECT_EQ(platform::Analytics::writeError(), "");
+    EXPECT_EQ(ReadJsonLines(dir / "events.jsonl").size(), 1u);
+}
+
+TEST_F(AnalyticsTest, LinesGoThroughASymlinkToItsTarget) {
+    std::filesystem::create_symlink("real.jsonl", dir / "events.jsonl");
+    platform::Analytics::SetFile(dir / "events.jsonl");
+    platform::Analytics::Send("a");
+    platform::Analytics::Send("b");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / "events.jsonl")));
+    const auto lines = ReadJsonLines(dir / "real.jsonl");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["name"], "b");
+    EXPECT_EQ(platform::Analytics::writeError(), "");
+}
+
 }  // namespace

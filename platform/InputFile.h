@@ -1,0 +1,20 @@
+// Files the game reads that a user can swap (the configuration, the language and upgrade tables, scenes, the input
+// script): only regular files of a sane size, read whole, with a one-line reason when not. A FIFO or a device
+// named by mistake is refused up front instead of blocking the start or filling the memory.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace platform::input_file {
+
+// Ten times the largest shipped resource, and far below what a start-up can afford to hold.
+inline constexpr std::size_t kDefaultLimit = 4u * 1024u * 1024u;
+
+// The whole file (symlinks followed); nullopt with `error` ("'<path>' is a FIFO, not a regular file", "... is
+// too large: N bytes, the limit is M", "cannot open '<path>': No such file or directory") otherwise.
+std::optional<std::string> Read(const std::string& path, std::string* error = nullptr,
+                                std::size_t limit = kDefaultLimit);
+
+}  // namespace platform::input_file
