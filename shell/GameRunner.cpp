@@ -77,6 +77,10 @@ std::string GameRunner::Start() {
     // The game first: every setting below is the game's own.
     game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = options_.seed});
     ApplySettings();
+    // The data the game runs on, checked before anything is written. Playing on would not be honest: a damaged
+    // configuration may send the save elsewhere or unciphered, a mistyped price would make a level free, a damaged
+    // language table leaves every text "NON ID", and the save made from such a game would carry it on.
+    if (std::string problem = GameConfiguration::Check(); !problem.empty()) return "the configuration " + problem;
     // A save the game may not open stops the start before anything is read or written.
     if (std::string error = PlayerDataManager::CheckSaveAccess(options_.EffectiveDataDir(),
                                                                GameConfiguration::Load().value_or(GameConfiguration{}));
@@ -114,13 +118,9 @@ std::string GameRunner::Start() {
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
     if (FindMain() == nullptr) return "the scene Scenes/Main has no Main";
-    // The data the game runs on, checked before anything is written. Playing on would not be honest: a damaged
-    // configuration may send the save elsewhere or unciphered, a mistyped price would make a level free, a damaged
-    // language table leaves every text "NON ID", and the save made from such a game would carry it on.
-    if (std::string problem = GameConfiguration::Check(); !problem.empty()) return "the configuration " + problem;
+    // The tables, before the bar that reads them and before anything is written.
     if (std::string problem = DataManager::CheckTables(); !problem.empty()) return problem;
     if (std::string problem = LocalizationManager::CheckTable(); !problem.empty()) return problem;
-
     const std::string data = options_.EffectiveDataDir();
     if (std::string error; !platform::fs::CreateDirectories(data, &error)) {
         return "cannot make the data folder '" + data + "': " + error;

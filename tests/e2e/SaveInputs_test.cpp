@@ -166,7 +166,9 @@ TEST_P(SaveInputs, ExitLogKeptCopyAndNoLoss) {
         // Refused at once: one line on stderr naming the file, nothing written, no report.
         ASSERT_EQ(run.errLines().size(), 1u) << run.err;
         EXPECT_NE(run.err.find(input.logged), std::string::npos) << run.err;
-        if (input.namesTheSaveFile) EXPECT_NE(run.err.find(data + "/PlayerData.txt"), std::string::npos) << run.err;
+        if (input.namesTheSaveFile) {
+            EXPECT_NE(run.err.find(data + "/PlayerData.txt"), std::string::npos) << run.err;
+        }
         EXPECT_FALSE(stdfs::exists(scratch / "second.json"));
         ::chmod((data + "/PlayerData.txt").c_str(), 0644);
         EXPECT_EQ(shelltest::ReadFile(data + "/PlayerData.txt"), savedFile);
