@@ -338,9 +338,9 @@ void SceneDrawList::ComputeView(int width, int height) {
         minZ = std::min(minZ, pz), maxZ = std::max(maxZ, pz);
     }
     minX -= kSceneShadowMargin, maxX += kSceneShadowMargin, minY -= kSceneShadowMargin, maxY += kSceneShadowMargin;
-    // Whole texels of a 2048 map keep the shadows' edges still while the camera glides.
+    // Whole texels of the map keep the shadows' edges still while the camera glides.
     const float extent = std::max(maxX - minX, maxY - minY);
-    const float texel = extent / 2048.0f;
+    const float texel = extent / static_cast<float>(kShadowMapSize);
     const float cx = std::round((minX + maxX) * 0.5f / texel) * texel, cy = std::round((minY + maxY) * 0.5f / texel) * texel;
     const float half = extent * 0.5f;
     const float depth = std::max(maxZ - minZ, 0.01f);

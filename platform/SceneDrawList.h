@@ -50,6 +50,8 @@ struct SceneView {
 
 class SceneDrawList {
 public:
+    // The shadow map's size in texels: the light's view is snapped to whole texels of it.
+    static constexpr int kShadowMapSize = 1024;
     SceneDrawList();
     ~SceneDrawList();
     SceneDrawList(const SceneDrawList&) = delete;

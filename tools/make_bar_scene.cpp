@@ -397,6 +397,11 @@ private:
                          SceneMesh("Box", {kBarDeskSize.x + 0.15f, 0.07f, kBarDeskSize.z + 0.15f}, "#B4683A",
                                    {0, kBarDeskSize.y / 2, 0}),
                          0.08f))));
+        // The street around the room, drawn only: where the camera follows the player to the door it sees the
+        // ground outside instead of the void.
+        node.Add(SceneNode("Street")
+                     .At({0, -0.16f, 0})
+                     .With(SceneNoShadow(SceneMesh("Box", {90, 0.1f, 90}, "#3B2D26"))));
         return node;
     }
 

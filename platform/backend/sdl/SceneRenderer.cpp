@@ -12,7 +12,7 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr int kSceneShadowSize = 2048;
+constexpr int kSceneShadowSize = SceneDrawList::kShadowMapSize;
 
 const char* const kSceneVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
