@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/FileSystem.h"
 #include "platform/Input.h"
+#include "platform/OutputFile.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ std::string InputRecorder::Text() const {
 
 std::string InputRecorder::Write(const std::string& path) const {
     std::string error;
-    if (!platform::fs::AtomicWrite(path, Text(), &error)) return "cannot write the recording to '" + path + "': " + error;
+    if (!platform::output::WriteFile(path, Text(), &error)) return "cannot write the recording to '" + path + "': " + error;
     return {};
 }
 
@@ -131,26 +131,6 @@ void LiveInputFeed::Poll(double now) {
 }
 
 void LiveInputFeed::Play(const InputEvent& event) {
-    switch (event.type) {
-        case InputEventType::Down: platform::Input::PointerDown(Pixels(event.x, event.y)); break;
-        case InputEventType::Move: platform::Input::PointerMove(Pixels(event.x, event.y)); break;
-        case InputEventType::Up: platform::Input::PointerUp(); break;
-        case InputEventType::Key: platform::Input::TapKey(event.key); break;
-        case InputEventType::Pause:
-            if (handlers_.pause) handlers_.pause(true);
-            break;
-        case InputEventType::Resume:
-            if (handlers_.pause) handlers_.pause(false);
-            break;
-        case InputEventType::FocusOn:
-            if (handlers_.focus) handlers_.focus(true);
-            break;
-        case InputEventType::FocusOff:
-            if (handlers_.focus) handlers_.focus(false);
-            break;
-        case InputEventType::Quit:
-            if (handlers_.quit) handlers_.quit();
-            break;
-        case InputEventType::Tap: break;  // a script's, never live
-    }
+    // A tap is a script's, never live.
+    PlayDirectInputEvent(event, handlers_);
 }

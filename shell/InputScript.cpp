@@ -157,7 +157,7 @@ void InputScriptPlayer::Tap(const InputEvent& event) {
     tapUpPending_ = true;
 }
 
-bool InputScriptPlayer::Play(const InputEvent& event) {
+bool PlayDirectInputEvent(const InputEvent& event, const AppEventHandlers& handlers) {
     const auto pixels = [&event] {
         return platform::Vector2{event.x * static_cast<float>(platform::Screen::width()),
                                  event.y * static_cast<float>(platform::Screen::height())};
@@ -166,26 +166,29 @@ bool InputScriptPlayer::Play(const InputEvent& event) {
         case InputEventType::Down: platform::Input::PointerDown(pixels()); break;
         case InputEventType::Move: platform::Input::PointerMove(pixels()); break;
         case InputEventType::Up: platform::Input::PointerUp(); break;
-        case InputEventType::Tap:
-            Tap(event);
-            if (tapUpPending_) return false;
-            break;
+        case InputEventType::Tap: return false;
         case InputEventType::Key: platform::Input::TapKey(event.key); break;
         case InputEventType::Pause:
-            if (handlers_.pause) handlers_.pause(true);
+            if (handlers.pause) handlers.pause(true);
             break;
         case InputEventType::Resume:
-            if (handlers_.pause) handlers_.pause(false);
+            if (handlers.pause) handlers.pause(false);
             break;
         case InputEventType::FocusOn:
-            if (handlers_.focus) handlers_.focus(true);
+            if (handlers.focus) handlers.focus(true);
             break;
         case InputEventType::FocusOff:
-            if (handlers_.focus) handlers_.focus(false);
+            if (handlers.focus) handlers.focus(false);
             break;
         case InputEventType::Quit:
-            if (handlers_.quit) handlers_.quit();
+            if (handlers.quit) handlers.quit();
             break;
     }
     return true;
+}
+
+bool InputScriptPlayer::Play(const InputEvent& event) {
+    if (PlayDirectInputEvent(event, handlers_)) return true;
+    Tap(event);
+    return !tapUpPending_;
 }

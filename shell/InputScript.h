@@ -47,6 +47,10 @@ struct AppEventHandlers {
     std::function<void()> quit;  // asks the run to end after this frame
 };
 
+// Plays an event that needs nothing but the platform and the handlers: the pointer (fractions of the current
+// screen become pixels), keys, pause, focus and quit. False for a tap, which needs the interface to find its place.
+bool PlayDirectInputEvent(const InputEvent& event, const AppEventHandlers& handlers);
+
 // Feeds every event whose time the frame has reached, in order; call once per frame in the PollInput phase,
 // after Input::BeginFrame. Pointer fractions become pixels of the current screen.
 // A tap is a finger's: the pointer goes down at the element's centre in one frame and up in the next, and the
