@@ -32,51 +32,12 @@
 #include "shell/GameRunner.h"
 
 // Every allocation of the process is counted, to see that steady play makes none.
-namespace {
-std::atomic<std::uint64_t> gBarBenchAllocations{0};
-
-void* BarBenchAllocate(std::size_t size) {
-    gBarBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-void* BarBenchAllocateAligned(std::size_t size, std::align_val_t align) {
-    gBarBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t alignment = static_cast<std::size_t>(align);
-    const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
-    if (void* p = std::aligned_alloc(alignment, rounded)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return BarBenchAllocate(size); }
-void* operator new[](std::size_t size) { return BarBenchAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gBarBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    gBarBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return BarBenchAllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return BarBenchAllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "support/CountingAllocator.h"
+#include "support/FullBar.h"
 
 namespace {
 
-std::string BarBenchShippedResDir() {
-    if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
-}
+std::string BarBenchShippedResDir() { return benchsupport::ResDir(); }
 
 std::string BarBenchResDir() { return BarBenchShippedResDir(); }
 
@@ -144,53 +105,12 @@ std::string BarBenchBigResDir(int rows, int& danceSeats) {
     return root.string();
 }
 
-std::string BarBenchPart(int count) {
-    std::string text = "{";
-    for (int id = 1; id <= count; ++id) {
-        if (id > 1) text += ",";
-        text += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":true}";
-    }
-    return text + "}";
-}
-
-// A finished tutorial with the whole bar unlocked.
-void BarBenchPrepare(const std::string& dataDir, int danceSeats) {
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    auto store = platform::KeyValueStore::Open(dataDir);
-    store->SetString("Guide",
-                     R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
-                     R"("UpgradePlayer":2,"UpgradeWorker":2})");
-    store->SetString("WINE_SEAT", BarBenchPart(51));
-    store->SetString("DANCE_SEAT", BarBenchPart(danceSeats));
-    store->SetString("WINE", BarBenchPart(3));
-    store->SetString("PLOT", BarBenchPart(5));
-}
-
 std::unique_ptr<GameRunner> BarBenchStart(const std::string& name, std::string resDir = BarBenchResDir(),
                                           int danceSeats = 50) {
-    LaunchOptions options;
-    options.headless = true;
-    options.resDir = std::move(resDir);
-    options.dataDir = (std::filesystem::temp_directory_path() / name).string();
-    options.language = "en";
-    options.seed = 7;
-    BarBenchPrepare(options.dataDir, danceSeats);
-    options.Check();
-    auto runner = std::make_unique<GameRunner>(options);
-    if (!runner->Start().empty()) return nullptr;
-    runner->StepFrame();
-    return runner;
+    return benchsupport::StartFullBar(name, danceSeats, [&](LaunchOptions& options) { options.resDir = resDir; });
 }
 
-// Every seat busy: while one is free a guest comes in at once, as a rush hour would bring them.
-void BarBenchFillSeats() {
-    WineSystem& wines = *BarManager::instance().wineSystem();
-    DanceSystem& dance = *BarManager::instance().danceSystem();
-    while (wines.seatPart().IsHasFreeSeat() || dance.seatPart().IsHasFreeSeat()) {
-        if (GuestManager::instance().AddGuest() == nullptr) break;
-    }
-}
+void BarBenchFillSeats() { benchsupport::FillSeats(); }
 
 // The bench's own service: every seated guest gets its wine, as the player walking past would.
 void BarBenchServe() {
@@ -214,14 +134,7 @@ void BarBenchCollect() {
     if (bar.checkOutGoldBox->goldBases.size() >= 40) bar.checkOutGoldBox->TakeOutAllGold();
 }
 
-void BarBenchHireEveryone() {
-    WineSystem& wines = *BarManager::instance().wineSystem();
-    PlayerDataManager::instance().ChangeCurrency(CurrencyType::Gold, 100000000);
-    for (UpgradeType type : {UpgradeType::WaiterCount, UpgradeType::WaiterCapacity, UpgradeType::WaiterMoveSpeed,
-                             UpgradeType::CashierCount}) {
-        for (int i = 0; i < 40 && !wines.GetUpgradeInfo(type)->upgradeData.isMax; ++i) wines.UpgradePart(type);
-    }
-}
+void BarBenchHireEveryone() { benchsupport::HireEveryone(); }
 
 void BarBenchCounters(benchmark::State& state, GameRunner& runner, std::uint64_t allocations) {
     state.counters["allocsPerFrame"] = benchmark::Counter(static_cast<double>(allocations),
@@ -248,14 +161,14 @@ void BM_BarFrameGuests(benchmark::State& state) {
         BarBenchCollect();
         runner->StepFrame();
     }
-    const std::uint64_t before = gBarBenchAllocations.load();
+    const std::uint64_t before = benchsupport::Allocations();
     for (auto _ : state) {
         BarBenchFillSeats();
         BarBenchServe();
         BarBenchCollect();
         runner->StepFrame();
     }
-    BarBenchCounters(state, *runner, gBarBenchAllocations.load() - before);
+    BarBenchCounters(state, *runner, benchsupport::Allocations() - before);
 }
 BENCHMARK(BM_BarFrameGuests)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
@@ -275,14 +188,14 @@ void BM_BarFrameBigBar(benchmark::State& state) {
         BarBenchCollect();
         runner->StepFrame();
     }
-    const std::uint64_t before = gBarBenchAllocations.load();
+    const std::uint64_t before = benchsupport::Allocations();
     for (auto _ : state) {
         BarBenchFillSeats();
         BarBenchServe();
         BarBenchCollect();
         runner->StepFrame();
     }
-    BarBenchCounters(state, *runner, gBarBenchAllocations.load() - before);
+    BarBenchCounters(state, *runner, benchsupport::Allocations() - before);
 }
 BENCHMARK(BM_BarFrameBigBar)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
@@ -299,13 +212,13 @@ void BM_BarFrameFullService(benchmark::State& state) {
         BarBenchCollect();
         runner->StepFrame();
     }
-    const std::uint64_t before = gBarBenchAllocations.load();
+    const std::uint64_t before = benchsupport::Allocations();
     for (auto _ : state) {
         BarBenchFillSeats();
         BarBenchCollect();
         runner->StepFrame();
     }
-    BarBenchCounters(state, *runner, gBarBenchAllocations.load() - before);
+    BarBenchCounters(state, *runner, benchsupport::Allocations() - before);
 }
 BENCHMARK(BM_BarFrameFullService)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 

@@ -26,80 +26,24 @@
 #include "service/WineSystem.h"
 #include "shell/GameRunner.h"
 
-namespace {
-
-std::atomic<long> frameBenchAllocations{0};
-
-[[gnu::noinline]] void* FrameBenchAllocate(std::size_t size) {
-    frameBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void FrameBenchRelease(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = FrameBenchAllocate(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { FrameBenchRelease(p); }
-void operator delete(void* p, std::size_t) noexcept { FrameBenchRelease(p); }
+#include "support/CountingAllocator.h"
+#include "support/FullBar.h"
 
 namespace {
 
 constexpr int kFrameBenchWidth = 540, kFrameBenchHeight = 960;
 
-std::string FrameBenchResDir() {
-    if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
-}
-
-std::string FrameBenchPart(int count) {
-    std::string text = "{";
-    for (int id = 1; id <= count; ++id) {
-        if (id > 1) text += ",";
-        text += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":true}";
-    }
-    return text + "}";
-}
-
 std::unique_ptr<GameRunner> FrameBenchFullBar() {
-    LaunchOptions options;
-    options.headless = true;
-    options.resDir = FrameBenchResDir();
-    options.dataDir = (std::filesystem::temp_directory_path() / "nightcap-frame-bench").string();
-    options.language = "en";
-    options.seed = 7;
-    options.width = kFrameBenchWidth;
-    options.height = kFrameBenchHeight;
-    options.sizeGiven = true;
-    std::filesystem::remove_all(options.dataDir);
-    std::filesystem::create_directories(options.dataDir);
-    {
-        auto store = platform::KeyValueStore::Open(options.dataDir);
-        store->SetString("Guide",
-                         R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
-                         R"("UpgradePlayer":2,"UpgradeWorker":2})");
-        store->SetString("WINE_SEAT", FrameBenchPart(51));
-        store->SetString("DANCE_SEAT", FrameBenchPart(50));
-        store->SetString("WINE", FrameBenchPart(3));
-        store->SetString("PLOT", FrameBenchPart(5));
-    }
-    options.Check();
-    auto runner = std::make_unique<GameRunner>(options);
-    if (!runner->Start().empty()) return nullptr;
-    runner->StepFrame();
-    WineSystem& wines = *BarManager::instance().wineSystem();
-    DanceSystem& dance = *BarManager::instance().danceSystem();
-    PlayerDataManager::instance().ChangeCurrency(CurrencyType::Gold, 100000000);
-    for (UpgradeType type : {UpgradeType::WaiterCount, UpgradeType::WaiterCapacity, UpgradeType::CashierCount}) {
-        for (int i = 0; i < 40 && !wines.GetUpgradeInfo(type)->upgradeData.isMax; ++i) wines.UpgradePart(type);
-    }
+    auto runner = benchsupport::StartFullBar("nightcap-frame-bench", 50, [](LaunchOptions& options) {
+        options.width = kFrameBenchWidth;
+        options.height = kFrameBenchHeight;
+        options.sizeGiven = true;
+    });
+    if (runner == nullptr) return nullptr;
+    benchsupport::HireEveryone();
     // Two minutes of play, the seats kept full, then the upgrade panel over it.
     for (int i = 0; i < 120 * 60; ++i) {
-        while (wines.seatPart().IsHasFreeSeat() || dance.seatPart().IsHasFreeSeat()) {
-            if (GuestManager::instance().AddGuest() == nullptr) break;
-        }
+        benchsupport::FillSeats();
         runner->StepFrame();
     }
     UIPanelManager::instance().PushPanel(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
@@ -150,11 +94,11 @@ void BM_FrameRendererCpu(benchmark::State& state) {
     long frames = 0;
     long allocations = 0;
     for (auto _ : state) {
-        const long before = frameBenchAllocations.load();
+        const long before = static_cast<long>(benchsupport::Allocations());
         const auto start = std::chrono::steady_clock::now();
         scene.renderer->Render(world, kFrameBenchWidth, kFrameBenchHeight);
         const auto end = std::chrono::steady_clock::now();
-        allocations += frameBenchAllocations.load() - before;
+        allocations += static_cast<long>(benchsupport::Allocations()) - before;
         glFinish();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         ++frames;

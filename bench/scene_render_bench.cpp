@@ -22,87 +22,10 @@
 #include "service/WineSystem.h"
 #include "shell/GameRunner.h"
 
-namespace {
-
-std::atomic<long> sceneBenchAllocations{0};
-
-// Out of line: GCC 12 takes an inlined malloc / free pair behind operator new and delete for a mismatch.
-[[gnu::noinline]] void* SceneBenchAllocate(std::size_t size) {
-    sceneBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void SceneBenchRelease(void* p) { std::free(p); }
-
-}  // namespace
-
-// Every allocation of the program counts, so a frame that allocates shows.
-void* operator new(std::size_t size) {
-    if (void* p = SceneBenchAllocate(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { SceneBenchRelease(p); }
-void operator delete(void* p, std::size_t) noexcept { SceneBenchRelease(p); }
+#include "support/CountingAllocator.h"
+#include "support/FullBar.h"
 
 namespace {
-
-std::string SceneBenchResDir() {
-    if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
-}
-
-std::string SceneBenchPart(int count) {
-    std::string text = "{";
-    for (int id = 1; id <= count; ++id) {
-        if (id > 1) text += ",";
-        text += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":true}";
-    }
-    return text + "}";
-}
-
-// A finished tutorial with the whole bar unlocked.
-void SceneBenchPrepare(const std::string& dataDir) {
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    auto store = platform::KeyValueStore::Open(dataDir);
-    store->SetString("Guide",
-                     R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
-                     R"("UpgradePlayer":2,"UpgradeWorker":2})");
-    store->SetString("WINE_SEAT", SceneBenchPart(51));
-    store->SetString("DANCE_SEAT", SceneBenchPart(50));
-    store->SetString("WINE", SceneBenchPart(3));
-    store->SetString("PLOT", SceneBenchPart(5));
-}
-
-std::unique_ptr<GameRunner> SceneBenchStart() {
-    LaunchOptions options;
-    options.headless = true;
-    options.resDir = SceneBenchResDir();
-    options.dataDir = (std::filesystem::temp_directory_path() / "nightcap-scene-render-bench").string();
-    options.language = "en";
-    options.seed = 7;
-    SceneBenchPrepare(options.dataDir);
-    options.Check();
-    auto runner = std::make_unique<GameRunner>(options);
-    if (!runner->Start().empty()) return nullptr;
-    runner->StepFrame();
-    return runner;
-}
-
-void SceneBenchFillSeats() {
-    WineSystem& wines = *BarManager::instance().wineSystem();
-    DanceSystem& dance = *BarManager::instance().danceSystem();
-    while (wines.seatPart().IsHasFreeSeat() || dance.seatPart().IsHasFreeSeat()) {
-        if (GuestManager::instance().AddGuest() == nullptr) break;
-    }
-}
-
-void SceneBenchHireEveryone() {
-    WineSystem& wines = *BarManager::instance().wineSystem();
-    PlayerDataManager::instance().ChangeCurrency(CurrencyType::Gold, 100000000);
-    for (UpgradeType type : {UpgradeType::WaiterCount, UpgradeType::WaiterCapacity, UpgradeType::CashierCount}) {
-        for (int i = 0; i < 40 && !wines.GetUpgradeInfo(type)->upgradeData.isMax; ++i) wines.UpgradePart(type);
-    }
-}
 
 // Two minutes of play: the guests are spread over walking, sitting, drinking and dancing.
 constexpr int kSceneBenchWarmupFrames = 120 * 60;
@@ -110,28 +33,28 @@ constexpr int kSceneBenchWidth = 540, kSceneBenchHeight = 960;
 
 void BM_SceneDrawListFullBar(benchmark::State& state) {
     platform::Log::SetEcho(false);
-    auto runner = SceneBenchStart();
+    auto runner = benchsupport::StartFullBar("nightcap-scene-render-bench");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
     }
-    SceneBenchHireEveryone();
+    benchsupport::HireEveryone();
     for (int i = 0; i < kSceneBenchWarmupFrames; ++i) {
-        SceneBenchFillSeats();
+        benchsupport::FillSeats();
         runner->StepFrame();
     }
     platform::World& world = runner->game().world();
     platform::SceneDrawList list;
     // The first frames size the buffers; the measured ones only reuse them.
     for (int i = 0; i < 3; ++i) list.Build(world, kSceneBenchWidth, kSceneBenchHeight);
-    const long before = sceneBenchAllocations.load();
+    const long before = static_cast<long>(benchsupport::Allocations());
     long frames = 0;
     for (auto _ : state) {
         list.Build(world, kSceneBenchWidth, kSceneBenchHeight);
         benchmark::DoNotOptimize(list.instances().data());
         ++frames;
     }
-    const long allocations = sceneBenchAllocations.load() - before;
+    const long allocations = static_cast<long>(benchsupport::Allocations()) - before;
     state.counters["allocsPerFrame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
     state.counters["instances"] = static_cast<double>(list.instances().size());
     state.counters["batches"] = static_cast<double>(list.batches().size());
@@ -144,14 +67,14 @@ BENCHMARK(BM_SceneDrawListFullBar)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 // hands) and the renderer registry is refreshed as it would be in play. The game's own step is timed out.
 void BM_SceneDrawListFullBarInPlay(benchmark::State& state) {
     platform::Log::SetEcho(false);
-    auto runner = SceneBenchStart();
+    auto runner = benchsupport::StartFullBar("nightcap-scene-render-bench");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
     }
-    SceneBenchHireEveryone();
+    benchsupport::HireEveryone();
     for (int i = 0; i < kSceneBenchWarmupFrames; ++i) {
-        SceneBenchFillSeats();
+        benchsupport::FillSeats();
         runner->StepFrame();
     }
     platform::World& world = runner->game().world();
@@ -160,14 +83,14 @@ void BM_SceneDrawListFullBarInPlay(benchmark::State& state) {
     long allocations = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SceneBenchFillSeats();
+        benchsupport::FillSeats();
         runner->StepFrame();
-        const long before = sceneBenchAllocations.load();
+        const long before = static_cast<long>(benchsupport::Allocations());
         state.ResumeTiming();
         list.Build(world, kSceneBenchWidth, kSceneBenchHeight);
         benchmark::DoNotOptimize(list.instances().data());
         state.PauseTiming();
-        allocations += sceneBenchAllocations.load() - before;
+        allocations += static_cast<long>(benchsupport::Allocations()) - before;
         ++frames;
         state.ResumeTiming();
     }

@@ -25,73 +25,20 @@
 #include "bar/BarManager.h"
 #include "shell/GameRunner.h"
 
-namespace {
-
-std::atomic<long long> uiRenderBenchAllocations{0};
-
-// Out of line: GCC 12 takes an inlined malloc / free pair behind operator new and delete for a mismatch.
-[[gnu::noinline]] void* UiRenderBenchAllocate(std::size_t size) {
-    uiRenderBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void UiRenderBenchRelease(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = UiRenderBenchAllocate(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { UiRenderBenchRelease(p); }
-void operator delete(void* p, std::size_t) noexcept { UiRenderBenchRelease(p); }
+#include "support/CountingAllocator.h"
+#include "support/FullBar.h"
 
 namespace {
 
 constexpr int kUiRenderBenchWidth = 1080;
 constexpr int kUiRenderBenchHeight = 1920;
 
-std::string UiRenderBenchResDir() {
-    if (const char* env = std::getenv("NIGHTCAP_RES_DIR"); env != nullptr && *env != '\0') return env;
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
-}
-
-std::string UiRenderBenchPart(int count) {
-    std::string text = "{";
-    for (int id = 1; id <= count; ++id) {
-        if (id > 1) text += ",";
-        text += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":true}";
-    }
-    return text + "}";
-}
-
 // The whole bar open and full of guests, the upgrade panel open and its pop-in over.
 std::unique_ptr<GameRunner> UiRenderBenchStart(const std::string& name) {
-    LaunchOptions options;
-    options.headless = true;
-    options.resDir = UiRenderBenchResDir();
-    options.dataDir = (std::filesystem::temp_directory_path() / name).string();
-    options.language = "en";
-    options.seed = 7;
-    std::filesystem::remove_all(options.dataDir);
-    std::filesystem::create_directories(options.dataDir);
-    auto store = platform::KeyValueStore::Open(options.dataDir);
-    store->SetString("Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
-                              R"("UpgradePlayer":2,"UpgradeWorker":2})");
-    store->SetString("WINE_SEAT", UiRenderBenchPart(51));
-    store->SetString("DANCE_SEAT", UiRenderBenchPart(50));
-    store->SetString("WINE", UiRenderBenchPart(3));
-    store->SetString("PLOT", UiRenderBenchPart(5));
-    store.reset();
-    options.Check();
-    auto runner = std::make_unique<GameRunner>(options);
-    if (!runner->Start().empty()) return nullptr;
-    runner->StepFrame();
-    WineSystem& wines = *BarManager::instance().wineSystem();
-    DanceSystem& dance = *BarManager::instance().danceSystem();
+    auto runner = benchsupport::StartFullBar(name);
+    if (runner == nullptr) return nullptr;
     for (int frame = 0; frame < 600; ++frame) {
-        while (wines.seatPart().IsHasFreeSeat() || dance.seatPart().IsHasFreeSeat()) {
-            if (GuestManager::instance().AddGuest() == nullptr) break;
-        }
+        benchsupport::FillSeats();
         runner->StepFrame();
     }
     UIPanelManager::instance().PushPanel(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
@@ -126,9 +73,9 @@ void BM_UiDrawListUpgradePanelStill(benchmark::State& state) {
     platform::UiDrawList list;
     std::vector<platform::UiDrawVertex> upload;
     for (int i = 0; i < 10; ++i) UiRenderBenchDraw(list, world, upload);
-    const long long before = uiRenderBenchAllocations.load();
+    const long long before = static_cast<long long>(benchsupport::Allocations());
     for (auto _ : state) UiRenderBenchDraw(list, world, upload);
-    UiRenderBenchReport(state, list, uiRenderBenchAllocations.load() - before);
+    UiRenderBenchReport(state, list, static_cast<long long>(benchsupport::Allocations()) - before);
 }
 BENCHMARK(BM_UiDrawListUpgradePanelStill)->Unit(benchmark::kMicrosecond);
 
@@ -150,11 +97,11 @@ void BM_UiDrawListUpgradePanelPlaying(benchmark::State& state) {
     long long allocations = 0;
     for (auto _ : state) {
         runner->StepFrame();
-        const long long before = uiRenderBenchAllocations.load();
+        const long long before = static_cast<long long>(benchsupport::Allocations());
         const auto start = std::chrono::steady_clock::now();
         UiRenderBenchDraw(list, world, upload);
         const auto end = std::chrono::steady_clock::now();
-        allocations += uiRenderBenchAllocations.load() - before;
+        allocations += static_cast<long long>(benchsupport::Allocations()) - before;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     UiRenderBenchReport(state, list, allocations);
