@@ -86,6 +86,8 @@ case "$cmd" in
       exit 2
     fi
     install_missing
+    # The software rasteriser would start a thread per core in every window and picture test.
+    export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
     # The test builds favour compile time: no optimisation for the plain one, light optimisation and line
     # tables for the sanitizer ones. Play and bench keep -O2 in build/.
     # The plain build compiles every source on its own, so a missing include fails here; the sanitizer builds

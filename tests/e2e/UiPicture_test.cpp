@@ -118,8 +118,11 @@ protected:
         Shot s;
         // The GL driver keeps allocations of a library it unloads at exit, which a leak check in a sanitizer build
         // would count against the run; the game's own memory is checked by the unit tests.
-        s.result = e2e::RunNightcap(args, {{"SDL_VIDEODRIVER", "offscreen"},
+        // No display and no video driver named: the game runs headless (as fast as it can) and draws the last
+        // frame offscreen, the same picture a window would show.
+        s.result = e2e::RunNightcap(args, {{"SDL_VIDEODRIVER", ""},
                                            {"DISPLAY", ""},
+                                           {"WAYLAND_DISPLAY", ""},
                                            {"LP_NUM_THREADS", "2"},
                                            {"ASAN_OPTIONS", "detect_leaks=0"}});
         EXPECT_EQ(s.result.exitCode, 0) << s.result.err;
