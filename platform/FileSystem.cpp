@@ -180,6 +180,44 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, std::
     return removed;
 }
 
+namespace {
+
+// Why a file of this mode is not read; "" for a regular file.
+std::string NotRegularText(const std::string& path, mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    const char* kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "not a file";
+    std::string text = "'";
+    text += path;
+    text += "' is ";
+    text += kind;
+    text += ", not a regular file";
+    return text;
+}
+
+std::string TooLargeText(const std::string& path, std::uint64_t size, std::size_t limit, bool atLeast) {
+    std::string text = "'";
+    text += path;
+    text += "' is too large: ";
+    if (atLeast) text += "more than ";
+    text += std::to_string(size);
+    text += " bytes, the limit is ";
+    text += std::to_string(limit);
+    return text;
+}
+
+ReadProblem OpenProblem(int code) {
+    if (code == ENOENT || code == ENOTDIR) return ReadProblem::Missing;
+    if (code == EACCES || code == EPERM) return ReadProblem::NoPermission;
+    return ReadProblem::Unreadable;
+}
+
+}  // namespace
+
 StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes) {
     StoredFileRead result;
     auto fail = [&](ReadProblem problem, std::string text) {
@@ -187,38 +225,26 @@ StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes) {
         result.error = std::move(text);
         return result;
     };
-    // Non-blocking, so that a pipe in the file's place cannot hold the start up.
+    // Looked at before it is opened: opening a device may do something, and a FIFO would wait for a writer.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        const int code = errno;
+        return fail(OpenProblem(code), ErrnoText("cannot open", path, code));
+    }
+    if (std::string why = NotRegularText(path, info.st_mode); !why.empty()) return fail(ReadProblem::NotRegular, std::move(why));
+    // Non-blocking: the name may have been swapped for a FIFO since; the open must not wait.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.valid()) {
         const int code = errno;
-        if (code == ENOENT) return fail(ReadProblem::Missing, ErrnoText("cannot open", path, code));
-        if (code == EACCES || code == EPERM) return fail(ReadProblem::NoPermission, ErrnoText("cannot open", path, code));
-        return fail(ReadProblem::Unreadable, ErrnoText("cannot open", path, code));
+        return fail(OpenProblem(code), ErrnoText("cannot open", path, code));
     }
-    struct stat info {};
     if (::fstat(file.get(), &info) != 0) return fail(ReadProblem::Unreadable, ErrnoText("cannot inspect", path, errno));
-    if (!S_ISREG(info.st_mode)) {
-        std::string text = "cannot read '";
-        text += path;
-        text += "': ";
-        text += S_ISDIR(info.st_mode)    ? "a folder"
-                : S_ISFIFO(info.st_mode) ? "a pipe"
-                : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                : S_ISSOCK(info.st_mode) ? "a socket"
-                                         : "not a regular file";
-        text += ", not a regular file";
-        return fail(ReadProblem::NotRegular, std::move(text));
+    if (std::string why = NotRegularText(path, info.st_mode); !why.empty()) return fail(ReadProblem::NotRegular, std::move(why));
+    // After the open, so that a file the game may not open says so whatever its size.
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        return fail(ReadProblem::TooLarge, TooLargeText(path, static_cast<std::uint64_t>(info.st_size), maxBytes, false));
     }
-    auto tooLarge = [&](std::uint64_t size) {
-        std::string text = "cannot read '";
-        text += path;
-        text += "': ";
-        text += std::to_string(size);
-        text += " bytes or more, over the limit of ";
-        text += std::to_string(maxBytes);
-        return fail(ReadProblem::TooLarge, std::move(text));
-    };
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return tooLarge(static_cast<std::uint64_t>(info.st_size));
+    if (const int flags = ::fcntl(file.get(), F_GETFL); flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
     std::string contents;
     contents.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[64 * 1024];
@@ -229,9 +255,11 @@ StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes) {
             return fail(ReadProblem::Unreadable, ErrnoText("cannot read", path, errno));
         }
         if (count == 0) break;
-        contents.append(buffer, static_cast<std::size_t>(count));
         // A file that grows while it is read is held to the same limit.
-        if (contents.size() > maxBytes) return tooLarge(contents.size());
+        if (contents.size() + static_cast<std::size_t>(count) > maxBytes) {
+            return fail(ReadProblem::TooLarge, TooLargeText(path, maxBytes, maxBytes, true));
+        }
+        contents.append(buffer, static_cast<std::size_t>(count));
     }
     result.bytes = std::move(contents);
     return result;

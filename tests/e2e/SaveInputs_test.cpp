@@ -51,14 +51,14 @@ std::vector<BadInput> Cases() {
         };
     };
     return {
-        {"Fifo", replaceSave([](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }), 0, "a pipe",
+        {"Fifo", replaceSave([](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }), 0, "is a FIFO",
          "PlayerData.txt.corrupt", true},
         {"DevZeroLink", replaceSave([](const std::string& p) { stdfs::create_symlink("/dev/zero", p); }), 0,
-         "a device", "PlayerData.txt.corrupt", true},
+         "is a character device", "PlayerData.txt.corrupt", true},
         {"ZeroBytes", replaceSave([](const std::string& p) { shelltest::WriteFile(p, ""); }), 0, "PlayerData.txt",
          "", true},
         {"Oversized", replaceSave([](const std::string& p) { shelltest::WriteFile(p, std::string(5u << 20, '{')); }),
-         0, "over the limit", "PlayerData.txt.corrupt", true},
+         0, "is too large", "PlayerData.txt.corrupt", true},
         {"NoPermission",
          [](const std::string& data, const std::string&, std::vector<std::string>&) {
              ::chmod((data + "/PlayerData.txt").c_str(), 0);

@@ -85,13 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
                  fs::ReadProblem::None, ""},
         ReadCase{"Missing", [](const std::string&) {}, fs::ReadProblem::Missing, "cannot open"},
         ReadCase{"Pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, fs::ReadProblem::NotRegular,
-                 "a pipe"},
+                 "is a FIFO, not a regular file"},
         ReadCase{"LinkToDevZero", [](const std::string& p) { stdfs::create_symlink("/dev/zero", p); },
-                 fs::ReadProblem::NotRegular, "a device"},
+                 fs::ReadProblem::NotRegular, "is a character device"},
         ReadCase{"Folder", [](const std::string& p) { stdfs::create_directory(p); }, fs::ReadProblem::NotRegular,
                  "a folder"},
         ReadCase{"OverTheLimit", [](const std::string& p) { std::ofstream(p) << std::string(65, 'x'); },
-                 fs::ReadProblem::TooLarge, "over the limit of 64"}),
+                 fs::ReadProblem::TooLarge, "the limit is 64"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoredFiles, AStagedFileReplacesItsTargetOnlyWhenAsked) {
