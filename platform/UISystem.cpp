@@ -180,32 +180,33 @@ void UISystem::RebuildOrder() {
 
     // The roots holding graphics, in the world's root order; then each one depth first.
     scratch_.clear();
-    std::vector<const Transform*> roots;
+    std::vector<const Transform*>& roots = orderRoots_;
+    roots.clear();
     for (const Graphic* g : graphics_) {
         const Transform* root = &g->transform();
         while (root->parent() != nullptr) root = root->parent();
         if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
     }
     if (roots.size() > 1) {
-        const std::vector<GameObject*> worldRoots = world_.RootObjects();
-        auto rank = [&worldRoots](const Transform* t) {
-            return std::find(worldRoots.begin(), worldRoots.end(), &t->gameObject()) - worldRoots.begin();
-        };
-        std::stable_sort(roots.begin(), roots.end(),
-                         [&rank](const Transform* a, const Transform* b) { return rank(a) < rank(b); });
+        // By the world's root order; (rank, place) keys keep the found order among roots no longer in the world.
+        world_.RootObjects(orderWorldRoots_);
+        orderKeys_.clear();
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            const auto at = std::find(orderWorldRoots_.begin(), orderWorldRoots_.end(), &roots[i]->gameObject());
+            orderKeys_.emplace_back(static_cast<int>(at - orderWorldRoots_.begin()), i);
+        }
+        std::sort(orderKeys_.begin(), orderKeys_.end());
+        orderSortedRoots_.clear();
+        for (const auto& key : orderKeys_) orderSortedRoots_.push_back(roots[key.second]);
+        roots.swap(orderSortedRoots_);
     }
 
-    struct Frame {
-        const Transform* t;
-        int sorting;
-        bool screenSpace;
-        bool inCanvas;
-    };
-    std::vector<Frame> stack;
+    std::vector<OrderFrame>& stack = orderStack_;
+    stack.clear();
     for (const Transform* root : roots) {
         stack.push_back({root, 0, true, false});
         while (!stack.empty()) {
-            Frame f = stack.back();
+            OrderFrame f = stack.back();
             stack.pop_back();
             const GameObject& g = f.t->gameObject();
             if (!g.activeInHierarchy()) continue;
@@ -233,8 +234,14 @@ void UISystem::RebuildOrder() {
             }
         }
     }
-    std::stable_sort(order_.begin(), order_.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.sortingOrder < b.sortingOrder; });
+    // By sorting order, keeping the walk's order among equals: (order, place) keys sort the same as a stable
+    // sort would, without the buffer a stable sort takes each time.
+    orderKeys_.clear();
+    for (std::size_t i = 0; i < order_.size(); ++i) orderKeys_.emplace_back(order_[i].sortingOrder, i);
+    std::sort(orderKeys_.begin(), orderKeys_.end());
+    orderSorted_.clear();
+    for (const auto& key : orderKeys_) orderSorted_.push_back(order_[key.second]);
+    order_.swap(orderSorted_);
 }
 
 const std::vector<UISystem::DrawItem>& UISystem::drawOrder() {

@@ -84,6 +84,19 @@ private:
     std::vector<LayoutEntry> layoutOrder_;  // parents first
     std::vector<DrawItem> order_;
     std::vector<Graphic*> scratch_;
+    // Working lists of RebuildOrder, kept so that a rebuild in play allocates nothing once they have grown.
+    struct OrderFrame {
+        const Transform* t;
+        int sorting;
+        bool screenSpace;
+        bool inCanvas;
+    };
+    std::vector<const Transform*> orderRoots_;
+    std::vector<const Transform*> orderSortedRoots_;
+    std::vector<GameObject*> orderWorldRoots_;
+    std::vector<OrderFrame> orderStack_;
+    std::vector<std::pair<int, std::size_t>> orderKeys_;  // (rank, place) sort keys
+    std::vector<DrawItem> orderSorted_;
     std::uint64_t orderHierarchyVersion_ = ~std::uint64_t{0};
     std::vector<int> orderCanvasSorting_;  // the canvases' sorting inputs the order was built with
     bool orderDirty_ = true;

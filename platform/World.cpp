@@ -386,10 +386,15 @@ GameObject* World::FindByPath(std::string_view path, bool includeInactive) const
 
 std::vector<GameObject*> World::RootObjects() const {
     std::vector<GameObject*> roots;
-    for (const auto& g : objects_) {
-        if (!g->dead_ && g->transform().parent() == nullptr) roots.push_back(g.get());
-    }
+    RootObjects(roots);
     return roots;
+}
+
+void World::RootObjects(std::vector<GameObject*>& out) const {
+    out.clear();
+    for (const auto& g : objects_) {
+        if (!g->dead_ && g->transform().parent() == nullptr) out.push_back(g.get());
+    }
 }
 
 // ---- loading ----

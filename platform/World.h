@@ -88,6 +88,8 @@ public:
     // Object at a path from a root object; inactive ones too if asked. A leading '/' is allowed.
     GameObject* FindByPath(std::string_view path, bool includeInactive) const;
     std::vector<GameObject*> RootObjects() const;
+    // The same into `out` (cleared first), for callers that keep the list between frames.
+    void RootObjects(std::vector<GameObject*>& out) const;
     std::size_t objectCount() const { return objects_.size(); }
     // Live components (not Transforms) in creation order; stable during a frame.
     const std::vector<Component*>& components() const { return components_; }

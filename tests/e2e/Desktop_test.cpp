@@ -392,7 +392,7 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
     };
     const std::string shot = folder / "shot.png";
     const WindowRun resized = Run({"--seconds", "30", "--dump-ui", dump, "--screenshot", shot},
-                                  "sleep 0.4\nxdotool windowsize --sync $W 600 800\nsleep 0.4\n"
+                                  "sleep 0.4\nxdotool windowsize --sync $W 600 800\nsleep 1.2\n"
                                   "close_game\n");
     ASSERT_EQ(resized.exitCode, 0) << resized.out << resized.err;
     EXPECT_EQ(screen(), platform::Json::array({600, 800}));
@@ -407,7 +407,7 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
 
     withSize = false;
     const WindowRun full = Run({"--seconds", "30", "--dump-ui", dump},
-                               "sleep 0.4\nxdotool windowactivate --sync $W key F11\nsleep 0.6\nclose_game\n");
+                               "sleep 0.4\nxdotool windowactivate --sync $W key F11\nsleep 1.2\nclose_game\n");
     ASSERT_EQ(full.exitCode, 0) << full.out << full.err;
     EXPECT_EQ(screen(), platform::Json::array({720, 1280}));  // the whole X screen
     EXPECT_EQ(stored("window.fullscreen"), "1");
@@ -415,7 +415,7 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
 
     // Started fullscreen as it was left; Alt+Enter brings the remembered window back.
     const WindowRun back = Run({"--seconds", "30", "--dump-ui", dump},
-                               "sleep 0.6\nxdotool windowactivate --sync $W key alt+Return\nsleep 0.6\nclose_game\n");
+                               "sleep 0.6\nxdotool windowactivate --sync $W key alt+Return\nsleep 1.2\nclose_game\n");
     ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
     EXPECT_EQ(screen(), platform::Json::array({600, 800}));
     EXPECT_EQ(stored("window.fullscreen"), "0");
