@@ -136,6 +136,14 @@ void BarBenchCollect() {
 
 void BarBenchHireEveryone() { benchsupport::HireEveryone(); }
 
+// One frame of rush hour: seats refilled, the seated served, full boxes emptied, then the game's own frame.
+void BarBenchRushHourFrame(GameRunner& runner) {
+    BarBenchFillSeats();
+    BarBenchServe();
+    BarBenchCollect();
+    runner.StepFrame();
+}
+
 void BarBenchCounters(benchmark::State& state, GameRunner& runner, std::uint64_t allocations) {
     state.counters["allocsPerFrame"] = benchmark::Counter(static_cast<double>(allocations),
                                                           benchmark::Counter::kAvgIterations);
@@ -156,17 +164,11 @@ void BM_BarFrameGuests(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
-        BarBenchFillSeats();
-        BarBenchServe();
-        BarBenchCollect();
-        runner->StepFrame();
+        BarBenchRushHourFrame(*runner);
     }
     const std::uint64_t before = benchsupport::Allocations();
     for (auto _ : state) {
-        BarBenchFillSeats();
-        BarBenchServe();
-        BarBenchCollect();
-        runner->StepFrame();
+        BarBenchRushHourFrame(*runner);
     }
     BarBenchCounters(state, *runner, benchsupport::Allocations() - before);
 }
@@ -183,17 +185,11 @@ void BM_BarFrameBigBar(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
-        BarBenchFillSeats();
-        BarBenchServe();
-        BarBenchCollect();
-        runner->StepFrame();
+        BarBenchRushHourFrame(*runner);
     }
     const std::uint64_t before = benchsupport::Allocations();
     for (auto _ : state) {
-        BarBenchFillSeats();
-        BarBenchServe();
-        BarBenchCollect();
-        runner->StepFrame();
+        BarBenchRushHourFrame(*runner);
     }
     BarBenchCounters(state, *runner, benchsupport::Allocations() - before);
 }

@@ -47,6 +47,19 @@ private:
     int fd_;
 };
 
+bool WriteAll(int fd, std::string_view data, std::string_view what) {
+    return fault::Allow(fault::Op::Write, what) && fs::WriteAll(fd, data);
+}
+
+bool Sync(int fd, std::string_view what) { return fault::Allow(fault::Op::Sync, what) && ::fsync(fd) == 0; }
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
@@ -58,19 +71,6 @@ bool WriteAll(int fd, std::string_view data) {
     }
     return true;
 }
-
-bool WriteAll(int fd, std::string_view data, std::string_view what) {
-    return fault::Allow(fault::Op::Write, what) && WriteAll(fd, data);
-}
-
-bool Sync(int fd, std::string_view what) { return fault::Allow(fault::Op::Sync, what) && ::fsync(fd) == 0; }
-
-std::filesystem::path FolderOf(const std::filesystem::path& target) {
-    std::filesystem::path folder = target.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-}  // namespace
 
 std::optional<StagedFile> StagedFile::Stage(const std::string& path, std::string_view data, std::string* error) {
     const std::filesystem::path target(path);

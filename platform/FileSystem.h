@@ -55,6 +55,9 @@ private:
 // which also covers the kept copies of the file). The names deleted.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, std::string_view fileName);
 
+// Writes all of `data` to an open descriptor, through interrupted and partial writes; false (errno set) on failure.
+bool WriteAll(int fd, std::string_view data);
+
 // The whole file as bytes; nullopt when it is missing or unreadable (a folder, no permission).
 std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
 

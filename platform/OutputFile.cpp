@@ -31,18 +31,6 @@ std::string OutputErrnoText(const char* what, const std::string& path, int code)
     return text;
 }
 
-bool WriteWhole(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Opens a device or FIFO without waiting for a reader, then writes with blocking calls, so a slow reader gets
 // everything and a missing one is an error instead of a hang at exit.
 bool WriteInPlace(const std::string& path, std::string_view data, std::string* error) {
@@ -57,7 +45,7 @@ bool WriteInPlace(const std::string& path, std::string_view data, std::string* e
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!WriteWhole(fd, data)) {
+    if (!fs::WriteAll(fd, data)) {
         SetOutputError(error, OutputErrnoText("cannot write", path, errno));
         ::close(fd);
         return false;
@@ -159,7 +147,7 @@ bool AppendLine(const std::string& path, std::string_view text, std::string* err
         return false;
     }
     // One write call per line, so lines from two writers do not interleave.
-    if (!WriteWhole(fd, line)) {
+    if (!fs::WriteAll(fd, line)) {
         SetOutputError(error, OutputErrnoText("cannot append to", target.resolved, errno));
         ::close(fd);
         return false;
