@@ -95,18 +95,18 @@ case "$cmd" in
     build build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O0" -DNIGHTCAP_UNITY_BUILD=OFF
     # The window tests drive a real-time game under Xvfb; on a loaded machine one may miss a beat, so a failed test
     # runs again (up to three times in all). A test that fails every time still fails the run.
-    (cd build-test && ctest --output-on-failure -j "$JOBS" --repeat until-pass:3)
+    (cd build-test && ctest --output-on-failure --no-tests=error -j "$JOBS" --repeat until-pass:3)
     [ "$scope" = quick ] && exit 0
     build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
       -DNIGHTCAP_UNITY_BUILD=ON
     # The window tests run here too; what Mesa's driver and libdbus keep for the process is not ours to free.
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp":print_suppressions=0 \
-      ctest --output-on-failure -j "$JOBS" --repeat until-pass:3)
+      ctest --output-on-failure --no-tests=error -j "$JOBS" --repeat until-pass:3)
     build build-tsan --target nightcap_threaded_tests -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DNIGHTCAP_UNITY_BUILD=ON
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-      ctest --output-on-failure -j "$JOBS" -L threaded)
+      ctest --output-on-failure --no-tests=error -j "$JOBS" -L threaded)
     ;;
   bench)
     install_missing
