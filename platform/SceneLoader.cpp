@@ -1,9 +1,11 @@
 // Building object trees from scene and template JSON, with all-or-nothing loads and references by path.
 #include "platform/SceneLoader.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <typeindex>
 
 #include "platform/Component.h"
@@ -11,6 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/SceneText.h"
 #include "platform/Transform.h"
 
 namespace platform {
@@ -30,23 +33,54 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-bool ReadFloat(const Json& j, float& out) {
+// The loader reads either tree through these: the general JSON type (scenes given as JSON, templates) or the
+// compact one (scene files).
+std::string_view TextOf(const Json& j) { return j.get_ref<const std::string&>(); }
+std::string_view TextOf(const SceneValue& j) { return j.string(); }
+double NumberOf(const Json& j) { return j.get<double>(); }
+double NumberOf(const SceneValue& j) { return j.number(); }
+std::int64_t SignedOf(const Json& j) { return j.get<std::int64_t>(); }
+std::int64_t SignedOf(const SceneValue& j) { return j.integer(); }
+std::uint64_t UnsignedOf(const Json& j) { return j.get<std::uint64_t>(); }
+std::uint64_t UnsignedOf(const SceneValue& j) { return j.unsignedInteger(); }
+bool BooleanOf(const Json& j) { return j.get<bool>(); }
+bool BooleanOf(const SceneValue& j) { return j.boolean(); }
+Json CopyOf(const Json& j) { return j; }
+Json CopyOf(const SceneValue& j) { return j.ToJson(); }
+
+const Json* MemberOf(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.key() == key) return &*it;
+    return nullptr;
+}
+const SceneValue* MemberOf(const SceneValue& object, std::string_view key) { return object.Find(key); }
+
+void AppendNumber(std::string& text, std::size_t number) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), number);
+    text.append(digits, end);
+}
+
+template <typename Node>
+bool ReadFloat(const Node& j, float& out) {
     if (!j.is_number()) return false;
-    out = static_cast<float>(j.get<double>());
+    out = static_cast<float>(NumberOf(j));
     return true;
 }
 
-bool ReadInt(const Json& j, int& out) {
+template <typename Node>
+bool ReadInt(const Node& j, int& out) {
     if (j.is_number_integer()) {
         const auto v = j.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                                     j.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
-                                               : j.get<std::int64_t>();
+                                                     UnsignedOf(j), std::numeric_limits<std::int64_t>::max()))
+                                               : SignedOf(j);
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
         out = static_cast<int>(v);
         return true;
     }
     if (j.is_number_float()) {  // 3.0 written by a tool is still an integer
-        const double d = j.get<double>();
+        const double d = NumberOf(j);
         if (std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
             return false;
         }
@@ -56,13 +90,15 @@ bool ReadInt(const Json& j, int& out) {
     return false;
 }
 
-bool ReadString(const Json& j, std::string& out) {
+template <typename Node>
+bool ReadString(const Node& j, std::string& out) {
     if (!j.is_string()) return false;
-    out = j.get<std::string>();
+    out.assign(TextOf(j));
     return true;
 }
 
-bool ReadFloats(const Json& j, float* out, std::size_t count) {
+template <typename Node>
+bool ReadFloats(const Node& j, float* out, std::size_t count) {
     if (!j.is_array() || j.size() != count) return false;
     for (std::size_t i = 0; i < count; ++i) {
         if (!ReadFloat(j[i], out[i])) return false;
@@ -70,7 +106,8 @@ bool ReadFloats(const Json& j, float* out, std::size_t count) {
     return true;
 }
 
-bool ReadVector3(const Json& j, Vector3& out) {
+template <typename Node>
+bool ReadVector3(const Node& j, Vector3& out) {
     float v[3];
     if (!ReadFloats(j, v, 3)) return false;
     out = {v[0], v[1], v[2]};
@@ -84,9 +121,10 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool ReadColor(const Json& j, Color& out) {
+template <typename Node>
+bool ReadColor(const Node& j, Color& out) {
     if (j.is_string()) {
-        const std::string& s = j.get_ref<const std::string&>();
+        const std::string_view s = TextOf(j);
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
         float channels[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
@@ -113,46 +151,65 @@ struct PendingRef {
     std::function<bool(GameObject*)> assign;
 };
 
-// Feeds one component's JSON into its BindFields; remembers the first problem and the keys it used.
+// Feeds one component's JSON into its BindFields; remembers the first problem and the members it used.
+template <typename Node>
 class JsonFieldReader final : public FieldBinder {
 public:
-    JsonFieldReader(const Json& data, std::string where, std::vector<PendingRef>& refs)
-        : data_(data), where_(std::move(where)), refs_(refs) {}
+    // `place` is the object's place in the file, `used` a list kept across components so none allocates its own.
+    JsonFieldReader(const Node& data, const std::string& place, std::string_view object, std::string_view type,
+                    std::vector<PendingRef>& refs, std::vector<const Node*>& used)
+        : data_(data), place_(place), object_(object), type_(type), refs_(refs), used_(used) {
+        used_.clear();
+    }
 
     const std::string& error() const { return error_; }
 
-    // The first key BindFields did not ask for, or nullptr.
-    const std::string* UnusedKey() const {
+    // The first member BindFields did not ask for, if any.
+    std::optional<std::string_view> UnusedKey() const {
         for (const auto& [key, value] : data_.items()) {
             if (key == "type" || key == "enabled") continue;
             bool used = false;
-            for (const std::string& u : used_) used = used || u == key;
-            if (!used) return &key;
+            for (const Node* u : used_) used = used || u == &value;
+            if (!used) return std::string_view(key);
         }
-        return nullptr;
+        return std::nullopt;
     }
 
-    void Field(std::string_view name, float& value) override { Read(name, value, "a number", ReadFloat); }
-    void Field(std::string_view name, int& value) override { Read(name, value, "an integer", ReadInt); }
+    // The component's place: "<object place> "Name": component "Type"".
+    std::string Where() const {
+        std::string where = place_;
+        where += ' ';
+        where += Quoted(object_);
+        where += ": component ";
+        where += Quoted(type_);
+        return where;
+    }
+
+    void Field(std::string_view name, float& value) override { Read(name, value, "a number", ReadFloat<Node>); }
+    void Field(std::string_view name, int& value) override { Read(name, value, "an integer", ReadInt<Node>); }
     void Field(std::string_view name, bool& value) override {
-        Read(name, value, "true or false", [](const Json& j, bool& out) {
+        Read(name, value, "true or false", [](const Node& j, bool& out) {
             if (!j.is_boolean()) return false;
-            out = j.get<bool>();
+            out = BooleanOf(j);
             return true;
         });
     }
-    void Field(std::string_view name, std::string& value) override { Read(name, value, "a string", ReadString); }
+    void Field(std::string_view name, std::string& value) override {
+        Read(name, value, "a string", ReadString<Node>);
+    }
     void Field(std::string_view name, Vector2& value) override {
-        Read(name, value, "[x, y]", [](const Json& j, Vector2& out) {
+        Read(name, value, "[x, y]", [](const Node& j, Vector2& out) {
             float v[2];
             if (!ReadFloats(j, v, 2)) return false;
             out = {v[0], v[1]};
             return true;
         });
     }
-    void Field(std::string_view name, Vector3& value) override { Read(name, value, "[x, y, z]", ReadVector3); }
+    void Field(std::string_view name, Vector3& value) override {
+        Read(name, value, "[x, y, z]", ReadVector3<Node>);
+    }
     void Field(std::string_view name, Quaternion& value) override {
-        Read(name, value, "[ex, ey, ez] in degrees", [](const Json& j, Quaternion& out) {
+        Read(name, value, "[ex, ey, ez] in degrees", [](const Node& j, Quaternion& out) {
             Vector3 euler;
             if (!ReadVector3(j, euler)) return false;
             out = Quaternion::Euler(euler);
@@ -160,22 +217,22 @@ public:
         });
     }
     void Field(std::string_view name, Color& value) override {
-        Read(name, value, "[r, g, b(, a)] or \"#RRGGBB(AA)\"", ReadColor);
+        Read(name, value, "[r, g, b(, a)] or \"#RRGGBB(AA)\"", ReadColor<Node>);
     }
     void Field(std::string_view name, std::vector<int>& value) override {
-        Read(name, value, "an array of integers", ReadArray<int, ReadInt>);
+        Read(name, value, "an array of integers", ReadArray<int, ReadInt<Node>>);
     }
     void Field(std::string_view name, std::vector<float>& value) override {
-        Read(name, value, "an array of numbers", ReadArray<float, ReadFloat>);
+        Read(name, value, "an array of numbers", ReadArray<float, ReadFloat<Node>>);
     }
     void Field(std::string_view name, std::vector<std::string>& value) override {
-        Read(name, value, "an array of strings", ReadArray<std::string, ReadString>);
+        Read(name, value, "an array of strings", ReadArray<std::string, ReadString<Node>>);
     }
     void Field(std::string_view name, std::vector<Vector3>& value) override {
-        Read(name, value, "an array of [x, y, z]", ReadArray<Vector3, ReadVector3>);
+        Read(name, value, "an array of [x, y, z]", ReadArray<Vector3, ReadVector3<Node>>);
     }
     void Field(std::string_view name, Vector4& value) override {
-        Read(name, value, "[x, y, z, w]", [](const Json& j, Vector4& out) {
+        Read(name, value, "[x, y, z, w]", [](const Node& j, Vector4& out) {
             float v[4];
             if (!ReadFloats(j, v, 4)) return false;
             out = {v[0], v[1], v[2], v[3]};
@@ -186,15 +243,15 @@ public:
         if (error_.empty()) Fail(name, problem);
     }
     void Field(std::string_view name, Json& value) override {
-        Read(name, value, "a JSON value", [](const Json& j, Json& out) {
-            out = j;
+        Read(name, value, "a JSON value", [](const Node& j, Json& out) {
+            out = CopyOf(j);
             return true;
         });
     }
 
 protected:
     void RefField(std::string_view name, std::type_index wanted, Assign assign) override {
-        const Json* j = Take(name);
+        const Node* j = Take(name);
         if (j == nullptr) return;
         if (j->is_null()) {
             assign(nullptr);
@@ -204,17 +261,17 @@ protected:
             Fail(name, "expected a path string or null");
             return;
         }
-        refs_.push_back({FieldPlace(name), j->get<std::string>(), wanted, std::move(assign)});
+        refs_.push_back({FieldPlace(name), std::string(TextOf(*j)), wanted, std::move(assign)});
     }
 
     void RefListField(std::string_view name, std::type_index wanted, Resize resize, AssignAt assign) override {
-        const Json* j = Take(name);
+        const Node* j = Take(name);
         if (j == nullptr) return;
         if (!j->is_array()) {
             Fail(name, "expected an array of path strings");
             return;
         }
-        for (const Json& item : *j) {
+        for (const Node& item : *j) {
             if (!item.is_string() && !item.is_null()) {
                 Fail(name, "expected an array of path strings");
                 return;
@@ -223,14 +280,14 @@ protected:
         resize(j->size());
         for (std::size_t i = 0; i < j->size(); ++i) {
             if ((*j)[i].is_null()) continue;
-            refs_.push_back({FieldPlace(name) + "[" + std::to_string(i) + "]", (*j)[i].get<std::string>(), wanted,
+            refs_.push_back({FieldPlace(name) + "[" + std::to_string(i) + "]", std::string(TextOf((*j)[i])), wanted,
                              [assign, i](GameObject* object) { return assign(i, object); }});
         }
     }
 
 private:
-    template <typename T, bool (*ReadOne)(const Json&, T&)>
-    static bool ReadArray(const Json& j, std::vector<T>& out) {
+    template <typename T, bool (*ReadOne)(const Node&, T&)>
+    static bool ReadArray(const Node& j, std::vector<T>& out) {
         if (!j.is_array()) return false;
         std::vector<T> values(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
@@ -242,7 +299,7 @@ private:
 
     template <typename T, typename Reader>
     void Read(std::string_view name, T& value, std::string_view expected, Reader read) {
-        const Json* j = Take(name);
+        const Node* j = Take(name);
         if (j == nullptr) return;
         T parsed = value;
         if (!read(*j, parsed)) {
@@ -253,22 +310,22 @@ private:
     }
 
     // The value under that key, or nullptr if absent (or after a problem).
-    const Json* Take(std::string_view name) {
+    const Node* Take(std::string_view name) {
         if (!error_.empty()) return nullptr;
-        const std::string key(name);
-        auto it = data_.find(key);
-        if (it == data_.end()) return nullptr;
-        used_.push_back(key);
-        return &*it;
+        const Node* value = MemberOf(data_, name);
+        if (value != nullptr) used_.push_back(value);
+        return value;
     }
 
-    std::string FieldPlace(std::string_view name) const { return where_ + ": field " + Quoted(name); }
+    std::string FieldPlace(std::string_view name) const { return Where() + ": field " + Quoted(name); }
     void Fail(std::string_view name, const std::string& problem) { error_ = FieldPlace(name) + ": " + problem; }
 
-    const Json& data_;
-    std::string where_;
+    const Node& data_;
+    const std::string& place_;
+    std::string_view object_;
+    std::string_view type_;
     std::vector<PendingRef>& refs_;
-    std::vector<std::string> used_;
+    std::vector<const Node*>& used_;
     std::string error_;
 };
 
@@ -298,6 +355,7 @@ std::shared_ptr<const Template> Template::Parse(std::string source, std::string_
 
 // ---- one load ----
 
+template <typename Node>
 class SceneLoader::Builder {
 public:
     static constexpr int kMaxObjectDepth = 64;
@@ -307,38 +365,47 @@ public:
     const std::string& error() const { return error_; }
     const std::vector<GameObject*>& roots() const { return roots_; }
 
-    // Builds one object (and its subtree) under parent; false on the first problem.
-    bool BuildObject(const Json& j, const std::string& place, Transform* parent, int depth = 0) {
+    // Where the next root object stands in the file, for error texts ("objects[3]", "root").
+    void PlaceRoot(std::string_view place) { place_ = place; }
+    void PlaceRoot(std::string_view prefix, std::size_t index) {
+        place_ = prefix;
+        place_ += '[';
+        AppendNumber(place_, index);
+        place_ += ']';
+    }
+
+    // Builds one object (and its subtree) under parent; false on the first problem. The place text grows and
+    // shrinks in one buffer as the walk goes down and up; an object's full place is only spelled out for an error.
+    bool BuildObject(const Node& j, Transform* parent, int depth = 0) {
         // Each level recurses here and lengthens the place text, so a deep enough tree would overflow the stack
         // or the memory; the shipped scenes and templates nest under ten levels.
-        if (depth > kMaxObjectDepth) return Fail(place, "objects nested deeper than 64 levels");
-        if (!j.is_object()) return Fail(place, "an object must be a JSON object");
-        auto nameIt = j.find("name");
-        if (nameIt == j.end()) return Fail(place, "missing \"name\"");
-        if (!nameIt->is_string()) return Fail(place, "\"name\" must be a string");
-        const std::string name = nameIt->get<std::string>();
-        const std::string here = place + " " + Quoted(name);
+        if (depth > kMaxObjectDepth) return Fail(place_, "objects nested deeper than 64 levels");
+        if (!j.is_object()) return Fail(place_, "an object must be a JSON object");
+        const Node* nameValue = MemberOf(j, "name");
+        if (nameValue == nullptr) return Fail(place_, "missing \"name\"");
+        if (!nameValue->is_string()) return Fail(place_, "\"name\" must be a string");
+        const std::string_view name = TextOf(*nameValue);
 
-        GameObject& object = NewObject(world_, name, parent);
+        GameObject& object = NewObject(world_, std::string(name), parent);
         if (parent == nullptr) roots_.push_back(&object);
 
-        const Json* components = nullptr;
-        const Json* children = nullptr;
+        const Node* components = nullptr;
+        const Node* children = nullptr;
         for (const auto& [key, value] : j.items()) {
             if (key == "name") continue;
             if (key == "active") {
-                if (!value.is_boolean()) return Fail(here, "\"active\" must be true or false");
-                object.SetActive(value.get<bool>());
+                if (!value.is_boolean()) return Fail(Here(name), "\"active\" must be true or false");
+                object.SetActive(BooleanOf(value));
             } else if (key == "layer" || key == "tag") {
-                if (!value.is_string()) return Fail(here, Quoted(key) + " must be a string");
+                if (!value.is_string()) return Fail(Here(name), Quoted(key) + " must be a string");
                 if (key == "layer") {
-                    object.SetLayer(value.get<std::string>());
+                    object.SetLayer(std::string(TextOf(value)));
                 } else {
-                    object.SetTag(value.get<std::string>());
+                    object.SetTag(std::string(TextOf(value)));
                 }
             } else if (key == "position" || key == "rotation" || key == "scale") {
                 Vector3 v;
-                if (!ReadVector3(value, v)) return Fail(here, Quoted(key) + " must be [x, y, z]");
+                if (!ReadVector3(value, v)) return Fail(Here(name), Quoted(key) + " must be [x, y, z]");
                 Transform& t = object.transform();
                 if (key == "position") {
                     t.SetLocalPosition(v);
@@ -348,25 +415,30 @@ public:
                     t.SetLocalScale(v);
                 }
             } else if (key == "components") {
-                if (!value.is_array()) return Fail(here, "\"components\" must be an array");
+                if (!value.is_array()) return Fail(Here(name), "\"components\" must be an array");
                 components = &value;
             } else if (key == "children") {
-                if (!value.is_array()) return Fail(here, "\"children\" must be an array");
+                if (!value.is_array()) return Fail(Here(name), "\"children\" must be an array");
                 children = &value;
             } else {
-                return Fail(here, "unknown key " + Quoted(key));
+                return Fail(Here(name), "unknown key " + Quoted(key));
             }
         }
         if (components != nullptr) {
             for (std::size_t i = 0; i < components->size(); ++i) {
-                if (!BuildComponent((*components)[i], here, i, object)) return false;
+                if (!BuildComponent((*components)[i], name, i, object)) return false;
             }
         }
         if (children != nullptr) {
+            const std::size_t mark = place_.size();
             for (std::size_t i = 0; i < children->size(); ++i) {
-                const std::string childPlace = place + "/children[" + std::to_string(i) + "]";
-                if (!BuildObject((*children)[i], childPlace, &object.transform(), depth + 1)) return false;
+                place_.resize(mark);
+                place_ += "/children[";
+                AppendNumber(place_, i);
+                place_ += ']';
+                if (!BuildObject((*children)[i], &object.transform(), depth + 1)) return false;
             }
+            place_.resize(mark);
         }
         return true;
     }
@@ -399,29 +471,42 @@ public:
     }
 
 private:
-    bool BuildComponent(const Json& j, const std::string& here, std::size_t index, GameObject& object) {
-        const std::string place = here + ": components[" + std::to_string(index) + "]";
-        if (!j.is_object()) return Fail(place, "a component must be a JSON object");
-        auto typeIt = j.find("type");
-        if (typeIt == j.end() || !typeIt->is_string()) return Fail(place, "missing \"type\"");
-        const std::string type = typeIt->get<std::string>();
+    // The current object's place with its name: "objects[0]/children[2] "Seat1"".
+    std::string Here(std::string_view name) const {
+        std::string here = place_;
+        here += ' ';
+        here += Quoted(name);
+        return here;
+    }
+
+    bool BuildComponent(const Node& j, std::string_view objectName, std::size_t index, GameObject& object) {
+        const auto place = [&] {
+            std::string text = Here(objectName);
+            text += ": components[";
+            AppendNumber(text, index);
+            text += ']';
+            return text;
+        };
+        if (!j.is_object()) return Fail(place(), "a component must be a JSON object");
+        const Node* typeValue = MemberOf(j, "type");
+        if (typeValue == nullptr || !typeValue->is_string()) return Fail(place(), "missing \"type\"");
+        const std::string_view type = TextOf(*typeValue);
         std::unique_ptr<Component> made = world_.registry().Make(type);
-        if (made == nullptr) return Fail(here, "unknown component type " + Quoted(type));
+        if (made == nullptr) return Fail(Here(objectName), "unknown component type " + Quoted(type));
         Component& component = AttachAsleep(object, std::move(made));
         created_.push_back(&component);
 
-        const std::string where = here + ": component " + Quoted(type);
-        if (auto enabled = j.find("enabled"); enabled != j.end()) {
-            if (!enabled->is_boolean()) return Fail(where, "\"enabled\" must be true or false");
-            component.SetEnabled(enabled->get<bool>());
+        JsonFieldReader<Node> reader(j, place_, objectName, type, refs_, used_);
+        if (const Node* enabled = MemberOf(j, "enabled")) {
+            if (!enabled->is_boolean()) return Fail(reader.Where(), "\"enabled\" must be true or false");
+            component.SetEnabled(BooleanOf(*enabled));
         }
-        JsonFieldReader reader(j, where, refs_);
         component.BindFields(reader);
         if (!reader.error().empty()) {
             error_ = source_ + ": " + reader.error();
             return false;
         }
-        if (const std::string* unused = reader.UnusedKey()) return Fail(where, "unknown field " + Quoted(*unused));
+        if (const auto unused = reader.UnusedKey()) return Fail(reader.Where(), "unknown field " + Quoted(*unused));
         return true;
     }
 
@@ -449,9 +534,11 @@ private:
 
     World& world_;
     std::string source_;
+    std::string place_;  // the place of the object being built
     std::vector<GameObject*> roots_;
     std::vector<Component*> created_;  // creation order
     std::vector<PendingRef> refs_;
+    std::vector<const Node*> used_;  // the component's members its fields took
     std::string error_;
 };
 
@@ -480,7 +567,12 @@ void SceneLoader::WakeAll(World& world, const std::vector<Component*>& component
 // ---- loads ----
 
 LoadResult SceneLoader::LoadScene(const nlohmann::ordered_json& scene, std::string_view source) {
-    Builder builder(world_, std::string(source));
+    return LoadTree(scene, source);
+}
+
+template <typename Node>
+LoadResult SceneLoader::LoadTree(const Node& scene, std::string_view source) {
+    Builder<Node> builder(world_, std::string(source));
     auto fail = [&](const std::string& error) {
         builder.Rollback();
         Log::Error(error);
@@ -490,14 +582,13 @@ LoadResult SceneLoader::LoadScene(const nlohmann::ordered_json& scene, std::stri
     for (const auto& [key, value] : scene.items()) {
         if (key != "objects") return fail(std::string(source) + ": unknown key " + Quoted(key));
     }
-    auto objects = scene.find("objects");
-    if (objects == scene.end() || !objects->is_array()) {
+    const Node* objects = MemberOf(scene, "objects");
+    if (objects == nullptr || !objects->is_array()) {
         return fail(std::string(source) + ": \"objects\" must be an array");
     }
     for (std::size_t i = 0; i < objects->size(); ++i) {
-        if (!builder.BuildObject((*objects)[i], "objects[" + std::to_string(i) + "]", nullptr)) {
-            return fail(builder.error());
-        }
+        builder.PlaceRoot("objects", i);
+        if (!builder.BuildObject((*objects)[i], nullptr)) return fail(builder.error());
     }
     if (!builder.ResolveRefs(nullptr)) return fail(builder.error());
     builder.Wake();
@@ -511,9 +602,12 @@ LoadResult SceneLoader::LoadSceneResource(std::string_view resourcePath) {
         Log::Error(error);
         return LoadResult{false, error};
     }
-    const std::optional<std::string> text = Resources::LoadText(resourcePath);
+    std::optional<std::string> text = Resources::LoadText(resourcePath);
     const std::string source = file.generic_string();
     if (!text) return LoadResult{false, source + ": cannot read"};
+    // The compact reader takes every well-formed scene file; what it leaves (a damaged text, a member named twice)
+    // goes through the general parser, which words the error or reads the text as it always has.
+    if (const std::unique_ptr<SceneText> doc = SceneText::Parse(*text)) return LoadTree(doc->root(), source);
     Json scene;
     try {
         scene = Json::parse(*text, nullptr, true, true);
@@ -522,18 +616,19 @@ LoadResult SceneLoader::LoadSceneResource(std::string_view resourcePath) {
         Log::Error(error);
         return LoadResult{false, error};
     }
-    return LoadScene(scene, source);
+    return LoadTree(scene, source);
 }
 
 GameObject* SceneLoader::Instantiate(const Template& source, const Placement& placement, std::string* error) {
-    Builder builder(world_, source.source());
+    Builder<Json> builder(world_, source.source());
     auto fail = [&] {
         builder.Rollback();
         Log::Error(builder.error());
         if (error != nullptr) *error = builder.error();
         return nullptr;
     };
-    if (!builder.BuildObject(source.data(), "root", nullptr)) return fail();
+    builder.PlaceRoot("root");
+    if (!builder.BuildObject(source.data(), nullptr)) return fail();
     GameObject* root = builder.roots().front();
     if (!builder.ResolveRefs(root)) return fail();
     Transform& t = root->transform();

@@ -75,7 +75,13 @@ public:
     GameObject* Instantiate(const Template& source, const Placement& placement, std::string* error);
 
 private:
-    class Builder;  // one load: the objects made so far, pending references, the first error
+    // One load: the objects made so far, pending references, the first error. Node is the tree it reads: the
+    // general JSON type or the scene files' compact one.
+    template <typename Node>
+    class Builder;
+
+    template <typename Node>
+    LoadResult LoadTree(const Node& scene, std::string_view source);
 
     // The loader's way into the world's and objects' internals, for Builder.
     static GameObject& NewObject(World& world, std::string name, Transform* parent);
