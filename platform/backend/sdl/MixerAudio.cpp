@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +17,76 @@
 
 namespace platform::sdl {
 
+// The mixer is loaded when a sound device is first wanted, not linked: with the codec and sound-server libraries it
+// brings along it is most of the process's start-up, and a headless run never plays a sound.
+struct MixerLibrary {
+    decltype(&::Mix_OpenAudioDevice) openAudioDevice = nullptr;
+    decltype(&::Mix_CloseAudio) closeAudio = nullptr;
+    decltype(&::Mix_AllocateChannels) allocateChannels = nullptr;
+    decltype(&::Mix_MasterVolume) masterVolume = nullptr;
+    decltype(&::Mix_SetPostMix) setPostMix = nullptr;
+    decltype(&::Mix_HaltChannel) haltChannel = nullptr;
+    decltype(&::Mix_LoadWAV_RW) loadWavRw = nullptr;
+    decltype(&::Mix_QuickLoad_RAW) quickLoadRaw = nullptr;
+    decltype(&::Mix_FreeChunk) freeChunk = nullptr;
+    decltype(&::Mix_Volume) volume = nullptr;
+    decltype(&::Mix_PlayChannel) playChannel = nullptr;
+    decltype(&::Mix_Pause) pause = nullptr;
+    decltype(&::Mix_Resume) resume = nullptr;
+};
+
 namespace {
 
+// SDL2_mixer's run-time name, the same for every 2.x release.
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& out, std::string& error) {
+    out = reinterpret_cast<F>(dlsym(library, name));
+    if (out != nullptr) return true;
+    error = "no ";
+    error += name;
+    error += " in ";
+    error += kMixerLibrary;
+    return false;
+}
+
+// The library's entry points, or null and why not. It stays loaded for the process (the sound libraries it brings
+// keep threads and state of their own), so opening it again only finds it.
+std::unique_ptr<const MixerLibrary> LoadMixer(std::string& error) {
+    void* library = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        error = "cannot load the sound library (";
+        error += reason != nullptr ? reason : kMixerLibrary;
+        error += ")";
+        return nullptr;
+    }
+    auto mix = std::make_unique<MixerLibrary>();
+    const bool all = Resolve(library, "Mix_OpenAudioDevice", mix->openAudioDevice, error) &&
+                     Resolve(library, "Mix_CloseAudio", mix->closeAudio, error) &&
+                     Resolve(library, "Mix_AllocateChannels", mix->allocateChannels, error) &&
+                     Resolve(library, "Mix_MasterVolume", mix->masterVolume, error) &&
+                     Resolve(library, "Mix_SetPostMix", mix->setPostMix, error) &&
+                     Resolve(library, "Mix_HaltChannel", mix->haltChannel, error) &&
+                     Resolve(library, "Mix_LoadWAV_RW", mix->loadWavRw, error) &&
+                     Resolve(library, "Mix_QuickLoad_RAW", mix->quickLoadRaw, error) &&
+                     Resolve(library, "Mix_FreeChunk", mix->freeChunk, error) &&
+                     Resolve(library, "Mix_Volume", mix->volume, error) &&
+                     Resolve(library, "Mix_PlayChannel", mix->playChannel, error) &&
+                     Resolve(library, "Mix_Pause", mix->pause, error) &&
+                     Resolve(library, "Mix_Resume", mix->resume, error);
+    if (!all) return nullptr;
+    return mix;
+}
+
 // Inits the audio subsystem and opens the mixer on the current driver; the SDL error on failure.
-bool OpenMixerDevice(std::string& error) {
+bool OpenMixerDevice(const MixerLibrary& mix, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudioDevice(MixerAudioBackend::kFrequency, AUDIO_S16SYS, MixerAudioBackend::kChannels,
+    if (mix.openAudioDevice(MixerAudioBackend::kFrequency, AUDIO_S16SYS, MixerAudioBackend::kChannels,
                             MixerAudioBackend::kBufferFrames, nullptr, 0) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -35,7 +97,9 @@ bool OpenMixerDevice(std::string& error) {
 
 }  // namespace
 
-void MixerAudioBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+MixerAudioBackend::ChunkPtr MixerAudioBackend::Own(Mix_Chunk* chunk) const {
+    return ChunkPtr(chunk, ChunkDeleter{mix_->freeChunk});
+}
 
 std::unique_ptr<MixerAudioBackend> OpenDesktopAudio(std::string* warning) { return MixerAudioBackend::Open(warning); }
 
@@ -58,10 +122,18 @@ bool MayHaveSoundDevice() {
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* warning) {
     std::string error;
+    std::unique_ptr<const MixerLibrary> mix = LoadMixer(error);
+    if (mix == nullptr) {
+        std::string failed = "no sound: ";
+        failed += error;
+        Log::Error(failed);
+        if (warning != nullptr) *warning = std::move(failed);
+        return nullptr;
+    }
     bool silent = false;
     const bool mayHaveDevice = MayHaveSoundDevice();
     if (!mayHaveDevice) error = "no sound card or sound server found";
-    if (!mayHaveDevice || !OpenMixerDevice(error)) {
+    if (!mayHaveDevice || !OpenMixerDevice(*mix, error)) {
         std::string line = "no audio device (";
         line += error;
         line += "): playing silently";
@@ -69,7 +141,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* warning)
         // the next open looks for a real device.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         std::string dummyError;
-        const bool opened = OpenMixerDevice(dummyError);
+        const bool opened = OpenMixerDevice(*mix, dummyError);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (!opened) {
             std::string failed = "no audio device (";
@@ -87,23 +159,25 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* warning)
     }
     // Opened allowing no changes: SDL converts to exactly the format asked for.
     const char* driver = SDL_GetCurrentAudioDriver();
-    return std::make_unique<MixerAudioBackend>(Token{}, kFrequency, kChannels, driver != nullptr ? driver : "", silent);
+    return std::make_unique<MixerAudioBackend>(Token{}, std::move(mix), kFrequency, kChannels,
+                                               driver != nullptr ? driver : "", silent);
 }
 
-MixerAudioBackend::MixerAudioBackend(Token, int frequency, int channels, std::string driver, bool silent)
-    : frequency_(frequency), channels_(channels), driver_(std::move(driver)), silent_(silent) {
-    slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstMixChannels)));
-    Mix_MasterVolume(MIX_MAX_VOLUME);
-    Mix_SetPostMix(&MixerAudioBackend::PostMix, this);
+MixerAudioBackend::MixerAudioBackend(Token, std::unique_ptr<const MixerLibrary> mix, int frequency, int channels,
+                                     std::string driver, bool silent)
+    : mix_(std::move(mix)), frequency_(frequency), channels_(channels), driver_(std::move(driver)), silent_(silent) {
+    slots_.resize(static_cast<std::size_t>(mix_->allocateChannels(kFirstMixChannels)));
+    mix_->masterVolume(MIX_MAX_VOLUME);
+    mix_->setPostMix(&MixerAudioBackend::PostMix, this);
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HaltChannel(-1);
+    mix_->setPostMix(nullptr, nullptr);
+    mix_->haltChannel(-1);
     // Chunks go before the device: nothing mixes them any more.
     for (ChannelSlot& slot : slots_) slot.tail.reset();
     chunks_.clear();
-    Mix_CloseAudio();
+    mix_->closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -128,7 +202,7 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& c
     if (auto found = chunks_.find(clip.get()); found != chunks_.end()) return found->second.chunk.get();
     // Through a WAV image, so SDL converts rate and channels to the device's once, here.
     const std::vector<std::uint8_t> wav = wav::Encode16(clip->data(), clip->frequency(), clip->channels());
-    ChunkPtr chunk(Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1));
+    ChunkPtr chunk = Own(mix_->loadWavRw(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1));
     if (chunk == nullptr) {
         // Said once: the clip stays in the cache without a chunk and plays silently from then on.
         std::string line = "audio clip ";
@@ -150,16 +224,16 @@ int MixerAudioBackend::FreeChannel() {
         if (slots_[i].owner == nullptr) return static_cast<int>(i);
     }
     const int before = static_cast<int>(slots_.size());
-    slots_.resize(static_cast<std::size_t>(Mix_AllocateChannels(before * 2)));
+    slots_.resize(static_cast<std::size_t>(mix_->allocateChannels(before * 2)));
     return static_cast<int>(slots_.size()) > before ? before : -1;
 }
 
 void MixerAudioBackend::ApplyVolume(int channel, const AudioSource& source) const {
-    Mix_Volume(channel, static_cast<int>(std::lround(source.volume() * MIX_MAX_VOLUME)));
+    mix_->volume(channel, static_cast<int>(std::lround(source.volume() * MIX_MAX_VOLUME)));
 }
 
 void MixerAudioBackend::ApplyMaster() const {
-    Mix_MasterVolume(muted_ ? 0 : static_cast<int>(std::lround(masterVolume_ * MIX_MAX_VOLUME)));
+    mix_->masterVolume(muted_ ? 0 : static_cast<int>(std::lround(masterVolume_ * MIX_MAX_VOLUME)));
 }
 
 void MixerAudioBackend::SetMasterVolume(float volume) {
@@ -177,7 +251,7 @@ void MixerAudioBackend::Release(const AudioSource& source) {
     if (found == channelOf_.end()) return;
     const int channel = found->second;
     channelOf_.erase(found);
-    Mix_HaltChannel(channel);
+    mix_->haltChannel(channel);
     ChannelSlot& slot = slots_[static_cast<std::size_t>(channel)];
     slot.owner = nullptr;
     slot.tail.reset();
@@ -198,11 +272,11 @@ void MixerAudioBackend::Started(const AudioSource& source, double time) {
     const auto skip = static_cast<std::uint32_t>(std::max(0.0, time) * frequency_) * frameBytes;
     if (skip > 0 && !source.loop()) {
         if (skip >= chunk->alen) return;
-        slot.tail.reset(Mix_QuickLoad_RAW(chunk->abuf + skip, chunk->alen - skip));
+        slot.tail = Own(mix_->quickLoadRaw(chunk->abuf + skip, chunk->alen - skip));
         if (slot.tail != nullptr) play = slot.tail.get();
     }
     ApplyVolume(channel, source);
-    if (Mix_PlayChannel(channel, play, source.loop() ? -1 : 0) < 0) {
+    if (mix_->playChannel(channel, play, source.loop() ? -1 : 0) < 0) {
         slot.tail.reset();
         return;
     }
@@ -211,12 +285,12 @@ void MixerAudioBackend::Started(const AudioSource& source, double time) {
 }
 
 void MixerAudioBackend::Paused(const AudioSource& source) {
-    if (auto found = channelOf_.find(&source); found != channelOf_.end()) Mix_Pause(found->second);
+    if (auto found = channelOf_.find(&source); found != channelOf_.end()) mix_->pause(found->second);
 }
 
 void MixerAudioBackend::Resumed(const AudioSource& source) {
     if (auto found = channelOf_.find(&source); found != channelOf_.end()) {
-        Mix_Resume(found->second);
+        mix_->resume(found->second);
     } else if (source.isPlaying()) {
         // Paused before this backend was installed, or its start failed: it starts now.
         Started(source, source.time());

@@ -34,6 +34,8 @@ struct Mix_Chunk;
 
 namespace platform::sdl {
 
+struct MixerLibrary;  // SDL2_mixer's entry points, loaded by Open
+
 class MixerAudioBackend final : public AudioBackend {
 public:
     // What the mixer asks of the device: CD rate, 16-bit stereo, short buffers for short effects.
@@ -49,13 +51,15 @@ private:
     };
 
 public:
-    MixerAudioBackend(Token, int frequency, int channels, std::string driver, bool silent);
+    MixerAudioBackend(Token, std::unique_ptr<const MixerLibrary> mix, int frequency, int channels, std::string driver,
+                      bool silent);
     ~MixerAudioBackend() override;
     MixerAudioBackend(const MixerAudioBackend&) = delete;
     MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
-    // Inits SDL's audio and opens the mixer; falls back to the dummy driver as described above. Null only when
-    // even that fails (the reason logged as an error and in *warning); the caller then keeps the headless backend.
+    // Loads the mixer library, inits SDL's audio and opens the mixer; falls back to the dummy driver as described
+    // above. Null only when even that fails or the library cannot be loaded (the reason logged as an error and in
+    // *warning); the caller then keeps the headless backend.
     static std::unique_ptr<MixerAudioBackend> Open(std::string* warning = nullptr);
 
     std::string_view name() const override { return "sdl_mixer"; }
@@ -91,7 +95,10 @@ public:
 
 private:
     struct ChunkDeleter {
-        void operator()(Mix_Chunk* chunk) const;
+        ChunkDeleter() noexcept : free(nullptr) {}
+        explicit ChunkDeleter(void (*freeChunk)(Mix_Chunk*)) noexcept : free(freeChunk) {}
+        void operator()(Mix_Chunk* chunk) const { free(chunk); }
+        void (*free)(Mix_Chunk*);  // every non-null chunk is made by Own, which sets it
     };
     using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
     struct CachedClip {
@@ -104,12 +111,14 @@ private:
     };
 
     static void PostMix(void* self, std::uint8_t* stream, int length);
+    ChunkPtr Own(Mix_Chunk* chunk) const;
     Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
     int FreeChannel();
     void ApplyVolume(int channel, const AudioSource& source) const;
     void ApplyMaster() const;
     void Release(const AudioSource& source);
 
+    std::unique_ptr<const MixerLibrary> mix_;
     int frequency_;
     int channels_;
     std::string driver_;
