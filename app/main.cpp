@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/DesktopGame.h"
-#include "platform/backend/sdl/FrameRenderer.h"
-#include "platform/backend/sdl/GlWindow.h"
+#include <dlfcn.h>
+
+#include "app/WindowModule.h"
 #include "shell/GameRunner.h"
 #include "shell/LaunchOptions.h"
 
@@ -19,6 +19,9 @@
 #endif
 #ifndef NIGHTCAP_RES_DIR
 #define NIGHTCAP_RES_DIR "res"
+#endif
+#ifndef NIGHTCAP_WINDOW_MODULE
+#define NIGHTCAP_WINDOW_MODULE "libnightcap_window.so"
 #endif
 
 namespace {
@@ -32,17 +35,46 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// The last frame as a picture, drawn into a hidden window's context (offscreen without a display).
+// The window module (see app/WindowModule.h): an installed game's in <prefix>/lib/nightcap, else the one beside the
+// executable in its build folder. Opened once and kept for the process (SDL keeps threads of its own); null and
+// why not when it cannot be had.
+const WindowModule* LoadWindowModule(std::string& error) {
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        error = "cannot find the executable's folder";
+        return nullptr;
+    }
+    for (const stdfs::path& file : {exe.parent_path().parent_path() / "lib" / "nightcap" / NIGHTCAP_WINDOW_MODULE,
+                                    exe.parent_path() / NIGHTCAP_WINDOW_MODULE}) {
+        if (!stdfs::is_regular_file(file, ec)) continue;
+        void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) {
+            const char* reason = dlerror();
+            error = reason != nullptr ? reason : file.string();
+            return nullptr;
+        }
+        auto entry = reinterpret_cast<const WindowModule* (*)()>(dlsym(module, NIGHTCAP_WINDOW_MODULE_ENTRY));
+        if (entry == nullptr) {
+            error = file.string();
+            error += " is not the window module";
+            return nullptr;
+        }
+        return entry();
+    }
+    error = "no ";
+    error += NIGHTCAP_WINDOW_MODULE;
+    error += " beside the executable";
+    return nullptr;
+}
+
+// The last frame as a picture, drawn offscreen by the window module.
 std::string WriteScreenshot(GameRunner& runner) {
-    const LaunchOptions& options = runner.options();
     std::string error;
-    auto window = platform::sdl::GlWindow::Create(
-        {.width = options.width, .height = options.height, .shown = false, .resizable = false, .vsync = false}, &error);
-    if (!window) return "cannot draw the picture: " + error;
-    platform::sdl::FrameRenderer renderer;
-    if (error = renderer.Init(); !error.empty()) return "cannot draw the picture: " + error;
-    renderer.Render(runner.game().world(), options.width, options.height);
-    return platform::sdl::WritePng(renderer.ReadPicture(), options.screenshotFile);
+    const WindowModule* module = LoadWindowModule(error);
+    if (module == nullptr) return "cannot draw the picture: " + error;
+    return module->writeScreenshot(runner);
 }
 
 bool HasDisplay() {
@@ -96,9 +128,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnInterrupt);
     GameRunner runner(std::move(options), BuiltInResources());
     if (window) {
-        DesktopGame desktop(runner);
-        if (const int status = desktop.Open(); status != 0) return status;
-        return desktop.Run(&g_interrupted);
+        std::string error;
+        if (const WindowModule* module = LoadWindowModule(error)) return module->playInWindow(runner, &g_interrupted);
+        std::fprintf(stderr, "nightcap: cannot open the window (%s): running headless\n", error.c_str());
     }
     if (!runner.options().screenshotFile.empty()) runner.SetStopHook(WriteScreenshot);
     return runner.Run(&g_interrupted);

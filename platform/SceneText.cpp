@@ -73,7 +73,7 @@ void* SceneText::Allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};  // every piece stays 8-byte aligned
     if (bytes > left_) {
         const std::size_t blockSize = std::max<std::size_t>(bytes, std::size_t{64} * 1024);
-        blocks_.push_back(std::make_unique<std::byte[]>(blockSize));
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));  // every byte is written first
         free_ = blocks_.back().get();
         left_ = blockSize;
     }

@@ -1,6 +1,7 @@
 // RIFF/WAVE reading and writing for the game's sound clips.
 #include "platform/Wav.h"
 
+#include <bit>
 #include <cstring>
 
 namespace platform::wav {
@@ -77,13 +78,18 @@ std::optional<PcmData> Decode(std::span<const std::uint8_t> bytes, std::string* 
 
     const std::size_t bytesPerFrame = static_cast<std::size_t>(pcm.channels * pcm.bitsPerSample / 8);
     if (data.size() % bytesPerFrame != 0) return Fail(error, "data is not a whole number of frames");
+    // Whole buffers at once rather than a push per sample: the music clips are megabytes, read at every start.
     if (pcm.bitsPerSample == 8) {
-        pcm.samples.reserve(data.size());
-        for (std::uint8_t b : data) pcm.samples.push_back(static_cast<std::int16_t>((b - 128) * 256));
+        pcm.samples.resize(data.size());
+        for (std::size_t i = 0; i < data.size(); ++i) pcm.samples[i] = static_cast<std::int16_t>((data[i] - 128) * 256);
     } else {
-        pcm.samples.reserve(data.size() / 2);
-        for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-            pcm.samples.push_back(static_cast<std::int16_t>(U16(data, i)));
+        pcm.samples.resize(data.size() / 2);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(pcm.samples.data(), data.data(), pcm.samples.size() * 2);
+        } else {
+            for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
+                pcm.samples[i] = static_cast<std::int16_t>(U16(data, i * 2));
+            }
         }
     }
     return pcm;
