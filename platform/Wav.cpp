@@ -85,7 +85,7 @@ std::optional<PcmData> Decode(std::span<const std::uint8_t> bytes, std::string* 
     } else {
         pcm.samples.resize(data.size() / 2);
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(pcm.samples.data(), data.data(), pcm.samples.size() * 2);
+            if (!pcm.samples.empty()) std::memcpy(pcm.samples.data(), data.data(), pcm.samples.size() * 2);
         } else {
             for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
                 pcm.samples[i] = static_cast<std::int16_t>(U16(data, i * 2));
