@@ -3,11 +3,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/SceneText.h"
 #include "shell/GameRunner.h"
 
 namespace {
@@ -70,6 +75,39 @@ void BM_StartupToFirstFrameWithSaves(benchmark::State& state) {
     std::filesystem::remove_all(options.dataDir);
 }
 BENCHMARK(BM_StartupToFirstFrameWithSaves)->Unit(benchmark::kMicrosecond);
+
+std::string BarSceneText() {
+    std::ifstream in(std::filesystem::path(ResDir()) / "Scenes" / "Bar.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The bar's scene file read by the scene loader's own reader, and by the general parser it falls back to.
+void BM_ReadBarSceneText(benchmark::State& state) {
+    const std::string text = BarSceneText();
+    for (auto _ : state) {
+        std::string input = text;
+        const std::unique_ptr<platform::SceneText> doc = platform::SceneText::Parse(input);
+        if (doc == nullptr) {
+            state.SkipWithError("the reader left the shipped scene to the general parser");
+            break;
+        }
+        benchmark::DoNotOptimize(doc->root().size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadBarSceneText)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadBarSceneGeneralParser(benchmark::State& state) {
+    const std::string text = BarSceneText();
+    for (auto _ : state) {
+        const auto json = nlohmann::ordered_json::parse(text, nullptr, true, true);
+        benchmark::DoNotOptimize(json.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadBarSceneGeneralParser)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessFrame(benchmark::State& state) {
     platform::Log::SetEcho(false);
