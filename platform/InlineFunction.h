@@ -92,7 +92,7 @@ public:
     // Like std::function, the target is called as a non-const lvalue.
     R operator()(Args... args) const {
         if (ops_ == nullptr) throw std::bad_function_call();
-        return ops_->invoke(const_cast<unsigned char*>(storage_), std::forward<Args>(args)...);
+        return ops_->invoke(storage_, std::forward<Args>(args)...);
     }
 
 private:
@@ -141,7 +141,7 @@ private:
         ops_ = std::exchange(other.ops_, nullptr);
     }
 
-    alignas(std::max_align_t) unsigned char storage_[Capacity];
+    alignas(std::max_align_t) mutable unsigned char storage_[Capacity];
     const Ops* ops_ = nullptr;
 };
 
