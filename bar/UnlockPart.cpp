@@ -141,12 +141,28 @@ bool UnlockPart::UnlockPartById(std::int32_t id) {
 void UnlockPart::OnUnlockPart(PartInfo&) {}
 
 std::string UnlockPart::ToJsonText() const {
-    platform::Json object = platform::Json::object();
-    for (const auto& info : allPart_) object[std::to_string(info->id)] = ToJson(*info);
-    return platform::json::Dump(object);
+    std::string text;
+    AppendJsonText(text);
+    return text;
 }
 
-bool UnlockPart::SaveData() const { return platform::KeyValueStore::Shared().SetString(tag_, ToJsonText()); }
+// Written straight out (ids are unique in a part, so members never repeat), as the JSON printer would.
+void UnlockPart::AppendJsonText(std::string& out) const {
+    out += '{';
+    bool first = true;
+    for (const auto& info : allPart_) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonMember(out, *info);
+    }
+    out += '}';
+}
+
+bool UnlockPart::SaveData() const {
+    saveText_.clear();
+    AppendJsonText(saveText_);
+    return platform::KeyValueStore::Shared().SetString(tag_, saveText_);
+}
 
 // ---- SeatPart
 
@@ -154,6 +170,8 @@ void SeatPart::InitPart() {
     UnlockPart::InitPart();
     freeSeat_.clear();
     busySeat_.clear();
+    freeSeat_.reserve(allPart().size());
+    spareNodes_.reserve(allPart().size());
     for (const auto& info : allPart())
         if (info->isUnlock) freeSeat_.push_back(info.get());
     unlockCount_ = static_cast<std::int32_t>(freeSeat_.size());
@@ -174,7 +192,7 @@ PartInfo* SeatPart::UseFreeSeat() {
     const auto index = static_cast<std::size_t>(RandomUtils::RandomRange(0, static_cast<std::int32_t>(freeSeat_.size())));
     PartInfo* seat = freeSeat_[index];
     freeSeat_.erase(freeSeat_.begin() + static_cast<std::ptrdiff_t>(index));
-    busySeat_[seat->id] = seat;
+    MarkBusy(*seat);
     return seat;
 }
 
@@ -184,8 +202,7 @@ void SeatPart::LeaveSeat(const PartInfo& pi) {
         MyDebuger::LogErrorFormat("{0} 没有此key值 {1} 的busySeat", tag(), pi.id);
         return;
     }
-    freeSeat_.push_back(it->second);
-    busySeat_.erase(it);
+    MarkFree(it);
 }
 
 bool SeatPart::FreeSeatBecomeJam(std::int32_t id) {
@@ -194,8 +211,9 @@ bool SeatPart::FreeSeatBecomeJam(std::int32_t id) {
         MyDebuger::LogErrorFormat("{0} 无此Id {1} 的空位", tag(), id);
         return false;
     }
-    busySeat_[id] = *it;
+    PartInfo* seat = *it;
     freeSeat_.erase(it);
+    MarkBusy(*seat);
     return true;
 }
 
@@ -205,9 +223,29 @@ bool SeatPart::JamSeatBecomeFree(std::int32_t id) {
         MyDebuger::LogErrorFormat("{0} 无此Id {1} 的拥堵位", tag(), id);
         return false;
     }
-    freeSeat_.push_back(it->second);
-    busySeat_.erase(it);
+    MarkFree(it);
     return true;
+}
+
+void SeatPart::MarkBusy(PartInfo& seat) {
+    if (spareNodes_.empty()) {
+        busySeat_[seat.id] = &seat;
+        return;
+    }
+    BusyMap::node_type node = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
+    node.key() = seat.id;
+    node.mapped() = &seat;
+    auto placed = busySeat_.insert(std::move(node));
+    if (!placed.inserted) {
+        placed.position->second = &seat;
+        spareNodes_.push_back(std::move(placed.node));
+    }
+}
+
+void SeatPart::MarkFree(BusyMap::iterator busy) {
+    freeSeat_.push_back(busy->second);
+    spareNodes_.push_back(busySeat_.extract(busy));
 }
 
 // ---- WinePart

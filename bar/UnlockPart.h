@@ -51,6 +51,8 @@ public:
     bool SaveData() const;
     // {"1":{"id":1,"isUnlock":true},...} in map order.
     std::string ToJsonText() const;
+    // The same text, written at the end of `out`.
+    void AppendJsonText(std::string& out) const;
 
     const std::string& tag() const { return tag_; }
     std::int32_t initialCount() const { return initialCount_; }
@@ -79,6 +81,7 @@ private:
     std::int32_t allCount_;
     std::vector<std::unique_ptr<PartInfo>> allPart_;
     std::map<std::int32_t, PartInfo*> byId_;
+    mutable std::string saveText_;  // reused by every save: an automatic save comes every minute of play
 };
 
 // Wine seats and dance seats: every unlocked seat is either free for a guest or busy (taken, or jammed by a full
@@ -109,8 +112,14 @@ public:
     const std::map<std::int32_t, PartInfo*>& busySeat() const { return busySeat_; }
 
 private:
+    using BusyMap = std::map<std::int32_t, PartInfo*>;
+    // Seats change hands all the time: a seat that turns free keeps its map node for the next one to turn busy.
+    void MarkBusy(PartInfo& seat);
+    void MarkFree(BusyMap::iterator busy);
+
     std::vector<PartInfo*> freeSeat_;
-    std::map<std::int32_t, PartInfo*> busySeat_;
+    BusyMap busySeat_;
+    std::vector<BusyMap::node_type> spareNodes_;
 };
 
 // The wines: the menu holds one entry per unlocked wine, priced 10 x id.

@@ -2,7 +2,9 @@
 #include "bar/UpgradePart.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "data/PlayerData.h"
@@ -164,7 +166,30 @@ std::string UpgradePart::ToJsonText() const {
     return platform::json::Dump(object);
 }
 
-bool UpgradePart::SaveData() const { return platform::KeyValueStore::Shared().SetString(tag_, ToJsonText()); }
+UpgradePart::SavedUpgrade UpgradePart::SavedFormOf(const UpgradeInfo& info) {
+    SavedUpgrade form;
+    form.type = static_cast<std::int32_t>(info.upgradeType);
+    form.level = info.level;
+    form.progressBits = std::bit_cast<std::uint32_t>(info.upgradeProgress);
+    form.data = info.upgradeData;
+    form.data.result = 0;  // compared by its bits below: -0 and 0, or two NaNs, print differently or alike
+    form.resultBits = std::bit_cast<std::uint32_t>(info.upgradeData.result);
+    return form;
+}
+
+const std::string& UpgradePart::SaveText() const {
+    bool same = hasSavedText_ && savedForm_.size() == allUpgradeInfo_.size();
+    for (std::size_t i = 0; same && i < allUpgradeInfo_.size(); ++i)
+        same = savedForm_[i] == SavedFormOf(*allUpgradeInfo_[i]);
+    if (same) return savedText_;
+    savedForm_.clear();
+    for (const auto& info : allUpgradeInfo_) savedForm_.push_back(SavedFormOf(*info));
+    savedText_ = ToJsonText();
+    hasSavedText_ = true;
+    return savedText_;
+}
+
+bool UpgradePart::SaveData() const { return platform::KeyValueStore::Shared().SetString(tag_, SaveText()); }
 
 // ---- PlayerPart
 

@@ -68,9 +68,26 @@ private:
     // Reads a stored entry, mending what it must; the problems found, empty when the text was sound.
     std::string LoadStored(const std::string& text);
 
+    // What the last saved text was made of, bit for bit: levels change only on purchases, while a save comes every
+    // minute, so an unchanged part stores the text it made before.
+    struct SavedUpgrade {
+        std::int32_t type = 0;
+        std::int32_t level = 0;
+        std::uint32_t progressBits = 0;
+        UpgradeData data;
+        std::uint32_t resultBits = 0;
+        bool operator==(const SavedUpgrade&) const = default;
+    };
+    static SavedUpgrade SavedFormOf(const UpgradeInfo& info);
+    // The text for a save, made again only when an upgrade changed since the last one.
+    const std::string& SaveText() const;
+
     std::string tag_;
     std::vector<std::pair<UpgradeType, UpgradeEvent>> upgradeEvent_;
     std::vector<std::unique_ptr<UpgradeInfo>> allUpgradeInfo_;
+    mutable std::vector<SavedUpgrade> savedForm_;
+    mutable std::string savedText_;
+    mutable bool hasSavedText_ = false;
 };
 
 // The player's carrying capacity, collecting speed and moving speed.

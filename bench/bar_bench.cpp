@@ -144,9 +144,27 @@ void BarBenchRushHourFrame(GameRunner& runner) {
     runner.StepFrame();
 }
 
-void BarBenchCounters(benchmark::State& state, GameRunner& runner, std::uint64_t allocations) {
+// Every guest object made so far: those in the bar and those pooled after walking out.
+std::size_t BarBenchGuestObjects() {
+    std::size_t count = GuestManager::instance().guests.size();
+    for (const auto& [type, pool] : GuestManager::instance().guestPool) count += pool.size();
+    return count;
+}
+
+// What the measured frames are compared with: allocations so far, guest objects made, saves done. Steady play makes
+// no allocation; what is left comes with a new guest object (a type's pool ran dry) or an automatic save.
+struct BarBenchMark {
+    std::uint64_t allocations = benchsupport::Allocations();
+    std::size_t guestObjects = BarBenchGuestObjects();
+    std::int64_t saves = PlayerDataManager::instance().saveGeneration();
+};
+
+void BarBenchCounters(benchmark::State& state, GameRunner& runner, const BarBenchMark& before) {
+    const std::uint64_t allocations = benchsupport::Allocations() - before.allocations;
     state.counters["allocsPerFrame"] = benchmark::Counter(static_cast<double>(allocations),
                                                           benchmark::Counter::kAvgIterations);
+    state.counters["guestsMade"] = static_cast<double>(BarBenchGuestObjects() - before.guestObjects);
+    state.counters["saves"] = static_cast<double>(PlayerDataManager::instance().saveGeneration() - before.saves);
     state.counters["guests"] = static_cast<double>(GuestManager::instance().guests.size());
     state.counters["walking"] =
         static_cast<double>(platform::NavigationSystem::Of(runner.game().world()).walkingAgentCount());
@@ -166,11 +184,11 @@ void BM_BarFrameGuests(benchmark::State& state) {
     for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
         BarBenchRushHourFrame(*runner);
     }
-    const std::uint64_t before = benchsupport::Allocations();
+    const BarBenchMark before;
     for (auto _ : state) {
         BarBenchRushHourFrame(*runner);
     }
-    BarBenchCounters(state, *runner, benchsupport::Allocations() - before);
+    BarBenchCounters(state, *runner, before);
 }
 BENCHMARK(BM_BarFrameGuests)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
@@ -187,11 +205,11 @@ void BM_BarFrameBigBar(benchmark::State& state) {
     for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
         BarBenchRushHourFrame(*runner);
     }
-    const std::uint64_t before = benchsupport::Allocations();
+    const BarBenchMark before;
     for (auto _ : state) {
         BarBenchRushHourFrame(*runner);
     }
-    BarBenchCounters(state, *runner, benchsupport::Allocations() - before);
+    BarBenchCounters(state, *runner, before);
 }
 BENCHMARK(BM_BarFrameBigBar)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
@@ -208,13 +226,13 @@ void BM_BarFrameFullService(benchmark::State& state) {
         BarBenchCollect();
         runner->StepFrame();
     }
-    const std::uint64_t before = benchsupport::Allocations();
+    const BarBenchMark before;
     for (auto _ : state) {
         BarBenchFillSeats();
         BarBenchCollect();
         runner->StepFrame();
     }
-    BarBenchCounters(state, *runner, benchsupport::Allocations() - before);
+    BarBenchCounters(state, *runner, before);
 }
 BENCHMARK(BM_BarFrameFullService)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 

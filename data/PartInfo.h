@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Json.h"
 
@@ -18,3 +19,8 @@ public:
 
 // {"id":..,"isUnlock":..}
 platform::Json ToJson(const PartInfo& info);
+// The same text as platform::json::Dump(ToJson(info)), written at the end of `out`: a save writes every seat, and
+// building a JSON value per item to print it would allocate several times per seat.
+void AppendJsonText(std::string& out, const PartInfo& info);
+// `"<id>":` then the item's text, the member under which a part stores it.
+void AppendJsonMember(std::string& out, const PartInfo& info);

@@ -2,8 +2,10 @@
 #include "data/PlayerData.h"
 
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -123,7 +125,51 @@ platform::Json ToJson(const PlayerData& data) {
     return object;
 }
 
-std::string ToJsonText(const PlayerData& data) { return platform::json::Dump(ToJson(data)); }
+std::string ToJsonText(const PlayerData& data) {
+    std::string text;
+    AppendJsonText(text, data);
+    return text;
+}
+
+namespace {
+
+template <typename Int>
+void PlayerDataAppendInt(std::string& out, Int value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, end);
+}
+
+void PlayerDataAppendBool(std::string& out, const char* member, bool value) {
+    out += member;
+    out += value ? "true" : "false";
+}
+
+}  // namespace
+
+// As the JSON printer writes ToJson(data): members in that order, no spaces. Currency names are plain words.
+void AppendJsonText(std::string& out, const PlayerData& data) {
+    out += "{\"gameState\":";
+    PlayerDataAppendInt(out, static_cast<std::int32_t>(data.gameState));
+    PlayerDataAppendBool(out, ",\"isSound_BGM\":", data.isSound_BGM);
+    PlayerDataAppendBool(out, ",\"isSound_Effect\":", data.isSound_Effect);
+    PlayerDataAppendBool(out, ",\"isSound\":", data.isSound);
+    PlayerDataAppendBool(out, ",\"isVibrate\":", data.isVibrate);
+    out += ",\"defaultLanguage\":";
+    PlayerDataAppendInt(out, static_cast<std::int32_t>(data.defaultLanguage));
+    out += ",\"currencyDic\":{";
+    bool first = true;
+    for (const auto& [type, amount] : data.currencyDic) {
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        if (const char* name = platform::json::EnumName(type, kCurrencyTypeNames)) out += name;
+        else PlayerDataAppendInt(out, static_cast<std::underlying_type_t<CurrencyType>>(type));
+        out += "\":";
+        PlayerDataAppendInt(out, amount);
+    }
+    out += "}}";
+}
 
 bool FromJson(const platform::Json& value, PlayerData& out, std::vector<std::string>* problems) {
     if (!value.is_object()) return false;

@@ -42,6 +42,8 @@ platform::Json ToJson(const PlayerData& data);
 // {"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,"defaultLanguage":0,
 //  "currencyDic":{"Gold":0,"Diamond":0}}
 std::string ToJsonText(const PlayerData& data);
+// The same text written at the end of `out`, without building a JSON value: the record is saved every minute.
+void AppendJsonText(std::string& out, const PlayerData& data);
 
 // Members missing from `value` (or of the wrong type) keep what `out` holds; currencyDic entries are merged.
 // A currency that is not a whole number in 0..INT32_MAX loads as the nearest sound amount (clamped; a float or

@@ -265,14 +265,16 @@ bool PlayerDataManager::SaveData() {
     playSinceSave_ = 0;
     for (const auto& hook : beforeSave_) hook();
 
-    std::string text = ToJsonText(playerData_);
+    saveText_.clear();
+    AppendJsonText(saveText_, playerData_);
     if (gameConfiguration.isEncrypt) {
-        text = Extension::EncryptString(text, gameConfiguration.key);
-        if (text.empty()) {
+        saveText_ = Extension::EncryptString(saveText_, gameConfiguration.key);
+        if (saveText_.empty()) {
             platform::Log::Error("SaveData: the record could not be enciphered; nothing saved");
             return false;
         }
     }
+    const std::string& text = saveText_;
     const bool toFile = gameConfiguration.saveDataWay == SaveDataWay::Txt;
     const std::int64_t generation = saveGeneration_ + 1;
     const std::string generationText = std::to_string(generation);

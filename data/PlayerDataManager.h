@@ -115,6 +115,7 @@ private:
     std::multimap<int, std::function<void()>> partSavers_;
     std::vector<std::function<void()>> beforeSave_;
     std::int64_t saveGeneration_ = 0;
+    std::string saveText_;  // the record's text, kept from one save to the next so that a save builds no new one
     float playSinceSave_ = 0;
     bool saveRequested_ = false;
 };

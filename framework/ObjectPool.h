@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <any>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -37,8 +37,7 @@ public:
     T Get(const std::any& o = {}) {
         T obj{};
         if (!m_DisabledPool.empty()) {
-            obj = m_DisabledPool.front();
-            m_DisabledPool.pop_front();
+            obj = m_DisabledPool.pop_front();
         } else {
             obj = Add(o);
             if (obj == T{}) return obj;
@@ -65,7 +64,7 @@ public:
     void Clear(bool destroy, const std::any& o = {}) {
         std::vector<T> inUse = std::exchange(m_EnabledList, {});
         if (destroy) {
-            std::deque<T> idle = std::exchange(m_DisabledPool, {});
+            std::vector<T> idle = m_DisabledPool.TakeAll();
             if (!m_OnDestroy) return;
             for (const T& obj : inUse) m_OnDestroy(obj, o);
             for (const T& obj : idle) m_OnDestroy(obj, o);
@@ -99,7 +98,40 @@ private:
     ObjectCallback m_OnEnabled;
     ObjectCallback m_OnDisabled;
     std::vector<T> m_EnabledList;
-    std::deque<T> m_DisabledPool;
+    // Idle objects, oldest first, in one buffer that keeps its room: objects go round a pool all through play,
+    // and a deque would allocate a block every few dozen of them.
+    class IdleQueue {
+    public:
+        bool empty() const { return head_ == items_.size(); }
+        std::size_t size() const { return items_.size() - head_; }
+        void push_back(const T& obj) {
+            // The taken front is dropped once it is half the buffer: moves stay amortized, the room stays bounded.
+            if (head_ > 0 && head_ * 2 >= items_.size()) {
+                items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+                head_ = 0;
+            }
+            items_.push_back(obj);
+        }
+        T pop_front() {
+            T obj = items_[head_++];
+            if (head_ == items_.size()) {
+                items_.clear();
+                head_ = 0;
+            }
+            return obj;
+        }
+        std::vector<T> TakeAll() {
+            std::vector<T> all(items_.begin() + static_cast<std::ptrdiff_t>(head_), items_.end());
+            items_.clear();
+            head_ = 0;
+            return all;
+        }
+
+    private:
+        std::vector<T> items_;
+        std::size_t head_ = 0;
+    };
+    IdleQueue m_DisabledPool;
 };
 
 }  // namespace Framework

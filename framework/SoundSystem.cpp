@@ -17,6 +17,13 @@ namespace Framework {
 
 namespace {
 struct SoundSwitchTag;
+
+// The request a pool callback was handed (by pointer, see Play).
+const SoundInfo* SoundRequestOf(const std::any& o) {
+    const auto* request = std::any_cast<const SoundInfo*>(&o);
+    return request != nullptr ? *request : nullptr;
+}
+
 // The current game's switch.
 std::function<bool()>& SoundSwitch() { return PerGame<std::function<bool()>, SoundSwitchTag>{}.get(); }
 }  // namespace
@@ -28,10 +35,19 @@ void SetSoundSwitch(std::function<bool()> isOn) { SoundSwitch() = std::move(isOn
 // ---- SoundStopEvent ----
 
 void SoundStopEvent::Invoke(SoundObject& sender) {
-    // The subscribers of this raise only: a handler that subscribes again waits for the next stop.
-    std::vector<Handler> handlers = std::move(handlers_);
-    handlers_.clear();
-    for (const Handler& handler : handlers) handler(sender);
+    // The subscribers of this raise only: a handler that subscribes again waits for the next stop. The two lists
+    // trade places, so both keep their room from one raise to the next.
+    if (raising_) {
+        std::vector<Handler> handlers = std::move(handlers_);
+        handlers_.clear();
+        for (const Handler& handler : handlers) handler(sender);
+        return;
+    }
+    raising_ = true;
+    running_.swap(handlers_);
+    for (const Handler& handler : running_) handler(sender);
+    running_.clear();
+    raising_ = false;
 }
 
 // ---- SoundObject ----
@@ -151,7 +167,8 @@ SoundObject* SoundSystem::Play(std::int32_t id, float volume, bool loop) { retur
 
 SoundObject* SoundSystem::Play(const SoundInfo& soundInfo) {
     if (!IsSoundOn() && soundInfo.id != SoundDefine::BGM) return nullptr;
-    SoundObject* soundObject = GetSoundPool(soundInfo.id).Get(std::any(soundInfo));
+    // The request goes to the pool's callbacks by pointer: a std::any of the request itself would allocate.
+    SoundObject* soundObject = GetSoundPool(soundInfo.id).Get(std::any(&soundInfo));
     if (soundObject == nullptr) return nullptr;
     m_SoundObjects.push_back(soundObject);
     return soundObject;
@@ -214,7 +231,7 @@ SoundSystem::Pool& SoundSystem::GetSoundPool(std::int32_t id) {
 }
 
 SoundObject* SoundSystem::OnSoundConstruct(const std::any& o) {
-    const auto* soundInfo = std::any_cast<SoundInfo>(&o);
+    const SoundInfo* soundInfo = SoundRequestOf(o);
     if (soundInfo == nullptr) return nullptr;
     const std::int32_t id = soundInfo->id;
     std::shared_ptr<const platform::AudioClip> clip;
@@ -238,7 +255,7 @@ SoundObject* SoundSystem::OnSoundConstruct(const std::any& o) {
 void SoundSystem::OnSoundDestroy(SoundObject* obj, const std::any&) { obj->Stop(true); }
 
 void SoundSystem::OnSoundEnabled(SoundObject* obj, const std::any& o) {
-    if (const auto* soundInfo = std::any_cast<SoundInfo>(&o)) obj->OnEnabled(*soundInfo);
+    if (const SoundInfo* soundInfo = SoundRequestOf(o)) obj->OnEnabled(*soundInfo);
     obj->onStopEvent.Add([this](SoundObject& stopped) { OnSoundStop(stopped); });
 }
 

@@ -54,6 +54,8 @@ public:
 
 private:
     std::vector<Handler> handlers_;
+    std::vector<Handler> running_;  // the handlers of the raise under way
+    bool raising_ = false;
 };
 
 // A pooled sound: a scene component beside one audio source on its own scene object.

@@ -147,7 +147,14 @@ std::string GuideManager::ToJsonText() const {
     return platform::json::Dump(object);
 }
 
-bool GuideManager::SaveData() { return platform::KeyValueStore::Shared().SetString(tag, ToJsonText()); }
+bool GuideManager::SaveData() {
+    if (!hasSavedText_ || savedStates_ != guideStates_) {
+        savedStates_ = guideStates_;
+        savedText_ = ToJsonText();
+        hasSavedText_ = true;
+    }
+    return platform::KeyValueStore::Shared().SetString(tag, savedText_);
+}
 
 GuideState* GuideManager::Find(std::string_view key) {
     for (auto& [step, state] : guideStates_)

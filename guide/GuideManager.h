@@ -126,6 +126,10 @@ private:
     void ClearStep(std::string_view step);
 
     GuideStates guideStates_;
+    // The states and text of the last save: steps end rarely, a save comes every minute.
+    GuideStates savedStates_;
+    std::string savedText_;
+    bool hasSavedText_ = false;
     std::unique_ptr<GuideStage> stage_;
     std::vector<LiftedTarget> liftedTargets_;
     platform::Ref<platform::Transform> handHome_;

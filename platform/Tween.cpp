@@ -20,15 +20,15 @@ constexpr double kEndTolerance = 1e-6;
 
 template <typename T>
 struct ValueTrack {
-    std::function<T()> getter;  // empty when the start was given
-    std::function<void(T)> setter;
+    TweenGetter<T> getter;  // empty when the start was given
+    TweenSetter<T> setter;
     T start{};
     T end{};
 };
 
 struct TextTrack {
-    std::function<std::string()> getter;
-    std::function<void(const std::string&)> setter;
+    TweenGetter<std::string> getter;
+    TweenSetter<const std::string&> setter;
     std::string start;
     std::string end;
     std::string shown;    // last handed to the setter
@@ -46,7 +46,7 @@ struct SequenceItem {
     double at = 0;
     double length = 0;
     std::uint32_t slot = kNoSlot;    // the nested tween, or kNoSlot for a callback
-    std::function<void()> callback;
+    TweenCallback callback;
 };
 
 struct TweenCore {
@@ -67,8 +67,8 @@ struct TweenCore {
     const void* target = nullptr;
     double position = 0;      // seconds since the (re)start, delay included
     std::uint32_t epoch = 0;  // bumped by every jump, so playback that a callback jumped away from stops
-    std::function<void()> onComplete;
-    std::function<void()> onUpdate;
+    TweenCallback onComplete;
+    TweenCallback onUpdate;
     Track track;
 
     // Sequences only.
@@ -110,9 +110,9 @@ using detail::TweenCore;
 namespace {
 
 // Runs a stored callback while letting it replace or clear itself safely.
-void Invoke(std::function<void()>& slot) {
+void Invoke(TweenCallback& slot) {
     if (!slot) return;
-    std::function<void()> running = std::move(slot);
+    TweenCallback running = std::move(slot);
     slot = nullptr;
     running();
     if (!slot) slot = std::move(running);
@@ -288,12 +288,12 @@ Tween Tween::SetAutoKill(bool autoKill) const {
     return *this;
 }
 
-Tween Tween::OnComplete(std::function<void()> callback) const {
+Tween Tween::OnComplete(TweenCallback callback) const {
     if (TweenCore* core = Core()) core->onComplete = std::move(callback);
     return *this;
 }
 
-Tween Tween::OnUpdate(std::function<void()> callback) const {
+Tween Tween::OnUpdate(TweenCallback callback) const {
     if (TweenCore* core = Core()) core->onUpdate = std::move(callback);
     return *this;
 }
@@ -376,7 +376,7 @@ const void* Tween::Target() const {
     return core ? core->target : nullptr;
 }
 
-bool Sequence::AddItem(double at, Tween tween, std::function<void()> callback, bool advanceEnd) const {
+bool Sequence::AddItem(double at, Tween tween, TweenCallback callback, bool advanceEnd) const {
     TweenCore* sequence = Core();
     if (!sequence || !sequence->isSequence) return false;
     if (sequence->started || sequence->position > 0) {
@@ -438,13 +438,13 @@ Sequence Sequence::AppendInterval(float seconds) const {
     return *this;
 }
 
-Sequence Sequence::AppendCallback(std::function<void()> callback) const {
+Sequence Sequence::AppendCallback(TweenCallback callback) const {
     if (!callback) return *this;
     if (const TweenCore* core = Core()) AddItem(core->timelineLength, {}, std::move(callback), false);
     return *this;
 }
 
-Sequence Sequence::InsertCallback(float atSeconds, std::function<void()> callback) const {
+Sequence Sequence::InsertCallback(float atSeconds, TweenCallback callback) const {
     if (callback) AddItem(NonNegative(atSeconds), {}, std::move(callback), false);
     return *this;
 }
@@ -487,42 +487,42 @@ Tween TweenManager::Make(Track track, float duration) {
     return Adopt(slot);
 }
 
-Tween TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration) {
+Tween TweenManager::To(TweenGetter<float> getter, TweenSetter<float> setter, float end, float duration) {
     return Make(detail::ValueTrack<float>{std::move(getter), std::move(setter), {}, end}, duration);
 }
-Tween TweenManager::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end,
+Tween TweenManager::To(TweenGetter<Vector2> getter, TweenSetter<Vector2> setter, Vector2 end,
                        float duration) {
     return Make(detail::ValueTrack<Vector2>{std::move(getter), std::move(setter), {}, end}, duration);
 }
-Tween TweenManager::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
+Tween TweenManager::To(TweenGetter<Vector3> getter, TweenSetter<Vector3> setter, Vector3 end,
                        float duration) {
     return Make(detail::ValueTrack<Vector3>{std::move(getter), std::move(setter), {}, end}, duration);
 }
-Tween TweenManager::To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Quaternion end,
+Tween TweenManager::To(TweenGetter<Quaternion> getter, TweenSetter<Quaternion> setter, Quaternion end,
                        float duration) {
     return Make(detail::ValueTrack<Quaternion>{std::move(getter), std::move(setter), {}, end}, duration);
 }
-Tween TweenManager::To(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration) {
+Tween TweenManager::To(TweenGetter<Color> getter, TweenSetter<Color> setter, Color end, float duration) {
     return Make(detail::ValueTrack<Color>{std::move(getter), std::move(setter), {}, end}, duration);
 }
 
-Tween TweenManager::FromTo(std::function<void(float)> setter, float from, float to, float duration) {
+Tween TweenManager::FromTo(TweenSetter<float> setter, float from, float to, float duration) {
     return Make(detail::ValueTrack<float>{{}, std::move(setter), from, to}, duration);
 }
-Tween TweenManager::FromTo(std::function<void(Vector2)> setter, Vector2 from, Vector2 to, float duration) {
+Tween TweenManager::FromTo(TweenSetter<Vector2> setter, Vector2 from, Vector2 to, float duration) {
     return Make(detail::ValueTrack<Vector2>{{}, std::move(setter), from, to}, duration);
 }
-Tween TweenManager::FromTo(std::function<void(Vector3)> setter, Vector3 from, Vector3 to, float duration) {
+Tween TweenManager::FromTo(TweenSetter<Vector3> setter, Vector3 from, Vector3 to, float duration) {
     return Make(detail::ValueTrack<Vector3>{{}, std::move(setter), from, to}, duration);
 }
-Tween TweenManager::FromTo(std::function<void(Quaternion)> setter, Quaternion from, Quaternion to, float duration) {
+Tween TweenManager::FromTo(TweenSetter<Quaternion> setter, Quaternion from, Quaternion to, float duration) {
     return Make(detail::ValueTrack<Quaternion>{{}, std::move(setter), from, to}, duration);
 }
-Tween TweenManager::FromTo(std::function<void(Color)> setter, Color from, Color to, float duration) {
+Tween TweenManager::FromTo(TweenSetter<Color> setter, Color from, Color to, float duration) {
     return Make(detail::ValueTrack<Color>{{}, std::move(setter), from, to}, duration);
 }
 
-Tween TweenManager::ToText(std::function<std::string()> getter, std::function<void(const std::string&)> setter,
+Tween TweenManager::ToText(TweenGetter<std::string> getter, TweenSetter<const std::string&> setter,
                            std::string end, float duration, bool richText) {
     detail::TextTrack track;
     track.getter = std::move(getter);
@@ -849,38 +849,38 @@ std::string BlendText(std::string_view from, std::string_view to, float progress
 // ---- The process-wide manager --------------------------------------------------------------
 
 namespace Tweens {
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration) {
+Tween To(TweenGetter<float> getter, TweenSetter<float> setter, float end, float duration) {
     return TweenManager::Current().To(std::move(getter), std::move(setter), end, duration);
 }
-Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end, float duration) {
+Tween To(TweenGetter<Vector2> getter, TweenSetter<Vector2> setter, Vector2 end, float duration) {
     return TweenManager::Current().To(std::move(getter), std::move(setter), end, duration);
 }
-Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float duration) {
+Tween To(TweenGetter<Vector3> getter, TweenSetter<Vector3> setter, Vector3 end, float duration) {
     return TweenManager::Current().To(std::move(getter), std::move(setter), end, duration);
 }
-Tween To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Quaternion end,
+Tween To(TweenGetter<Quaternion> getter, TweenSetter<Quaternion> setter, Quaternion end,
          float duration) {
     return TweenManager::Current().To(std::move(getter), std::move(setter), end, duration);
 }
-Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration) {
+Tween To(TweenGetter<Color> getter, TweenSetter<Color> setter, Color end, float duration) {
     return TweenManager::Current().To(std::move(getter), std::move(setter), end, duration);
 }
-Tween FromTo(std::function<void(float)> setter, float from, float to, float duration) {
+Tween FromTo(TweenSetter<float> setter, float from, float to, float duration) {
     return TweenManager::Current().FromTo(std::move(setter), from, to, duration);
 }
-Tween FromTo(std::function<void(Vector2)> setter, Vector2 from, Vector2 to, float duration) {
+Tween FromTo(TweenSetter<Vector2> setter, Vector2 from, Vector2 to, float duration) {
     return TweenManager::Current().FromTo(std::move(setter), from, to, duration);
 }
-Tween FromTo(std::function<void(Vector3)> setter, Vector3 from, Vector3 to, float duration) {
+Tween FromTo(TweenSetter<Vector3> setter, Vector3 from, Vector3 to, float duration) {
     return TweenManager::Current().FromTo(std::move(setter), from, to, duration);
 }
-Tween FromTo(std::function<void(Quaternion)> setter, Quaternion from, Quaternion to, float duration) {
+Tween FromTo(TweenSetter<Quaternion> setter, Quaternion from, Quaternion to, float duration) {
     return TweenManager::Current().FromTo(std::move(setter), from, to, duration);
 }
-Tween FromTo(std::function<void(Color)> setter, Color from, Color to, float duration) {
+Tween FromTo(TweenSetter<Color> setter, Color from, Color to, float duration) {
     return TweenManager::Current().FromTo(std::move(setter), from, to, duration);
 }
-Tween ToText(std::function<std::string()> getter, std::function<void(const std::string&)> setter, std::string end,
+Tween ToText(TweenGetter<std::string> getter, TweenSetter<const std::string&> setter, std::string end,
              float duration, bool richText) {
     return TweenManager::Current().ToText(std::move(getter), std::move(setter), std::move(end), duration, richText);
 }

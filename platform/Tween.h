@@ -22,16 +22,23 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Ease.h"
+#include "platform/InlineFunction.h"
 #include "platform/Math.h"
 
 namespace platform {
+
+// Callbacks keep their captures in place (a few pointers or Refs), so making and running a tween allocates nothing.
+using TweenCallback = InlineFunction<void()>;
+template <typename T>
+using TweenGetter = InlineFunction<T()>;
+template <typename T>
+using TweenSetter = InlineFunction<void(T)>;
 
 enum class LoopType {
     Restart,  // every loop plays from the start value again
@@ -56,9 +63,9 @@ public:
     // The key under which TweenManager finds, pauses and kills tweens (a transform, a widget).
     Tween SetTarget(const void* target) const;
     Tween SetAutoKill(bool autoKill) const;
-    Tween OnComplete(std::function<void()> callback) const;
+    Tween OnComplete(TweenCallback callback) const;
     // Runs after every step that changed the value (not while waiting out the delay).
-    Tween OnUpdate(std::function<void()> callback) const;
+    Tween OnUpdate(TweenCallback callback) const;
 
     Tween Pause() const;
     Tween Play() const;
@@ -109,8 +116,8 @@ public:
     // At an absolute time; the timeline grows if needed.
     Sequence Insert(float atSeconds, Tween tween) const;
     Sequence AppendInterval(float seconds) const;
-    Sequence AppendCallback(std::function<void()> callback) const;
-    Sequence InsertCallback(float atSeconds, std::function<void()> callback) const;
+    Sequence AppendCallback(TweenCallback callback) const;
+    Sequence InsertCallback(float atSeconds, TweenCallback callback) const;
 
     Sequence SetEase(Ease ease) const { Tween::SetEase(ease); return *this; }
     Sequence SetDelay(float seconds) const { Tween::SetDelay(seconds); return *this; }
@@ -120,11 +127,11 @@ public:
     }
     Sequence SetTarget(const void* target) const { Tween::SetTarget(target); return *this; }
     Sequence SetAutoKill(bool autoKill) const { Tween::SetAutoKill(autoKill); return *this; }
-    Sequence OnComplete(std::function<void()> callback) const {
+    Sequence OnComplete(TweenCallback callback) const {
         Tween::OnComplete(std::move(callback));
         return *this;
     }
-    Sequence OnUpdate(std::function<void()> callback) const {
+    Sequence OnUpdate(TweenCallback callback) const {
         Tween::OnUpdate(std::move(callback));
         return *this;
     }
@@ -137,7 +144,7 @@ private:
     Sequence(TweenManager* manager, std::uint32_t slot, std::uint32_t generation)
         : Tween(manager, slot, generation) {}
     // Adds an item; false (with a warning) when the sequence can no longer be changed.
-    bool AddItem(double at, Tween tween, std::function<void()> callback, bool advanceEnd) const;
+    bool AddItem(double at, Tween tween, TweenCallback callback, bool advanceEnd) const;
 };
 
 // Owns and advances tweens. The game uses the process-wide one (Current(), or the Tweens::
@@ -152,22 +159,22 @@ public:
     static TweenManager& Current();
 
     // Tweens from the getter's value (read at start) to `end`.
-    Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
-    Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end, float duration);
-    Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float duration);
+    Tween To(TweenGetter<float> getter, TweenSetter<float> setter, float end, float duration);
+    Tween To(TweenGetter<Vector2> getter, TweenSetter<Vector2> setter, Vector2 end, float duration);
+    Tween To(TweenGetter<Vector3> getter, TweenSetter<Vector3> setter, Vector3 end, float duration);
     // Rotations turn along the shortest arc (spherical interpolation; no overshoot).
-    Tween To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Quaternion end,
+    Tween To(TweenGetter<Quaternion> getter, TweenSetter<Quaternion> setter, Quaternion end,
              float duration);
-    Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration);
+    Tween To(TweenGetter<Color> getter, TweenSetter<Color> setter, Color end, float duration);
     // Tweens from a given start value.
-    Tween FromTo(std::function<void(float)> setter, float from, float to, float duration);
-    Tween FromTo(std::function<void(Vector2)> setter, Vector2 from, Vector2 to, float duration);
-    Tween FromTo(std::function<void(Vector3)> setter, Vector3 from, Vector3 to, float duration);
-    Tween FromTo(std::function<void(Quaternion)> setter, Quaternion from, Quaternion to, float duration);
-    Tween FromTo(std::function<void(Color)> setter, Color from, Color to, float duration);
+    Tween FromTo(TweenSetter<float> setter, float from, float to, float duration);
+    Tween FromTo(TweenSetter<Vector2> setter, Vector2 from, Vector2 to, float duration);
+    Tween FromTo(TweenSetter<Vector3> setter, Vector3 from, Vector3 to, float duration);
+    Tween FromTo(TweenSetter<Quaternion> setter, Quaternion from, Quaternion to, float duration);
+    Tween FromTo(TweenSetter<Color> setter, Color from, Color to, float duration);
     // Types `end` over the text read at start, character by character (see BlendText). The
     // setter is called only when the shown text changes.
-    Tween ToText(std::function<std::string()> getter, std::function<void(const std::string&)> setter,
+    Tween ToText(TweenGetter<std::string> getter, TweenSetter<const std::string&> setter,
                  std::string end, float duration, bool richText = true);
     Sequence CreateSequence();
 
@@ -231,18 +238,18 @@ std::string BlendText(std::string_view from, std::string_view to, float progress
 
 // The process-wide manager's factories and queries.
 namespace Tweens {
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
-Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end, float duration);
-Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float duration);
-Tween To(std::function<Quaternion()> getter, std::function<void(Quaternion)> setter, Quaternion end,
+Tween To(TweenGetter<float> getter, TweenSetter<float> setter, float end, float duration);
+Tween To(TweenGetter<Vector2> getter, TweenSetter<Vector2> setter, Vector2 end, float duration);
+Tween To(TweenGetter<Vector3> getter, TweenSetter<Vector3> setter, Vector3 end, float duration);
+Tween To(TweenGetter<Quaternion> getter, TweenSetter<Quaternion> setter, Quaternion end,
          float duration);
-Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration);
-Tween FromTo(std::function<void(float)> setter, float from, float to, float duration);
-Tween FromTo(std::function<void(Vector2)> setter, Vector2 from, Vector2 to, float duration);
-Tween FromTo(std::function<void(Vector3)> setter, Vector3 from, Vector3 to, float duration);
-Tween FromTo(std::function<void(Quaternion)> setter, Quaternion from, Quaternion to, float duration);
-Tween FromTo(std::function<void(Color)> setter, Color from, Color to, float duration);
-Tween ToText(std::function<std::string()> getter, std::function<void(const std::string&)> setter, std::string end,
+Tween To(TweenGetter<Color> getter, TweenSetter<Color> setter, Color end, float duration);
+Tween FromTo(TweenSetter<float> setter, float from, float to, float duration);
+Tween FromTo(TweenSetter<Vector2> setter, Vector2 from, Vector2 to, float duration);
+Tween FromTo(TweenSetter<Vector3> setter, Vector3 from, Vector3 to, float duration);
+Tween FromTo(TweenSetter<Quaternion> setter, Quaternion from, Quaternion to, float duration);
+Tween FromTo(TweenSetter<Color> setter, Color from, Color to, float duration);
+Tween ToText(TweenGetter<std::string> getter, TweenSetter<const std::string&> setter, std::string end,
              float duration, bool richText = true);
 Sequence CreateSequence();
 

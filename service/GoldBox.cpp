@@ -2,13 +2,17 @@
 #include "service/GoldBox.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
 #include "data/PlayerDataManager.h"
 #include "framework/MyDebuger.h"
+#include "framework/PerGame.h"
 #include "framework/RunStats.h"
 #include "guide/GuideManager.h"
 #include "platform/Camera.h"
@@ -158,6 +162,9 @@ void InfiniteGoldBox::AddGoldPos() {
 
 void LimitedGoldBox::OnInit() {
     goldEulerAngles = seatBase != nullptr ? seatBase->transform().eulerAngles() : platform::Vector3::Zero();
+    // Room for the whole stack now, rather than growing while the seat's first guests pay.
+    goldBases.reserve(kGoldSeatBoxSize);
+    usedGoldPoint.reserve(kGoldSeatBoxSize);
     const platform::Vector3 p = transform().position();
     for (int i = 0; i < kGoldSeatBoxSize; ++i) {
         allGoldPoint.push_back(p + platform::Vector3{0, kGoldLayerHeight * static_cast<float>(i), 0});
@@ -250,15 +257,92 @@ void CreditGoldInFlight() {
         if (gold) gold->Credit();
 }
 
+namespace {
+
+// The save's text and the seat ids it checks, kept by the game from one automatic save to the next.
+struct GoldPilesSaveBuffers {
+    std::string text;
+    std::vector<std::int32_t> ids;
+};
+struct GoldPilesSaveBuffersTag;
+
+GoldPilesSaveBuffers& SaveBuffers() { return Framework::PerGame<GoldPilesSaveBuffers, GoldPilesSaveBuffersTag>{}.get(); }
+
+template <typename Seat>
+std::int32_t SeatPile(const Seat& seat) {
+    return seat.goldBox != nullptr ? seat.goldBox->pieceCount() : seat.pendingGold;
+}
+
+void GoldPilesAppendInt(std::string& out, std::int32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, end);
+}
+
+// Writes {"<id>":n,...} as the JSON printer writes SeatPiles; false (nothing written) when two seats with piles
+// share an id, which the JSON object folds into one member.
+template <typename Seat>
+bool AppendSeatPiles(std::string& out, const std::vector<Seat*>& seats, std::vector<std::int32_t>& ids) {
+    ids.clear();
+    for (const Seat* seat : seats)
+        if (seat != nullptr && SeatPile(*seat) > 0) ids.push_back(seat->TemplateId);
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return false;
+    out += '{';
+    bool first = true;
+    for (const Seat* seat : seats) {
+        if (seat == nullptr) continue;
+        const std::int32_t count = SeatPile(*seat);
+        if (count <= 0) continue;
+        if (!first) out += ',';
+        first = false;
+        out += '"';
+        GoldPilesAppendInt(out, seat->TemplateId);
+        out += "\":";
+        GoldPilesAppendInt(out, count);
+    }
+    out += '}';
+    return true;
+}
+
+}  // namespace
+
 std::string ToJsonText(const Bar& bar) {
+    std::string text;
+    std::vector<std::int32_t> ids;
+    AppendJsonText(text, bar, ids);
+    return text;
+}
+
+// Straight into the text: a save comes every minute, and the bar may have hundreds of seats.
+void AppendJsonText(std::string& out, const Bar& bar, std::vector<std::int32_t>& scratch) {
+    const std::size_t start = out.size();
+    out += "{\"checkOut\":";
+    GoldPilesAppendInt(out, bar.checkOutGoldBox != nullptr ? bar.checkOutGoldBox->pieceCount() : 0);
+    out += ",\"wineSeats\":";
+    bool written = AppendSeatPiles(out, bar.wineSeats, scratch);
+    if (written) {
+        out += ",\"danceSeats\":";
+        written = AppendSeatPiles(out, bar.danceSeats, scratch);
+    }
+    if (written) {
+        out += '}';
+        return;
+    }
+    out.resize(start);
     platform::Json entry = platform::Json::object();
     entry["checkOut"] = bar.checkOutGoldBox != nullptr ? bar.checkOutGoldBox->pieceCount() : 0;
     entry["wineSeats"] = SeatPiles(bar.wineSeats);
     entry["danceSeats"] = SeatPiles(bar.danceSeats);
-    return platform::json::Dump(entry);
+    out += platform::json::Dump(entry);
 }
 
-bool Save(const Bar& bar) { return platform::KeyValueStore::Shared().SetString(kTag, ToJsonText(bar)); }
+bool Save(const Bar& bar) {
+    GoldPilesSaveBuffers& buffers = SaveBuffers();
+    buffers.text.clear();
+    AppendJsonText(buffers.text, bar, buffers.ids);
+    return platform::KeyValueStore::Shared().SetString(kTag, buffers.text);
+}
 
 void Restore(Bar& bar) {
     auto& store = platform::KeyValueStore::Shared();

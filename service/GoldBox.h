@@ -95,6 +95,8 @@ void GivePending(SeatBase& seat);
 void CreditGoldInFlight();
 // The entry's text for the bar as it is (a seat whose box is not made yet counts its pending pieces).
 std::string ToJsonText(const Bar& bar);
+// The same text written at the end of `out`; `scratch` is room for the seat ids it checks.
+void AppendJsonText(std::string& out, const Bar& bar, std::vector<std::int32_t>& scratch);
 // Stores the entry; false when the store refused it.
 bool Save(const Bar& bar);
 // Puts the stored piles back: the checkout's at once, a seat's when its box is made. No entry (older saves)

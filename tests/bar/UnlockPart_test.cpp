@@ -13,6 +13,7 @@
 
 #include "bar/PartsTestSupport.h"
 #include "guide/GuideManager.h"
+#include "platform/Json.h"
 
 namespace {
 
@@ -134,6 +135,25 @@ TEST_F(UnlockPartTest, StoredPartKeepsItsOrderAndExtraIds) {
     EXPECT_TRUE(store().KeysWithPrefix("PLOT.corrupt").empty());
 }
 
+// The saved text is written straight out; it must stay what the JSON printer makes of the items, in their order.
+TEST_F(UnlockPartTest, SavedTextIsThePrintedJsonOfTheItemsInTheirOrder) {
+    ASSERT_TRUE(store().SetString(
+        "DANCE_SEAT", R"({"12":{"id":12,"isUnlock":false},"3":{"id":3,"isUnlock":false},"40":{"id":40,"isUnlock":true}})"));
+    SeatPart seats("DANCE_SEAT", 0, 0);
+    seats.InitPart();
+    ASSERT_EQ(seats.allPart().size(), 3u);
+    ASSERT_TRUE(seats.UnlockPartById(3));
+    platform::Json printed = platform::Json::object();
+    for (const auto& info : seats.allPart()) printed[std::to_string(info->id)] = ToJson(*info);
+    EXPECT_EQ(seats.ToJsonText(), platform::json::Dump(printed));
+    // Saved twice (the text buffer is reused): the store holds the text, not what is left of an earlier save.
+    ASSERT_TRUE(seats.SaveData());
+    ASSERT_TRUE(seats.UnlockPartById(12));
+    ASSERT_TRUE(seats.SaveData());
+    printed["12"]["isUnlock"] = true;
+    EXPECT_EQ(store().GetString("DANCE_SEAT"), platform::json::Dump(printed));
+}
+
 TEST_F(UnlockPartTest, StoredWineSeatsWithSixUnlockedNeverFinishUnlockChairAgain) {
     std::set<int> six = {1, 2, 3, 4, 5, 6};
     ASSERT_TRUE(store().SetString("WINE_SEAT", Entry(51, six)));
@@ -250,6 +270,31 @@ TEST_F(UnlockPartTest, SeatGoesFreeBusyFreeJammedFree) {
     seats.LeaveSeat(*taken);
     EXPECT_EQ(Ids(seats.freeSeat()), (std::vector<int>{2, 1})) << "seats given back go to the end";
     EXPECT_TRUE(seats.busySeat().empty());
+}
+
+// Seats turn busy and free all through play (the busy entries are recycled): every busy entry must still name its
+// own seat after many rounds.
+TEST_F(UnlockPartTest, SeatsTurningOverAgainAndAgainKeepEveryBusyEntryRight) {
+    SeatPart seats("WINE_SEAT", 6, 51);
+    seats.InitPart();
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<PartInfo*> taken;
+        while (seats.IsHasFreeSeat()) taken.push_back(seats.UseFreeSeat());
+        ASSERT_EQ(taken.size(), 6u);
+        for (std::size_t i = 0; i < taken.size(); i += 2) seats.LeaveSeat(*taken[i]);
+        const int jammed = seats.freeSeat().front()->id;
+        ASSERT_TRUE(seats.FreeSeatBecomeJam(jammed));
+        EXPECT_EQ(seats.busySeat().size(), 4u);
+        EXPECT_TRUE(seats.busySeat().contains(jammed));
+        for (const auto& [id, seat] : seats.busySeat()) EXPECT_EQ(seat, seats.GetPartInfo(id));
+        ASSERT_TRUE(seats.JamSeatBecomeFree(jammed));
+        for (std::size_t i = 1; i < taken.size(); i += 2) seats.LeaveSeat(*taken[i]);
+        EXPECT_TRUE(seats.busySeat().empty());
+        std::vector<int> free = Ids(seats.freeSeat());
+        std::sort(free.begin(), free.end());
+        EXPECT_EQ(free, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    }
 }
 
 struct SeatErrorCase {

@@ -113,6 +113,36 @@ TEST_F(UpgradePartTest, SavedPartLoadsBackUnchanged) {
     EXPECT_TRUE(datatest::Errors(log).empty());
 }
 
+// An unchanged part stores the text of its last save again; every change, even to the sign of a zero, must still
+// reach the store.
+TEST_F(UpgradePartTest, EverySaveStoresThePartAsItIsNow) {
+    LoadTables();
+    auto part = Player();
+    auto savedMatches = [&] {
+        return part->SaveData() && store().GetString("PLAYER") == part->ToJsonText();
+    };
+    ASSERT_TRUE(savedMatches());
+    ASSERT_TRUE(savedMatches());
+    SetGold(100);
+    ASSERT_TRUE(part->UpgradeByUpgradeType(UpgradeType::PlayerCapacity));
+    EXPECT_TRUE(savedMatches());
+    EXPECT_NE(store().GetString("PLAYER").find("\"level\":1"), std::string::npos);
+
+    UpgradeInfo* info = part->GetUpgradeInfo(UpgradeType::PlayerMoveSpeed);
+    ASSERT_NE(info, nullptr);
+    const std::string before = store().GetString("PLAYER");
+    info->upgradeProgress = -0.0f;
+    EXPECT_TRUE(savedMatches());
+    EXPECT_NE(store().GetString("PLAYER"), before) << "-0.0 is printed apart from 0.0";
+    info->upgradeData.result = std::nanf("");
+    EXPECT_TRUE(savedMatches());
+    info->upgradeData.upgradeGold = 77;
+    EXPECT_TRUE(savedMatches());
+    info->upgradeData.isMax = !info->upgradeData.isMax;
+    EXPECT_TRUE(savedMatches());
+    EXPECT_NE(store().GetString("PLAYER").find("\"upgradeGold\":77"), std::string::npos);
+}
+
 struct PurchaseCase {
     const char* name;
     int gold;

@@ -25,6 +25,27 @@ TEST(PlayerData, WritesChangedFieldsInFieldOrder) {
               R"("defaultLanguage":1,"currencyDic":{"Gold":1250,"Diamond":-3}})");
 }
 
+// The saved text is written straight out; it must stay what the JSON printer makes of ToJson, whatever the record.
+TEST(PlayerData, TheWrittenTextIsThePrintedJsonOfTheRecord) {
+    std::vector<PlayerData> records(4);
+    records[1].gameState = GameState::Play;
+    records[1].isSound_BGM = false;
+    records[1].isVibrate = false;
+    records[1].currencyDic[CurrencyType::Gold] = 2147483647;
+    records[2].isSound_Effect = false;
+    records[2].defaultLanguage = LanguageType::English;
+    records[2].currencyDic.erase(CurrencyType::Diamond);
+    records[3].currencyDic.clear();
+    records[3].currencyDic[static_cast<CurrencyType>(7)] = -5;  // no name: the number stands for it
+    for (const PlayerData& data : records) {
+        const std::string printed = platform::json::Dump(ToJson(data));
+        EXPECT_EQ(ToJsonText(data), printed);
+        std::string appended = "x";
+        AppendJsonText(appended, data);
+        EXPECT_EQ(appended, "x" + printed);
+    }
+}
+
 TEST(PlayerData, ReadsBackWhatItWrites) {
     PlayerData data;
     data.isSound_BGM = false;

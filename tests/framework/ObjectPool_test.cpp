@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,42 @@ TEST_F(PoolTest, IdleObjectsComeBackOldestIdleFirst) {
     EXPECT_EQ(pool.GetAll(), (std::vector<Thing*>{c, b, a}));
     EXPECT_EQ(pool.Get()->id, 4);  // the idle queue is empty again: a new one
     EXPECT_EQ(Take(), (Lines{"enabled 2 -", "enabled 1 -", "construct 4 -", "enabled 4 -"}));
+}
+
+// Objects go round the pool for the whole game (the idle queue drops its taken front now and then): the oldest idle
+// object keeps coming back first, as a plain queue of the same operations would give them.
+TEST_F(PoolTest, LongChurnKeepsTheIdleQueueInOrder) {
+    ObjectPool<Thing*> pool = MakePool();
+    std::vector<Thing*> inUse;
+    for (int i = 0; i < 8; ++i) inUse.push_back(pool.Get());
+    std::deque<Thing*> model;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        // Give back a varying number of the oldest in use, then take a varying number again.
+        const std::size_t giveBack = 1 + static_cast<std::size_t>(round % 5);
+        for (std::size_t i = 0; i < giveBack && !inUse.empty(); ++i) {
+            pool.Remove(inUse.front());
+            model.push_back(inUse.front());
+            inUse.erase(inUse.begin());
+        }
+        ASSERT_EQ(pool.idleCount(), model.size());
+        const std::size_t take = 1 + static_cast<std::size_t>((round * 7) % 4);
+        for (std::size_t i = 0; i < take && !model.empty(); ++i) {
+            Thing* got = pool.Get();
+            ASSERT_EQ(got, model.front());
+            model.pop_front();
+            inUse.push_back(got);
+        }
+    }
+    EXPECT_EQ(things.size(), 8u) << "every object came from the idle queue";
+    pool.Clear(true);
+    Lines destroyed;
+    for (const std::string& line : Take())
+        if (line.rfind("destroy", 0) == 0) destroyed.push_back(line);
+    Lines expected;
+    for (Thing* t : inUse) expected.push_back("destroy " + std::to_string(t->id) + " -");
+    for (Thing* t : model) expected.push_back("destroy " + std::to_string(t->id) + " -");
+    EXPECT_EQ(destroyed, expected) << "in use first, then idle oldest first";
 }
 
 TEST_F(PoolTest, ObjectNotFromThePoolIsIgnoredOnRemove) {

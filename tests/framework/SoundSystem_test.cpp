@@ -272,6 +272,45 @@ TEST_F(SoundSystemTest, StopRaisesTheStopEventOnceAndForgetsItsSubscribers) {
     EXPECT_EQ(sounds().FindSoundPool(SoundDefine::ON_CLICK)->idleCount(), 1u);
 }
 
+TEST_F(SoundSystemTest, AHandlerAddedDuringARaiseWaitsForTheNextOneUnlessRaisedFromWithin) {
+    SoundObject* click = sounds().Play(SoundDefine::ON_CLICK);
+    int outer = 0;
+    int later = 0;
+    click->onStopEvent.Add([&](SoundObject& sender) {
+        ++outer;
+        sender.onStopEvent.Add([&later](SoundObject&) { ++later; });
+    });
+    click->Stop(false);
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(later, 0);
+    ASSERT_EQ(click->onStopEvent.count(), 1u);
+    click->onStopEvent.Invoke(*click);
+    EXPECT_EQ(later, 1);
+    EXPECT_TRUE(click->onStopEvent.empty());
+
+    // A raise from inside a handler runs what was added during the outer raise, each handler once.
+    int nested = 0;
+    click->onStopEvent.Add([&](SoundObject& sender) {
+        ++outer;
+        sender.onStopEvent.Add([&nested](SoundObject&) { ++nested; });
+        sender.onStopEvent.Invoke(sender);
+    });
+    click->onStopEvent.Invoke(*click);
+    EXPECT_EQ(outer, 2);
+    EXPECT_EQ(nested, 1);
+    EXPECT_TRUE(click->onStopEvent.empty());
+
+    // The event goes on working round after round.
+    for (int round = 0; round < 3; ++round) {
+        SoundObject* again = sounds().Play(SoundDefine::ON_CLICK);
+        ASSERT_EQ(again, click) << "the pooled object comes back";
+        again->onStopEvent.Add([&later](SoundObject&) { ++later; });
+        again->Stop(false);
+        EXPECT_TRUE(sounds().soundObjects().empty());
+    }
+    EXPECT_EQ(later, 4);
+}
+
 TEST_F(SoundSystemTest, SetSoundVolumeChangesOnlyTheFirstOfAnId) {
     SoundObject* a = sounds().Play(SoundDefine::ON_CLICK);
     SoundObject* b = sounds().Play(SoundDefine::ON_CLICK);

@@ -58,6 +58,22 @@ TEST_F(GuideManagerTest, SavedRecordIsExactAndLoadsBack) {
     EXPECT_EQ(guide().ToJsonText(), expected);
 }
 
+// A save with no step changed stores its last text again; a change in between must reach the store.
+TEST_F(GuideManagerTest, EverySaveStoresTheStatesAsTheyAreNow) {
+    guide().OnInit();
+    ASSERT_TRUE(guide().SaveData());
+    EXPECT_EQ(store().GetString("Guide"), guide().ToJsonText());
+    ASSERT_TRUE(guide().SaveData());
+    EXPECT_EQ(store().GetString("Guide"), guide().ToJsonText());
+    guide().SetGuideState(GuideDefine::DrinkWine, U);
+    ASSERT_TRUE(guide().SaveData());
+    EXPECT_EQ(store().GetString("Guide"), guide().ToJsonText());
+    EXPECT_NE(store().GetString("Guide").find(R"("DrinkWine":1)"), std::string::npos);
+    guide().SetGuideState(GuideDefine::DrinkWine, F);
+    ASSERT_TRUE(guide().SaveData());
+    EXPECT_NE(store().GetString("Guide").find(R"("DrinkWine":2)"), std::string::npos);
+}
+
 TEST_F(GuideManagerTest, StoredOrderIsKept) {
     ASSERT_TRUE(store().SetString(GuideManager::tag, R"({"UpgradeWorker":1,"DrinkWine":2,"OrderWine":2,"SendWine":2,)"
                                                      R"("CheckOut":2,"UnlockChair":2,"GotWine":1,"UpgradePlayer":2})"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,36 @@ TEST_F(TweenTest, KillStopsWhereItIsAndKillWithCompleteJumpsToTheEnd) {
         EXPECT_EQ(completions, c.expectedCompletions);
         EXPECT_EQ(tweens.ActiveCount(), 0);
     }
+}
+
+// The callbacks keep their captures inside the pooled slot: a finished tween must let them go, and the next tween
+// in that slot must play with its own.
+TEST_F(TweenTest, AFinishedTweenLetsGoOfItsCapturesAndItsSlotPlaysTheNextOneAfresh) {
+    auto life = std::make_shared<int>(0);
+    int completions = 0;
+    Tween first = tweens.To([this, life] { return value; }, [this, life](float v) { value = v; }, 1.0f, 1.0f)
+                      .SetEase(Ease::Linear)
+                      .OnComplete([life, &completions] { ++completions; })
+                      .OnUpdate([life] {});
+    EXPECT_EQ(life.use_count(), 5);
+    Run(1.0f, 0.25f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(first.IsActive());
+    EXPECT_EQ(life.use_count(), 1);
+
+    float other = 0;
+    int otherCompletions = 0;
+    Tween second = tweens.FromTo([&other](float v) { other = v; }, 2.0f, 4.0f, 2.0f)
+                       .SetEase(Ease::Linear)
+                       .OnComplete([&otherCompletions] { ++otherCompletions; });
+    tweens.Update(1.0f);
+    EXPECT_FLOAT_EQ(other, 3.0f);
+    EXPECT_EQ(value, 1.0f);  // the first tween's setter is gone with it
+    tweens.Update(1.0f);
+    EXPECT_FLOAT_EQ(other, 4.0f);
+    EXPECT_EQ(otherCompletions, 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(second.IsActive());
 }
 
 TEST_F(TweenTest, DeadAndEmptyHandlesDoNothing) {

@@ -7,6 +7,7 @@
 
 #include "framework/LogCapture.h"
 #include "framework/RunStats.h"
+#include "platform/Json.h"
 #include "service/GoldBox.h"
 #include "service/PropsTestSupport.h"
 
@@ -60,6 +61,48 @@ TEST_F(GoldPilesTest, ThePilesAreStoredWithTheSave) {
     AddPieces(*bar_->wineSeats[1]->goldBox, 3);
     ASSERT_TRUE(bank().SaveData());
     EXPECT_EQ(StoredPiles(), R"({"checkOut":9,"wineSeats":{"1":6,"2":3},"danceSeats":{}})");
+}
+
+// The piles' text is written straight out; it must stay what the JSON printer makes of the piles, also when two seats
+// share an id (the object keeps one member, at the first seat's place, with the last seat's pile).
+TEST_F(GoldPilesTest, ThePilesTextIsThePrintedJsonOfThePiles) {
+    BuildAndStart();
+    WaitForSeatBoxes();
+    StartSaving();
+    AddPieces(*bar_->checkOutGoldBox, 5);
+    ASSERT_NE(bar_->wineSeats[2]->goldBox, nullptr);
+    AddPieces(*bar_->wineSeats[2]->goldBox, 2);
+    AddPieces(*bar_->wineSeats[0]->goldBox, 4);
+    ASSERT_EQ(bar_->danceSeats[1]->goldBox, nullptr) << "a locked seat: its pile waits for its box";
+    bar_->danceSeats[1]->pendingGold = 1;
+    auto printed = [&] {
+        auto piles = [](const auto& seats) {
+            platform::Json object = platform::Json::object();
+            for (const auto* seat : seats) {
+                const int count = seat->goldBox != nullptr ? seat->goldBox->pieceCount() : seat->pendingGold;
+                if (count > 0) object[std::to_string(seat->TemplateId)] = count;
+            }
+            return object;
+        };
+        platform::Json entry = platform::Json::object();
+        entry["checkOut"] = bar_->checkOutGoldBox->pieceCount();
+        entry["wineSeats"] = piles(bar_->wineSeats);
+        entry["danceSeats"] = piles(bar_->danceSeats);
+        return platform::json::Dump(entry);
+    };
+    EXPECT_EQ(goldpiles::ToJsonText(*bar_), printed());
+    ASSERT_TRUE(bank().SaveData());
+    EXPECT_EQ(StoredPiles(), printed());
+
+    const int firstId = bar_->wineSeats[0]->TemplateId;
+    const int thirdId = bar_->wineSeats[2]->TemplateId;
+    bar_->wineSeats[2]->TemplateId = firstId;
+    const std::string folded = printed();
+    EXPECT_EQ(goldpiles::ToJsonText(*bar_), folded);
+    EXPECT_NE(folded.find("\"" + std::to_string(firstId) + "\":2"), std::string::npos) << folded;
+    ASSERT_TRUE(bank().SaveData());
+    EXPECT_EQ(StoredPiles(), folded);
+    bar_->wineSeats[2]->TemplateId = thirdId;
 }
 
 TEST_F(GoldPilesTest, StoredPilesComeBackAtStart) {
