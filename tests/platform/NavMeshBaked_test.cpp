@@ -183,8 +183,8 @@ TEST_F(NavMeshBakedTest, TheShippedFileGivesTheBuiltNavmeshAndItsCarvedTiles) {
 
 TEST_F(NavMeshBakedTest, ALaterOrDifferentCarvingBuildsWhatItDoesNotFind) {
     Ship(BuildFromScratch().file);
-    // One obstacle elsewhere: the tiles it left or reaches are built, the others taken, and the result is the build's.
-    const BakedRoom::Layout moved{.firstObstacle = {-1.5f, 0.5f, -6}};
+    // One obstacle a little aside, in the tiles it stood in: those are built, the others taken, as the build has it.
+    const BakedRoom::Layout moved{.firstObstacle = {-3.4f, 0.5f, 3.6f}};
     const Reference expected = BuildFromScratch(moved);
     auto room = Start(moved);
     ASSERT_EQ(room->nav().builtFrom(), Source::Baked) << "obstacles are not part of the key";
@@ -194,11 +194,13 @@ TEST_F(NavMeshBakedTest, ALaterOrDifferentCarvingBuildsWhatItDoesNotFind) {
     EXPECT_GT(taken, 0);
 
     // Lifting an obstacle later carves with a set of obstacles the file does not hold.
+    NavMeshHit hit;
+    EXPECT_FALSE(room->nav().SamplePosition({-3.4f, 0, 3.6f}, 0.05f, hit)) << "carved where it stands now";
     room->first->carving = false;
     room->Step(1);
     EXPECT_EQ(room->nav().carvedObstacleCount(), 3);
-    NavMeshHit hit;
-    EXPECT_TRUE(room->nav().SamplePosition({-1.5f, 0, -6}, 0.05f, hit)) << "its hole is gone";
+    EXPECT_TRUE(room->nav().SamplePosition({-3.4f, 0, 3.6f}, 0.05f, hit)) << "its hole is gone";
+    EXPECT_EQ(room->nav().carvedTilesTaken(), taken) << "no tile carved that way was shipped";
     EXPECT_TRUE(warnings_.empty());
 }
 

@@ -53,6 +53,11 @@ TEST_F(NavMeshCacheRunTest, TheShippedNavmeshIsTakenAndNothingIsWrittenForIt) {
     {
         GameRunner runner(Options());
         ASSERT_EQ(runner.Start(), "");
+        runner.StepFrame();
+        // The first frame carves the seats a fresh game shows, as the file's maker saw them.
+        const platform::NavigationSystem& navigation = platform::NavigationSystem::Of(runner.game().world());
+        EXPECT_GT(navigation.carvedObstacleCount(), 0);
+        EXPECT_GT(navigation.carvedTilesTaken(), 0);
         shelltest::StoreGuideRecord(dataDir, shelltest::kGuideAfterSendWine);
         runner.Finish();
     }
