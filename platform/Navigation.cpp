@@ -1,5 +1,6 @@
-// Recast build of a tiled navmesh through DetourTileCache, Detour queries, and the walking agents: path followers
-// (each walks its own planned corners) or, as a setting, the DetourCrowd.
+// Recast build of a tiled navmesh through DetourTileCache (or its layers and tiles taken from a file that holds them),
+// Detour queries, and the walking agents: path followers (each walks its own planned corners) or, as a setting, the
+// DetourCrowd.
 #include "platform/Navigation.h"
 
 #include "platform/EngineContext.h"

@@ -56,7 +56,8 @@ public:
 
     NavMeshBuildSettings settings;  // read by Build
     // Where Build keeps the baked tile layers and navmesh tiles (empty: none kept). Keyed by a hash of the floors,
-    // statics and settings: a missing, damaged (a warning) or stale file is rebuilt from scratch and written anew.
+    // statics and settings: a missing, damaged (a warning) or stale file gives way to bakedResource, else to a build
+    // from scratch, which writes it anew.
     std::string cacheFile;
     // The navmesh shipped beside the scene, a resource path ("Scenes/Bar.navmesh"; empty: none). Taken when
     // cacheFile gives nothing and its key matches; it is only read. A damaged one is a warning, a stale or missing

@@ -26,7 +26,7 @@ using platform::NavigationSystem;
 using platform::NavMeshHit;
 using platform::NavMeshPath;
 using platform::Vector3;
-using Source = platform::NavigationSystem::Source;
+using BakedSource = platform::NavigationSystem::Source;
 
 constexpr const char* kBakedScene = "Scenes/Test.navmesh";
 
@@ -133,7 +133,7 @@ protected:
         auto room = std::make_unique<BakedRoom>(layout);
         room->nav().keepCarvedTiles = true;
         EXPECT_TRUE(room->nav().Build());
-        EXPECT_EQ(room->nav().builtFrom(), Source::Built);
+        EXPECT_EQ(room->nav().builtFrom(), BakedSource::Built);
         r.uncarved = room->Answers();
         room->Step(1);
         EXPECT_EQ(room->nav().carvedObstacleCount(), 4);
@@ -170,7 +170,7 @@ TEST_F(NavMeshBakedTest, TheShippedFileGivesTheBuiltNavmeshAndItsCarvedTiles) {
     Ship(built.file);
 
     auto room = Start();
-    EXPECT_EQ(room->nav().builtFrom(), Source::Baked);
+    EXPECT_EQ(room->nav().builtFrom(), BakedSource::Baked);
     EXPECT_FALSE(room->nav().builtFromCache());
     EXPECT_TRUE(room->nav().BakedFile().empty()) << "nothing built, nothing kept";
     EXPECT_EQ(room->Answers(), built.uncarved);
@@ -187,7 +187,7 @@ TEST_F(NavMeshBakedTest, ALaterOrDifferentCarvingBuildsWhatItDoesNotFind) {
     const BakedRoom::Layout moved{.firstObstacle = {-3.4f, 0.5f, 3.6f}};
     const Reference expected = BuildFromScratch(moved);
     auto room = Start(moved);
-    ASSERT_EQ(room->nav().builtFrom(), Source::Baked) << "obstacles are not part of the key";
+    ASSERT_EQ(room->nav().builtFrom(), BakedSource::Baked) << "obstacles are not part of the key";
     room->Step(1);
     EXPECT_EQ(room->Answers(), expected.carved);
     const int taken = room->nav().carvedTilesTaken();
@@ -208,7 +208,7 @@ TEST_F(NavMeshBakedTest, AStaleOrMissingFileIsBuiltQuietlyAndTheCacheWrittenAsWi
     const Reference built = BuildFromScratch();
     {
         auto room = Start({}, true);
-        EXPECT_EQ(room->nav().builtFrom(), Source::Built) << "nothing shipped";
+        EXPECT_EQ(room->nav().builtFrom(), BakedSource::Built) << "nothing shipped";
         EXPECT_TRUE(std::filesystem::exists(cache_));
     }
     std::filesystem::remove(cache_);
@@ -216,7 +216,7 @@ TEST_F(NavMeshBakedTest, AStaleOrMissingFileIsBuiltQuietlyAndTheCacheWrittenAsWi
     const BakedRoom::Layout changed{.wallX = 1};
     const Reference changedBuilt = BuildFromScratch(changed);
     auto room = Start(changed, true);
-    EXPECT_EQ(room->nav().builtFrom(), Source::Built) << "the scene changed since the file was made";
+    EXPECT_EQ(room->nav().builtFrom(), BakedSource::Built) << "the scene changed since the file was made";
     EXPECT_EQ(room->Answers(), changedBuilt.uncarved);
     EXPECT_TRUE(std::filesystem::exists(cache_)) << "a build writes the data folder's cache as ever";
     EXPECT_TRUE(warnings_.empty());
@@ -244,7 +244,7 @@ TEST_F(NavMeshBakedTest, ADamagedFileIsAWarningNamingItThenABuild) {
         warnings_.clear();
         Ship(c.bytes);
         auto room = Start();
-        EXPECT_EQ(room->nav().builtFrom(), Source::Built);
+        EXPECT_EQ(room->nav().builtFrom(), BakedSource::Built);
         ASSERT_EQ(warnings_.size(), 1u);
         EXPECT_NE(warnings_[0].find("shipped navmesh"), std::string::npos) << warnings_[0];
         EXPECT_NE(warnings_[0].find("damaged"), std::string::npos) << warnings_[0];
@@ -266,7 +266,7 @@ TEST_F(NavMeshBakedTest, TheDataFoldersCacheComesFirstAndAStaleOneYieldsQuietly)
         ASSERT_TRUE(first->nav().Build());
         first.reset();
         auto room = Start({}, true);
-        EXPECT_EQ(room->nav().builtFrom(), Source::Cache);
+        EXPECT_EQ(room->nav().builtFrom(), BakedSource::Cache);
         EXPECT_EQ(room->Answers(), built.uncarved);
         room->Step(1);
         EXPECT_EQ(room->Answers(), built.carved);
@@ -279,7 +279,7 @@ TEST_F(NavMeshBakedTest, TheDataFoldersCacheComesFirstAndAStaleOneYieldsQuietly)
         other.reset();
         const std::string stale = Read(cache_);
         auto room = Start({}, true);
-        EXPECT_EQ(room->nav().builtFrom(), Source::Baked);
+        EXPECT_EQ(room->nav().builtFrom(), BakedSource::Baked);
         EXPECT_EQ(Read(cache_), stale);
         EXPECT_TRUE(warnings_.empty());
     }
@@ -287,7 +287,7 @@ TEST_F(NavMeshBakedTest, TheDataFoldersCacheComesFirstAndAStaleOneYieldsQuietly)
         // A damaged cache is its warning; the shipped file still serves.
         std::ofstream(cache_, std::ios::binary | std::ios::trunc) << "garbage";
         auto room = Start({}, true);
-        EXPECT_EQ(room->nav().builtFrom(), Source::Baked);
+        EXPECT_EQ(room->nav().builtFrom(), BakedSource::Baked);
         ASSERT_EQ(warnings_.size(), 1u);
         EXPECT_NE(warnings_[0].find("navmesh cache"), std::string::npos) << warnings_[0];
     }
@@ -299,7 +299,7 @@ TEST_F(NavMeshBakedTest, TheFileIsTheSameBytesEveryTime) {
     Ship(first);
     // Made from a start that took the file, nothing is kept: only a build from scratch makes the file.
     auto room = Start();
-    ASSERT_EQ(room->nav().builtFrom(), Source::Baked);
+    ASSERT_EQ(room->nav().builtFrom(), BakedSource::Baked);
     room->nav().keepCarvedTiles = true;
     room->nav().bakedResource.clear();
     ASSERT_TRUE(room->nav().Build());
