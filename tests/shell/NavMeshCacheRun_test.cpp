@@ -87,7 +87,7 @@ TEST_F(NavMeshCacheRunTest, AFreshFolderGetsNoCacheASavedOneKeepsItAndTheNextRun
     EXPECT_TRUE(StartFromCache());
 
     // A damaged file is rebuilt and written sound again.
-    shelltest::WriteFile(CacheFile(), "NCNAVC01 and then nothing that makes sense");
+    shelltest::WriteFile(CacheFile(), "NCNAVC02 and then nothing that makes sense");
     EXPECT_FALSE(StartFromCache());
     EXPECT_TRUE(StartFromCache());
 }
