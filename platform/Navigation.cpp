@@ -407,7 +407,8 @@ namespace {
 // are padded to four bytes, so the layers can be used where they lie.
 constexpr char kNavCacheMagic[8] = {'N', 'C', 'N', 'A', 'V', 'C', '0', '2'};
 constexpr std::size_t kNavCacheFamily = 6;  // "NCNAVC": an older version is stale, not damaged
-// Far above the bar's (under a megabyte), far below what a start-up can afford to read.
+// The data folder's cache: far above the bar's (under a megabyte), as much as prefs.db may be. The shipped file is a
+// resource and read as one, to the resources' limit.
 constexpr std::size_t kNavCacheLimit = 32u * 1024u * 1024u;
 
 struct NavHash {
@@ -911,7 +912,7 @@ bool NavigationSystem::Build() {
             what += path.generic_string();
             what += "'";
             std::string error;
-            std::optional<std::string> file = input_file::Read(path.string(), &error, kNavCacheLimit);
+            std::optional<std::string> file = input_file::Read(path.string(), &error);
             if (!file) {
                 unreadable(what, error);
             } else if (take(std::move(*file), what)) {
