@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -22,19 +23,18 @@ std::string ResDir() {
     return (std::filesystem::path(__FILE__).parent_path().parent_path() / "res").string();
 }
 
-LaunchOptions BenchOptions(const char* folder = "nightcap-startup-bench") {
+LaunchOptions BenchOptions(const char* folder = "nightcap-startup-bench", std::string resDir = ResDir()) {
     LaunchOptions options;
     options.headless = true;
-    options.resDir = ResDir();
+    options.resDir = std::move(resDir);
     options.dataDir = (std::filesystem::temp_directory_path() / folder).string();
     options.language = "en";
     options.Check();
     return options;
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
-    platform::Log::SetEcho(false);
-    const LaunchOptions options = BenchOptions();
+// Start-ups to the first frame, the teardown of each left out.
+void RunStartups(benchmark::State& state, const LaunchOptions& options) {
     for (auto _ : state) {
         auto runner = std::make_unique<GameRunner>(options);
         if (!runner->Start().empty()) {
@@ -47,11 +47,17 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         runner.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    const LaunchOptions options = BenchOptions();
+    RunStartups(state, options);
     std::filesystem::remove_all(options.dataDir);
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMicrosecond);
 
-// A returning player's start: the data folder holds a save, so the navmesh comes from the layers kept there.
+// A returning player's start: the data folder holds a save.
 void BM_StartupToFirstFrameWithSaves(benchmark::State& state) {
     platform::Log::SetEcho(false);
     const LaunchOptions options = BenchOptions("nightcap-startup-bench-saved");
@@ -60,18 +66,7 @@ void BM_StartupToFirstFrameWithSaves(benchmark::State& state) {
     platform::KeyValueStore::Open(options.dataDir)
         ->SetString("Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,)"
                              R"("GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})");
-    for (auto _ : state) {
-        auto runner = std::make_unique<GameRunner>(options);
-        if (!runner->Start().empty()) {
-            state.SkipWithError("the run did not start");
-            break;
-        }
-        runner->StepFrame();
-        benchmark::DoNotOptimize(runner->frames());
-        state.PauseTiming();
-        runner.reset();
-        state.ResumeTiming();
-    }
+    RunStartups(state, options);
     std::filesystem::remove_all(options.dataDir);
 }
 BENCHMARK(BM_StartupToFirstFrameWithSaves)->Unit(benchmark::kMicrosecond);
@@ -108,6 +103,20 @@ void BM_ReadBarSceneGeneralParser(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadBarSceneGeneralParser)->Unit(benchmark::kMicrosecond);
+
+// A fresh start without the shipped navmesh (resources of a changed scene): the navmesh is built from scratch.
+void BM_StartupToFirstFrameBuildingTheNavmesh(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    const std::filesystem::path res = std::filesystem::temp_directory_path() / "nightcap-startup-bench-res";
+    std::filesystem::remove_all(res);
+    std::filesystem::copy(ResDir(), res, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(res / "Scenes" / "Bar.navmesh");
+    const LaunchOptions options = BenchOptions("nightcap-startup-bench-build", res.string());
+    RunStartups(state, options);
+    std::filesystem::remove_all(options.dataDir);
+    std::filesystem::remove_all(res);
+}
+BENCHMARK(BM_StartupToFirstFrameBuildingTheNavmesh)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessFrame(benchmark::State& state) {
     platform::Log::SetEcho(false);

@@ -1,9 +1,12 @@
-// Recast build of a tiled navmesh through DetourTileCache, Detour queries, and the walking agents: path followers
-// (each walks its own planned corners) or, as a setting, the DetourCrowd.
+// Recast build of a tiled navmesh through DetourTileCache (or its layers and tiles taken from a file that holds them),
+// Detour queries, and the walking agents: path followers (each walks its own planned corners) or, as a setting, the
+// DetourCrowd.
 #include "platform/Navigation.h"
 
 #include "platform/EngineContext.h"
 #include "platform/FileSystem.h"
+#include "platform/InputFile.h"
+#include "platform/Resources.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -15,10 +18,12 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,8 +50,13 @@ constexpr float kArriveEpsilon = 0.02f;
 // Extents when a destination or query point is snapped onto the navmesh.
 constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
 
-// Tiles are kept as they are: the layers are small and copying them is cheaper than any codec.
+class NavCarvedTiles;
+
+// Tiles are kept as they are: the layers are small and copying them is cheaper than any codec. A tile about to be
+// carved again with obstacles it was carved with before is refused here, and the tile built then is put in instead.
 struct PlainCompressor final : dtTileCacheCompressor {
+    NavCarvedTiles* carved = nullptr;
+
     int maxCompressedSize(const int bufferSize) override { return bufferSize; }
     dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
                       const int maxCompressedSize, int* compressedSize) override {
@@ -56,23 +66,196 @@ struct PlainCompressor final : dtTileCacheCompressor {
         return DT_SUCCESS;
     }
     dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
-                        const int maxBufferSize, int* bufferSize) override {
-        if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-        std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
-        *bufferSize = compressedSize;
-        return DT_SUCCESS;
-    }
+                        const int maxBufferSize, int* bufferSize) override;
 };
 
-// Every walkable poly gets the walk flag; carved cells are null area and make no polys.
+// Every walkable poly gets the walk flag; carved cells are null area and make no polys. While asked to, it keeps a
+// copy of each navmesh tile made, built by the very call the tile cache makes next, so the copy is that tile.
 struct FlagsProcess final : dtTileCacheMeshProcess {
-    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override {
-        for (int i = 0; i < params->polyCount; ++i) {
-            if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = 0;
-            polyFlags[i] = kWalkFlag;
+    std::vector<std::string>* builtTiles = nullptr;  // the tiles of a build from scratch, in the order made
+    NavCarvedTiles* carved = nullptr;                // carving's tiles, kept while it records
+    bool captureFailed = false;
+
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override;
+};
+
+// A navmesh tile as Detour makes it, copied; empty when it cannot be made.
+std::string NavTileCopy(const dtNavMeshCreateParams& params) {
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(const_cast<dtNavMeshCreateParams*>(&params), &data, &size) || data == nullptr)
+        return {};
+    std::string copy(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+    dtFree(data);
+    return copy;
+}
+
+// Puts a copy of a navmesh tile in place of what stands at its grid cell, as the tile cache does after a build.
+bool NavPlaceTile(dtNavMesh& mesh, std::string_view tile) {
+    dtMeshHeader header{};
+    std::memcpy(&header, tile.data(), sizeof header);
+    mesh.removeTile(mesh.getTileRefAt(header.x, header.y, header.layer), nullptr, nullptr);
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (data == nullptr) return false;
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(mesh.addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return false;
+    }
+    return true;
+}
+
+// One obstacle as the tile cache marks it into a tile: its kind and its shape's floats, the unused ones zero.
+constexpr std::size_t kNavObstacleBytes = 4 + sizeof(dtObstacleOrientedBox);
+using NavObstacleKey = std::array<unsigned char, kNavObstacleBytes>;
+
+NavObstacleKey NavObstacleBytes(const dtTileCacheObstacle& ob) {
+    NavObstacleKey key{};
+    const std::uint32_t type = ob.type;
+    std::memcpy(key.data(), &type, sizeof type);
+    if (ob.type == DT_OBSTACLE_CYLINDER) {
+        std::memcpy(key.data() + sizeof type, &ob.cylinder, sizeof ob.cylinder);
+    } else if (ob.type == DT_OBSTACLE_BOX) {
+        std::memcpy(key.data() + sizeof type, &ob.box, sizeof ob.box);
+    } else {
+        std::memcpy(key.data() + sizeof type, &ob.orientedBox, sizeof ob.orientedBox);
+    }
+    return key;
+}
+
+// Navmesh tiles carved before, by their layer and the obstacles marked into them. Carving a tile is a function of
+// its layer, those obstacles (in any order: each marks its cells unwalkable) and the cache's settings alone, so a
+// tile about to be carved with the same obstacles again takes the tile built then, and the navmesh goes through
+// the very same removals and additions as when it is built.
+class NavCarvedTiles {
+public:
+    struct Entry {
+        int tx = 0, ty = 0, layer = 0;
+        std::string obstacles;  // their NavObstacleKeys, sorted
+        std::string owned;      // the tile, when recorded here
+        std::string_view kept;  // the tile, when read from a file that outlives this
+        std::string_view tile() const { return owned.empty() ? kept : std::string_view(owned); }
+    };
+
+    std::vector<Entry> entries;
+    int taken = 0;
+
+    void Reset(dtTileCache* cache) {
+        cache_ = cache;
+        entries.clear();
+        layers_.clear();
+        pending_ = nullptr;
+        taken = 0;
+    }
+    // A layer the tile cache holds, so a decompression can tell which tile it is for.
+    void AddLayer(const unsigned char* data, int size, dtCompressedTileRef ref) {
+        dtTileCacheLayerHeader header{};
+        std::memcpy(&header, data, sizeof header);
+        layers_.push_back({data, static_cast<std::size_t>(size), header.tx, header.ty, header.tlayer, ref});
+    }
+
+    // Whether the tile whose layer is being decompressed is carved already; then it is put in after the update.
+    bool Intercept(const unsigned char* payload) {
+        if (entries.empty() || cache_ == nullptr) return false;
+        const Layer* layer = Find(payload);
+        if (layer == nullptr) return false;
+        ObstaclesIn(layer->ref, scratch_);
+        for (const Entry& e : entries) {
+            if (e.tx == layer->tx && e.ty == layer->ty && e.layer == layer->layer && e.obstacles == scratch_) {
+                pending_ = &e;
+                return true;
+            }
+        }
+        return false;
+    }
+    // After each tile cache update: the tile refused in it goes in as the build would have put it.
+    void PlacePending(dtNavMesh& mesh) {
+        if (pending_ == nullptr) return;
+        const Entry* e = pending_;
+        pending_ = nullptr;
+        if (NavPlaceTile(mesh, e->tile())) {
+            ++taken;
+        } else {
+            Log::Error("Navigation: a carved tile could not be placed");
         }
     }
+    void Record(const dtNavMeshCreateParams& params, std::string tile) {
+        if (cache_ == nullptr) return;
+        const dtCompressedTile* layer = cache_->getTileAt(params.tileX, params.tileY, params.tileLayer);
+        if (layer == nullptr) return;
+        Entry e;
+        e.tx = params.tileX;
+        e.ty = params.tileY;
+        e.layer = params.tileLayer;
+        ObstaclesIn(cache_->getTileRef(layer), e.obstacles);
+        for (const Entry& known : entries) {
+            if (known.tx == e.tx && known.ty == e.ty && known.layer == e.layer && known.obstacles == e.obstacles) return;
+        }
+        e.owned = std::move(tile);
+        entries.push_back(std::move(e));
+    }
+
+private:
+    struct Layer {
+        const unsigned char* data;
+        std::size_t size;
+        int tx, ty, layer;
+        dtCompressedTileRef ref;
+    };
+
+    const Layer* Find(const unsigned char* payload) const {
+        for (const Layer& l : layers_) {
+            if (payload >= l.data && payload < l.data + l.size) return &l;
+        }
+        return nullptr;
+    }
+    // The obstacles the tile cache marks into tile `ref` now, as it picks them when it builds the tile.
+    void ObstaclesIn(dtCompressedTileRef ref, std::string& out) {
+        keys_.clear();
+        for (int i = 0; i < cache_->getObstacleCount(); ++i) {
+            const dtTileCacheObstacle* ob = cache_->getObstacle(i);
+            if (ob->state == DT_OBSTACLE_EMPTY || ob->state == DT_OBSTACLE_REMOVING) continue;
+            if (std::find(ob->touched, ob->touched + ob->ntouched, ref) == ob->touched + ob->ntouched) continue;
+            keys_.push_back(NavObstacleBytes(*ob));
+        }
+        std::sort(keys_.begin(), keys_.end());
+        out.clear();
+        for (const NavObstacleKey& k : keys_) out.append(reinterpret_cast<const char*>(k.data()), k.size());
+    }
+
+    dtTileCache* cache_ = nullptr;
+    std::vector<Layer> layers_;
+    std::vector<NavObstacleKey> keys_;
+    std::string scratch_;
+    const Entry* pending_ = nullptr;
 };
+
+dtStatus PlainCompressor::decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                                     const int maxBufferSize, int* bufferSize) {
+    if (carved != nullptr && carved->Intercept(compressed)) return DT_FAILURE;
+    if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
+    *bufferSize = compressedSize;
+    return DT_SUCCESS;
+}
+
+void FlagsProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) {
+    for (int i = 0; i < params->polyCount; ++i) {
+        if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = 0;
+        polyFlags[i] = kWalkFlag;
+    }
+    if (builtTiles == nullptr && carved == nullptr) return;
+    std::string tile = NavTileCopy(*params);
+    if (tile.empty()) {
+        captureFailed = true;
+        return;
+    }
+    if (builtTiles != nullptr) {
+        builtTiles->push_back(std::move(tile));
+    } else {
+        carved->Record(*params, std::move(tile));
+    }
+}
 
 struct Deleter {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -150,6 +333,9 @@ struct NavigationSystem::Impl {
     PlainCompressor compressor;
     FlagsProcess meshProcess;
     dtTileCacheAlloc allocator;
+    // The file the layers came from: the tile cache reads them where they lie, so it goes after the tile cache.
+    std::string sourceBytes;
+    NavCarvedTiles carved;
     Owned<dtTileCache> tileCache;
     Owned<dtNavMesh> navMesh;
     Owned<dtNavMeshQuery> query;
@@ -160,7 +346,9 @@ struct NavigationSystem::Impl {
     std::vector<NavMeshAgent*> byCrowdIndex;
     int walking = 0;
     bool buildFailed = false;
-    bool fromCache = false;  // the last build took its layers from the cache file
+    NavigationSystem::Source source = NavigationSystem::Source::Built;
+    std::uint64_t key = 0;  // of the last build's floors, statics and settings
+    std::vector<std::string> keptLayers, keptTiles;  // a build from scratch's, with keepCarvedTiles
     std::string pendingCache;  // a build's cache file held back (writeCache off)
     bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
 
@@ -213,8 +401,15 @@ NavigationSystem::~NavigationSystem() {
 
 namespace {
 
-// The baked layers' file: magic, key, tile count, each tile's size and bytes, then a checksum of all before it.
-constexpr char kNavCacheMagic[8] = {'N', 'C', 'N', 'A', 'V', 'C', '0', '1'};
+// The baked navmesh's file: magic, key, then three lists, each a count and its records: the tile cache's layers (a
+// size and the bytes), the navmesh tiles built from them before any carving (the same), and tiles carved before
+// (the layer's cell and layer, the obstacles marked into it, the tile); then a checksum of all before it. Records
+// are padded to four bytes, so the layers can be used where they lie.
+constexpr char kNavCacheMagic[8] = {'N', 'C', 'N', 'A', 'V', 'C', '0', '2'};
+constexpr std::size_t kNavCacheFamily = 6;  // "NCNAVC": an older version is stale, not damaged
+// The data folder's cache: far above the bar's (under a megabyte), as much as prefs.db may be. The shipped file is a
+// resource and read as one, to the resources' limit.
+constexpr std::size_t kNavCacheLimit = 32u * 1024u * 1024u;
 
 struct NavHash {
     std::uint64_t value = 1469598103934665603ull;
@@ -233,6 +428,12 @@ void NavPut(std::string& out, T v) {
     out.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+void NavPutRecord(std::string& out, std::string_view bytes) {
+    NavPut(out, static_cast<std::uint32_t>(bytes.size()));
+    out.append(bytes);
+    out.append((4 - bytes.size() % 4) % 4, '\0');
+}
+
 template <typename T>
 bool NavGet(std::string_view& in, T& v) {
     if (in.size() < sizeof v) return false;
@@ -241,33 +442,106 @@ bool NavGet(std::string_view& in, T& v) {
     return true;
 }
 
+// A record's bytes; false when its size runs past the end.
+bool NavGetRecord(std::string_view& in, std::string_view& bytes) {
+    std::uint32_t size = 0;
+    if (!NavGet(in, size) || size > in.size()) return false;
+    bytes = in.substr(0, size);
+    const std::size_t padded = std::min<std::size_t>(in.size(), size + (4 - size % 4) % 4);
+    in.remove_prefix(padded);
+    return true;
+}
+
+// Word by word on four lanes, so the multiplications overlap: a few hundred kilobytes cost microseconds, where a
+// byte at a time cost a quarter of a millisecond. Any one changed word changes its lane, and so the sum.
 std::uint64_t NavChecksum(std::string_view bytes) {
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+                             0x165667b19e3779f9ull};
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 32; p += 32, left -= 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p + k * 8, sizeof word);
+            const std::uint64_t mixed = lane[k] ^ word;
+            lane[k] = ((mixed << 29) | (mixed >> 35)) * kPrime;
+        }
+    }
     NavHash h;
-    h.Bytes(bytes.data(), bytes.size());
+    h.Value(static_cast<std::uint64_t>(bytes.size()));
+    h.Bytes(lane, sizeof lane);
+    h.Bytes(p, left);
     return h.value;
 }
 
-std::string NavCacheWrite(std::uint64_t key, const std::vector<std::string>& tiles) {
+struct NavCarvedView {
+    int tx = 0, ty = 0, layer = 0;
+    std::string_view obstacles;
+    std::string_view tile;
+};
+
+struct NavCacheContents {
+    std::vector<std::string_view> layers;
+    std::vector<std::string_view> tiles;
+    std::vector<NavCarvedView> carved;
+};
+
+std::string NavCacheWrite(std::uint64_t key, const std::vector<std::string>& layers,
+                          const std::vector<std::string>& tiles, const std::vector<NavCarvedTiles::Entry>& carved) {
     std::string out(kNavCacheMagic, sizeof kNavCacheMagic);
     NavPut(out, key);
+    NavPut(out, static_cast<std::uint32_t>(layers.size()));
+    for (const std::string& layer : layers) NavPutRecord(out, layer);
     NavPut(out, static_cast<std::uint32_t>(tiles.size()));
-    for (const std::string& tile : tiles) {
-        NavPut(out, static_cast<std::uint32_t>(tile.size()));
-        out += tile;
+    for (const std::string& tile : tiles) NavPutRecord(out, tile);
+    NavPut(out, static_cast<std::uint32_t>(carved.size()));
+    for (const NavCarvedTiles::Entry& e : carved) {
+        NavPut(out, static_cast<std::int32_t>(e.tx));
+        NavPut(out, static_cast<std::int32_t>(e.ty));
+        NavPut(out, static_cast<std::int32_t>(e.layer));
+        NavPutRecord(out, e.obstacles);
+        NavPutRecord(out, e.tile());
     }
     NavPut(out, NavChecksum(out));
     return out;
 }
 
+// Whether a navmesh tile's counts fit its size exactly, laid out as Detour lays it out when it adds the tile.
+bool NavTileFits(std::string_view tile) {
+    if (tile.size() < sizeof(dtMeshHeader)) return false;
+    dtMeshHeader h{};
+    std::memcpy(&h, tile.data(), sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
+    const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+                          h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
+    for (int c : counts) {
+        if (c < 0 || c > (1 << 20)) return false;
+    }
+    const auto align = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+    const auto n = [](int c) { return static_cast<std::size_t>(c); };
+    const std::size_t size = align(sizeof(dtMeshHeader)) + align(sizeof(float) * 3 * n(h.vertCount)) +
+                             align(sizeof(dtPoly) * n(h.polyCount)) + align(sizeof(dtLink) * n(h.maxLinkCount)) +
+                             align(sizeof(dtPolyDetail) * n(h.detailMeshCount)) +
+                             align(sizeof(float) * 3 * n(h.detailVertCount)) + align(4 * n(h.detailTriCount)) +
+                             align(sizeof(dtBVNode) * n(h.bvNodeCount)) +
+                             align(sizeof(dtOffMeshConnection) * n(h.offMeshConCount));
+    return size == tile.size();
+}
+
 enum class NavCacheRead { Ok, Damaged, Stale };
 
 // Checks the whole file before anything is used: sizes are never trusted past the bytes that are there.
-NavCacheRead NavCacheParse(std::string_view file, std::uint64_t key, int maxTiles, std::vector<std::string_view>& tiles,
-                           std::string& why) {
-    tiles.clear();
-    constexpr std::size_t kFixed = sizeof kNavCacheMagic + sizeof(std::uint64_t) * 2 + sizeof(std::uint32_t);
+NavCacheRead NavCacheParse(std::string_view file, std::uint64_t key, int maxLayers, int maxTiles,
+                           NavCacheContents& out, std::string& why) {
+    out = {};
+    constexpr std::size_t kFixed = sizeof kNavCacheMagic + sizeof(std::uint64_t) * 2 + sizeof(std::uint32_t) * 3;
+    if (file.size() >= sizeof kNavCacheMagic && std::memcmp(file.data(), kNavCacheMagic, kNavCacheFamily) == 0 &&
+        std::memcmp(file.data(), kNavCacheMagic, sizeof kNavCacheMagic) != 0) {
+        return NavCacheRead::Stale;  // written by another version of the game
+    }
     if (file.size() < kFixed || std::memcmp(file.data(), kNavCacheMagic, sizeof kNavCacheMagic) != 0) {
-        why = "not a navmesh cache";
+        why = "not a navmesh file";
         return NavCacheRead::Damaged;
     }
     std::uint64_t stored = 0;
@@ -280,28 +554,63 @@ NavCacheRead NavCacheParse(std::string_view file, std::uint64_t key, int maxTile
     }
     in.remove_prefix(sizeof kNavCacheMagic);
     std::uint64_t fileKey = 0;
-    std::uint32_t count = 0;
     NavGet(in, fileKey);
-    NavGet(in, count);
     if (fileKey != key) return NavCacheRead::Stale;
-    if (count > static_cast<std::uint32_t>(maxTiles)) {
+    std::uint32_t count = 0;
+    NavGet(in, count);
+    if (count > static_cast<std::uint32_t>(maxLayers)) {
+        why = "too many layers";
+        return NavCacheRead::Damaged;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string_view layer;
+        if (!NavGetRecord(in, layer) || layer.size() < sizeof(dtTileCacheLayerHeader)) {
+            why = "a layer runs past the end";
+            return NavCacheRead::Damaged;
+        }
+        dtTileCacheLayerHeader header{};
+        std::memcpy(&header, layer.data(), sizeof header);
+        if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION) {
+            why = "a layer has a wrong header";
+            return NavCacheRead::Damaged;
+        }
+        out.layers.push_back(layer);
+    }
+    if (!NavGet(in, count) || count > static_cast<std::uint32_t>(maxTiles)) {
         why = "too many tiles";
         return NavCacheRead::Damaged;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t size = 0;
-        if (!NavGet(in, size) || size > in.size() || size < sizeof(dtTileCacheLayerHeader)) {
-            why = "a tile runs past the end";
+        std::string_view tile;
+        if (!NavGetRecord(in, tile) || !NavTileFits(tile)) {
+            why = "a tile does not fit its size";
             return NavCacheRead::Damaged;
         }
-        dtTileCacheLayerHeader header{};
-        std::memcpy(&header, in.data(), sizeof header);
-        if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION) {
-            why = "a tile has a wrong header";
+        out.tiles.push_back(tile);
+    }
+    if (!NavGet(in, count) || count > static_cast<std::uint32_t>(maxLayers) * 4) {
+        why = "too many carved tiles";
+        return NavCacheRead::Damaged;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int32_t cell[3] = {};
+        NavCarvedView v;
+        const bool read = NavGet(in, cell[0]) && NavGet(in, cell[1]) && NavGet(in, cell[2]) &&
+                          NavGetRecord(in, v.obstacles) && NavGetRecord(in, v.tile);
+        if (!read || v.obstacles.size() % kNavObstacleBytes != 0 || !NavTileFits(v.tile)) {
+            why = "a carved tile does not fit its size";
             return NavCacheRead::Damaged;
         }
-        tiles.push_back(in.substr(0, size));
-        in.remove_prefix(size);
+        dtMeshHeader header{};
+        std::memcpy(&header, v.tile.data(), sizeof header);
+        if (header.x != cell[0] || header.y != cell[1] || header.layer != cell[2]) {
+            why = "a carved tile is not where it says";
+            return NavCacheRead::Damaged;
+        }
+        v.tx = cell[0];
+        v.ty = cell[1];
+        v.layer = cell[2];
+        out.carved.push_back(v);
     }
     if (!in.empty()) {
         why = "bytes after the last tile";
@@ -312,7 +621,17 @@ NavCacheRead NavCacheParse(std::string_view file, std::uint64_t key, int maxTile
 
 }  // namespace
 
-bool NavigationSystem::builtFromCache() const { return impl_->fromCache; }
+bool NavigationSystem::builtFromCache() const { return impl_->source == Source::Cache; }
+
+NavigationSystem::Source NavigationSystem::builtFrom() const { return impl_->source; }
+
+int NavigationSystem::carvedTilesTaken() const { return impl_->carved.taken; }
+
+std::string NavigationSystem::BakedFile() const {
+    const Impl& d = *impl_;
+    if (d.keptLayers.empty()) return {};
+    return NavCacheWrite(d.key, d.keptLayers, d.keptTiles, d.carved.entries);
+}
 
 bool NavigationSystem::KeepPendingCache() {
     Impl& d = *impl_;
@@ -415,7 +734,7 @@ bool NavigationSystem::Build() {
 
     // What the layers are made of: the cache holds for the same floors, statics and settings only.
     NavHash key;
-    key.Value(std::uint32_t{1});  // layout of what follows
+    key.Value(std::uint32_t{2});  // layout of what follows
     key.Bytes(soup.vertices.data(), soup.vertices.size() * sizeof(float));
     key.Bytes(soup.areas.data(), soup.areas.size());
     for (const Footprint& f : footprints) {
@@ -427,6 +746,7 @@ bool NavigationSystem::Build() {
         key.Value(v);
     key.Value(s.tileCells);
     key.Value(DT_TILECACHE_VERSION);
+    key.Value(DT_NAVMESH_VERSION);
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -495,65 +815,129 @@ bool NavigationSystem::Build() {
         return false;
     }
 
-    d.fromCache = false;
-    bool ok = true;
-    if (!cacheFile.empty() && fs::Exists(cacheFile)) {
-        const std::optional<std::string> file = fs::ReadFile(cacheFile);
-        std::vector<std::string_view> tiles;
-        std::string why = "unreadable";
-        const NavCacheRead read =
-            file ? NavCacheParse(*file, key.value, tcp.maxTiles, tiles, why) : NavCacheRead::Damaged;
+    d.key = key.value;
+    d.source = Source::Built;
+    d.sourceBytes.clear();
+    d.keptLayers.clear();
+    d.keptTiles.clear();
+    d.carved.Reset(d.tileCache.get());
+    d.compressor.carved = &d.carved;
+    d.meshProcess.carved = nullptr;
+    d.meshProcess.builtTiles = nullptr;
+    // A file whose layers or tiles do not fit leaves what it put in behind, with a fresh tile cache and navmesh.
+    const auto fresh = [&]() -> bool {
+        d.carved.Reset(nullptr);
+        d.tileCache.reset(dtAllocTileCache());
+        d.navMesh.reset(dtAllocNavMesh());
+        d.sourceBytes.clear();
+        const bool made = d.tileCache && d.navMesh &&
+                          dtStatusSucceed(d.tileCache->init(&tcp, &d.allocator, &d.compressor, &d.meshProcess)) &&
+                          dtStatusSucceed(d.navMesh->init(&nmp));
+        d.carved.Reset(d.tileCache.get());
+        return made;
+    };
+    const auto place = [&](const NavCacheContents& contents) -> bool {
+        for (std::string_view layer : contents.layers) {
+            auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(layer.data()));
+            if (reinterpret_cast<std::uintptr_t>(data) % alignof(dtTileCacheLayerHeader) != 0) return false;
+            dtCompressedTileRef ref = 0;
+            // Not the tile cache's to free: the bytes stay in sourceBytes.
+            if (dtStatusFailed(d.tileCache->addTile(data, static_cast<int>(layer.size()), 0, &ref))) return false;
+            d.carved.AddLayer(data, static_cast<int>(layer.size()), ref);
+        }
+        // In the order the build made them, so the navmesh's tiles, links and references come out the same.
+        for (std::string_view tile : contents.tiles) {
+            if (!NavPlaceTile(*d.navMesh, tile)) return false;
+        }
+        for (const NavCarvedView& v : contents.carved) {
+            NavCarvedTiles::Entry e;
+            e.tx = v.tx;
+            e.ty = v.ty;
+            e.layer = v.layer;
+            e.obstacles.assign(v.obstacles);
+            e.kept = v.tile;
+            d.carved.entries.push_back(std::move(e));
+        }
+        return true;
+    };
+    // Whether the navmesh was taken from `bytes`; a damaged file (not a stale one) is a warning naming it.
+    const auto take = [&](std::string bytes, const std::string& what) -> bool {
+        d.sourceBytes = std::move(bytes);
+        NavCacheContents contents;
+        std::string why;
+        const NavCacheRead read = NavCacheParse(d.sourceBytes, key.value, tcp.maxTiles, nmp.maxTiles, contents, why);
         if (read == NavCacheRead::Ok) {
-            for (std::string_view tile : tiles) {
-                auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
-                if (data == nullptr) {
-                    ok = false;
-                    break;
-                }
-                std::memcpy(data, tile.data(), tile.size());
-                if (dtStatusFailed(d.tileCache->addTile(data, static_cast<int>(tile.size()),
-                                                         DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
-                    dtFree(data);
-                    ok = false;
-                    break;
-                }
-            }
-            if (ok) {
-                d.fromCache = true;
+            if (place(contents)) return true;
+            why = "its tiles do not fit";
+        }
+        if (read != NavCacheRead::Stale) {
+            std::string message = "Navigation: ";
+            message += what;
+            message += " is damaged (";
+            message += why;
+            message += "); building anew";
+            Log::Warning(message);
+        }
+        return false;
+    };
+    const auto unreadable = [](const std::string& what, const std::string& error) {
+        std::string message = "Navigation: ";
+        message += what;
+        message += " is damaged (";
+        message += error;
+        message += "); building anew";
+        Log::Warning(message);
+    };
+
+    bool ok = true;
+    if (!cacheFile.empty()) {
+        std::string what = "the navmesh cache '";
+        what += cacheFile;
+        what += "'";
+        fs::StoredFileRead file = fs::ReadStoredFile(cacheFile, kNavCacheLimit);
+        if (file.bytes) {
+            if (take(std::move(*file.bytes), what)) {
+                d.source = Source::Cache;
             } else {
-                why = "its tiles do not fit";
+                ok = fresh();
+            }
+        } else if (file.problem != fs::ReadProblem::Missing) {
+            unreadable(what, file.error);
+        }
+    }
+    if (ok && d.source == Source::Built && !bakedResource.empty()) {
+        const std::filesystem::path path = Resources::ResolveFile(bakedResource);
+        if (!path.empty()) {
+            std::string what = "the shipped navmesh '";
+            what += path.generic_string();
+            what += "'";
+            std::string error;
+            std::optional<std::string> file = input_file::Read(path.string(), &error);
+            if (!file) {
+                unreadable(what, error);
+            } else if (take(std::move(*file), what)) {
+                d.source = Source::Baked;
+            } else {
+                ok = fresh();
             }
         }
-        if (!d.fromCache) {
-            if (read != NavCacheRead::Stale) {
-                std::string message = "Navigation: the navmesh cache '";
-                message += cacheFile;
-                message += "' is damaged (";
-                message += why;
-                message += "); building anew";
-                Log::Warning(message);
-            }
-            // Tiles taken before the fault go with a fresh cache.
-            d.tileCache.reset(dtAllocTileCache());
-            d.navMesh.reset(dtAllocNavMesh());
-            ok = d.tileCache && d.navMesh &&
-                 dtStatusSucceed(d.tileCache->init(&tcp, &d.allocator, &d.compressor, &d.meshProcess)) &&
-                 dtStatusSucceed(d.navMesh->init(&nmp));
-            if (!ok) {
-                Log::Error("Navigation: tile cache set-up failed");
-                d.navMesh.reset();
-                d.tileCache.reset();
-                return false;
-            }
-        }
+    }
+    if (!ok) {
+        Log::Error("Navigation: tile cache set-up failed");
+        d.navMesh.reset();
+        d.tileCache.reset();
+        return false;
     }
 
     rcContext ctx(false);
     const int triangleCount = soup.count();
-    std::vector<std::string> baked;  // the layers made here, for the cache
+    // The layers and tiles made here, for the cache file and the shipped one.
     const bool bake = !cacheFile.empty();
+    const bool keep = bake || keepCarvedTiles;
+    std::vector<std::string> layersMade;
+    std::vector<std::string> tilesMade;
     d.pendingCache.clear();
-    for (int tz = 0; tz < tilesZ && ok && !d.fromCache; ++tz) {
+    for (int tz = 0; tz < tilesZ && ok && d.source == Source::Built; ++tz) {
         for (int tx = 0; tx < tilesX && ok; ++tx) {
             rcConfig tcfg = cfg;
             tcfg.bmin[0] = bmin[0] + static_cast<float>(tx) * tileWorld;
@@ -589,7 +973,9 @@ bool NavigationSystem::Build() {
             if (!ok) break;
             for (int i = 0; i < std::min(layers->nlayers, kMaxLayersPerTile) && ok; ++i) {
                 const rcHeightfieldLayer& layer = layers->layers[i];
-                dtTileCacheLayerHeader header{};
+                // Zeroed whole, padding too: the header's bytes go into the files, which must come out the same.
+                dtTileCacheLayerHeader header;
+                std::memset(&header, 0, sizeof header);
                 header.magic = DT_TILECACHE_MAGIC;
                 header.version = DT_TILECACHE_VERSION;
                 header.tx = tx;
@@ -609,18 +995,24 @@ bool NavigationSystem::Build() {
                 int dataSize = 0;
                 ok = dtStatusSucceed(dtBuildTileCacheLayer(&d.compressor, &header, layer.heights, layer.areas,
                                                            layer.cons, &data, &dataSize));
-                if (ok && bake)
-                    baked.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(dataSize));
-                ok = ok && dtStatusSucceed(d.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr));
+                if (ok && keep)
+                    layersMade.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(dataSize));
+                dtCompressedTileRef ref = 0;
+                ok = ok && dtStatusSucceed(d.tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, &ref));
                 if (!ok && data != nullptr) dtFree(data);
+                if (ok) d.carved.AddLayer(data, dataSize, ref);
             }
         }
     }
-    for (int tz = 0; tz < tilesZ && ok; ++tz) {
+    d.meshProcess.captureFailed = false;
+    d.meshProcess.builtTiles = keep ? &tilesMade : nullptr;
+    for (int tz = 0; tz < tilesZ && ok && d.source == Source::Built; ++tz) {
         for (int tx = 0; tx < tilesX && ok; ++tx) {
             ok = dtStatusSucceed(d.tileCache->buildNavMeshTilesAt(tx, tz, d.navMesh.get()));
         }
     }
+    d.meshProcess.builtTiles = nullptr;
+    d.meshProcess.carved = keepCarvedTiles ? &d.carved : nullptr;
     d.query.reset(dtAllocNavMeshQuery());
     ok = ok && d.query && dtStatusSucceed(d.query->init(d.navMesh.get(), kQueryNodes));
     if (ok && s.steering == NavSteering::Crowd) {
@@ -652,9 +1044,15 @@ bool NavigationSystem::Build() {
         d.byCrowdIndex.assign(static_cast<std::size_t>(s.maxWalkingAgents), nullptr);
     }
     d.buildFailed = false;
-    if (bake && !d.fromCache) {
-        d.pendingCache = NavCacheWrite(key.value, baked);
-        if (writeCache) KeepPendingCache();
+    if (d.source == Source::Built && keep && !d.meshProcess.captureFailed) {
+        if (bake) {
+            d.pendingCache = NavCacheWrite(key.value, layersMade, tilesMade, {});
+            if (writeCache) KeepPendingCache();
+        }
+        if (keepCarvedTiles) {
+            d.keptLayers = std::move(layersMade);
+            d.keptTiles = std::move(tilesMade);
+        }
     }
     // Obstacles that were carving carve again in the next update; walkers rejoin there too.
     return true;
@@ -1047,7 +1445,10 @@ bool NavigationSystem::UpdateCarving(float dt) {
         }
         if (!changed && !waiting) break;
         bool upToDate = false;
-        for (int i = 0; i < 64 && !upToDate; ++i) d.tileCache->update(0, d.navMesh.get(), &upToDate);
+        for (int i = 0; i < 64 && !upToDate; ++i) {
+            d.tileCache->update(0, d.navMesh.get(), &upToDate);
+            d.carved.PlacePending(*d.navMesh);
+        }
         if (!waiting) break;
     }
     return changed;

@@ -55,9 +55,16 @@ public:
     NavigationSystem& operator=(const NavigationSystem&) = delete;
 
     NavMeshBuildSettings settings;  // read by Build
-    // Where Build keeps the baked tile layers (empty: none kept). Keyed by a hash of the floors, statics and
-    // settings: a missing, damaged (a warning) or stale file is rebuilt from scratch and written anew.
+    // Where Build keeps the baked tile layers and navmesh tiles (empty: none kept). Keyed by a hash of the floors,
+    // statics and settings: a missing, damaged (a warning) or stale file gives way to bakedResource, else to a build
+    // from scratch, which writes it anew.
     std::string cacheFile;
+    // The navmesh shipped beside the scene, a resource path ("Scenes/Bar.navmesh"; empty: none). Taken when
+    // cacheFile gives nothing and its key matches; it is only read. A damaged one is a warning, a stale or missing
+    // one is quietly built anew (and cacheFile written as without it).
+    std::string bakedResource;
+    // Whether carving keeps the tiles it builds, for BakedFile (the generator of the shipped file).
+    bool keepCarvedTiles = false;
     // Whether a build from scratch writes cacheFile at once (a fresh data folder stays empty until the game saves);
     // if not, the layers are kept until KeepPendingCache writes them.
     bool writeCache = true;
@@ -65,6 +72,14 @@ public:
     bool KeepPendingCache();
     // Whether the last Build took its layers from cacheFile.
     bool builtFromCache() const;
+    enum class Source { Built, Cache, Baked };
+    // Where the last Build took its layers and tiles from.
+    Source builtFrom() const;
+    // The file bakedResource is read from: the last Build's layers and tiles and, with keepCarvedTiles, the tiles
+    // carved since (reused by a start whose carving matches). Empty without a build from scratch kept that way.
+    std::string BakedFile() const;
+    // How many tiles carving took, since the last Build, from the carved tiles of the file it was built from.
+    int carvedTilesTaken() const;
 
     // (Re)builds from the world's active floors and statics; walkers and carving obstacles carry over.
     // False, with an error log, when there is no floor or Recast fails.

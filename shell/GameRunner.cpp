@@ -131,6 +131,9 @@ std::string GameRunner::Start() {
         // kept in the data folder, once it holds anything: a fresh folder stays empty until the game saves.
         auto& navigation = platform::NavigationSystem::Of(world);
         navigation.cacheFile = data + "/navmesh.cache";
+        // Else the navmesh shipped beside the scene (tools/make_navmesh), when it is the scene's.
+        navigation.bakedResource = kBarScene;
+        navigation.bakedResource += ".navmesh";
         std::error_code ec;
         navigation.writeCache = !std::filesystem::is_empty(data, ec) && !ec;
         navigation.Build();

@@ -94,6 +94,18 @@ TEST_F(NavMeshCacheTest, AChangedSceneOrSettingIsBuiltAnewWithoutAWarning) {
     EXPECT_TRUE(warnings_.empty());
 }
 
+TEST_F(NavMeshCacheTest, AnOlderVersionsFileIsRebuiltWithoutAWarning) {
+    ASSERT_TRUE(nav().Build());
+    const std::string good = Bytes();
+    std::string older = good;
+    older[7] = '1';  // "NCNAVC01": the layers alone, as an older game kept them
+    Store(older);
+    ASSERT_TRUE(nav().Build());
+    EXPECT_FALSE(nav().builtFromCache());
+    EXPECT_TRUE(warnings_.empty());
+    EXPECT_EQ(Bytes(), good) << "written anew in this version's form";
+}
+
 TEST_F(NavMeshCacheTest, ADamagedFileIsAWarningThenARebuild) {
     ASSERT_TRUE(nav().Build());
     const std::vector<Vector3> fresh = Around();

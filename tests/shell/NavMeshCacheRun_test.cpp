@@ -1,4 +1,5 @@
-// The run keeps the baked navmesh in its data folder once that holds the game's saves, and starts from it.
+// The run starts from the navmesh shipped beside the bar and writes nothing for it; without one (or with a stale one)
+// it keeps the navmesh it built in its data folder once that holds the game's saves, and starts from it.
 #include <filesystem>
 #include <string>
 
@@ -19,27 +20,53 @@ protected:
         LaunchOptions o;
         o.headless = true;
         o.dataDir = dataDir;
-        o.resDir = shelltest::ResDir();
+        o.resDir = resDir;
         o.language = "en";
         o.frames = 2;
         EXPECT_EQ(o.Check(), "");
         return o;
     }
-    // Starts a run and says whether its navmesh came from the data folder.
-    bool StartFromCache() {
+    // Starts a run and says where its navmesh came from.
+    platform::NavigationSystem::Source StartFrom() {
         GameRunner runner(Options());
         EXPECT_EQ(runner.Start(), "");
-        const bool fromCache = platform::NavigationSystem::Of(runner.game().world()).builtFromCache();
         EXPECT_TRUE(platform::NavigationSystem::Of(runner.game().world()).built());
-        return fromCache;
+        return platform::NavigationSystem::Of(runner.game().world()).builtFrom();
     }
+    bool StartFromCache() { return StartFrom() == platform::NavigationSystem::Source::Cache; }
     std::string CacheFile() const { return dataDir + "/navmesh.cache"; }
+    // The shipped resources without the shipped navmesh.
+    void WithoutTheShippedNavmesh() {
+        resDir = folder / "res";
+        std::filesystem::copy(shelltest::ResDir(), resDir, std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(std::filesystem::remove(resDir + "/Scenes/Bar.navmesh"));
+    }
 
     shelltest::TempFolder folder;
     std::string dataDir = folder / "data";
+    std::string resDir = shelltest::ResDir();
 };
 
+TEST_F(NavMeshCacheRunTest, TheShippedNavmeshIsTakenAndNothingIsWrittenForIt) {
+    using Source = platform::NavigationSystem::Source;
+    EXPECT_EQ(StartFrom(), Source::Baked) << "res/Scenes/Bar.navmesh is stale: cmake --build <dir> --target navmesh";
+    {
+        GameRunner runner(Options());
+        ASSERT_EQ(runner.Start(), "");
+        runner.StepFrame();
+        // The first frame carves the seats a fresh game shows, as the file's maker saw them.
+        const platform::NavigationSystem& navigation = platform::NavigationSystem::Of(runner.game().world());
+        EXPECT_GT(navigation.carvedObstacleCount(), 0);
+        EXPECT_GT(navigation.carvedTilesTaken(), 0);
+        shelltest::StoreGuideRecord(dataDir, shelltest::kGuideAfterSendWine);
+        runner.Finish();
+    }
+    EXPECT_EQ(StartFrom(), Source::Baked);
+    EXPECT_FALSE(std::filesystem::exists(CacheFile())) << "the shipped file serves every start";
+}
+
 TEST_F(NavMeshCacheRunTest, AFreshFolderGetsNoCacheASavedOneKeepsItAndTheNextRunTakesIt) {
+    WithoutTheShippedNavmesh();
     EXPECT_FALSE(StartFromCache());
     EXPECT_FALSE(std::filesystem::exists(CacheFile())) << "a fresh folder stays empty";
     {
@@ -60,7 +87,7 @@ TEST_F(NavMeshCacheRunTest, AFreshFolderGetsNoCacheASavedOneKeepsItAndTheNextRun
     EXPECT_TRUE(StartFromCache());
 
     // A damaged file is rebuilt and written sound again.
-    shelltest::WriteFile(CacheFile(), "NCNAVC01 and then nothing that makes sense");
+    shelltest::WriteFile(CacheFile(), "NCNAVC02 and then nothing that makes sense");
     EXPECT_FALSE(StartFromCache());
     EXPECT_TRUE(StartFromCache());
 }
