@@ -156,6 +156,18 @@ struct NavigationSystem::Impl {
     Owned<dtCrowd> crowd;
     dtQueryFilter filter;
     std::vector<NavMeshAgent*> agents;  // enabled ones, in the order they were enabled
+    // The agents that walk or wait for a plan (and some that stopped since), in the same order, so that a path
+    // following phase visits no standing agent. Entered when one starts walking or waiting; left in that phase.
+    std::vector<NavMeshAgent*> busy;
+    std::uint64_t nextAgentOrder = 1;
+
+    void MarkBusy(NavMeshAgent& agent) {
+        if (agent.busy_) return;
+        agent.busy_ = true;
+        const auto at = std::lower_bound(busy.begin(), busy.end(), agent.agentOrder_,
+                                         [](const NavMeshAgent* a, std::uint64_t order) { return a->agentOrder_ < order; });
+        busy.insert(at, &agent);
+    }
     std::vector<NavMeshObstacle*> obstacles;
     std::vector<NavMeshAgent*> byCrowdIndex;
     int walking = 0;
@@ -771,6 +783,8 @@ void NavigationSystem::AddAgent(NavMeshAgent& agent) {
     agent.system_ = this;
     agent.crowdIndex_ = -1;
     agent.walking_ = false;
+    agent.agentOrder_ = impl_->nextAgentOrder++;
+    agent.busy_ = false;
     impl_->agents.push_back(&agent);
 }
 
@@ -778,6 +792,11 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
     AgentPark(agent);
     auto& list = impl_->agents;
     list.erase(std::remove(list.begin(), list.end(), &agent), list.end());
+    if (agent.busy_) {
+        auto& busy = impl_->busy;
+        busy.erase(std::remove(busy.begin(), busy.end(), &agent), busy.end());
+        agent.busy_ = false;
+    }
     agent.system_ = nullptr;
 }
 
@@ -822,6 +841,7 @@ bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
     }
     agent.crowdIndex_ = index;
     agent.walking_ = true;
+    d.MarkBusy(agent);  // a rebuild may hand it to the path followers
     d.byCrowdIndex[static_cast<std::size_t>(index)] = &agent;
     ++d.walking;
     agent.appliedSpeed_ = agent.speed;
@@ -853,6 +873,7 @@ bool NavigationSystem::AgentSetDestination(NavMeshAgent& agent, Vector3 target) 
     }
     if (!AgentJoin(agent, agent.transform().position())) {
         agent.needsPath_ = true;  // tried again each phase
+        d.MarkBusy(agent);
         return true;
     }
     agent.needsPath_ = false;
@@ -875,16 +896,18 @@ bool NavigationSystem::AgentWarp(NavMeshAgent& agent, Vector3 position) {
     return true;
 }
 
+float NavigationSystem::FollowerRemaining(const NavMeshAgent& agent, Vector3 here) {
+    if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+        return NavFlatDistance(here, agent.pathEnd_);
+    }
+    return NavFlatDistance(here, agent.corners_[agent.nextCorner_]) + agent.cornersAfter_[agent.nextCorner_];
+}
+
 float NavigationSystem::AgentRemaining(const NavMeshAgent& agent) const {
     if (!agent.hasDestination_) return 0;
     const Vector3 here = agent.transform().position();
     const Impl& d = *impl_;
-    if (!d.crowd) {
-        if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
-            return NavFlatDistance(here, agent.pathEnd_);
-        }
-        return NavFlatDistance(here, agent.corners_[agent.nextCorner_]) + agent.cornersAfter_[agent.nextCorner_];
-    }
+    if (!d.crowd) return FollowerRemaining(agent, here);
     if (agent.crowdIndex_ < 0 || !d.crowd) return Vector3::Distance(here, agent.pathEnd_);
     const dtCrowdAgent* a = const_cast<dtCrowd&>(*d.crowd).getAgent(agent.crowdIndex_);
     if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0) {
@@ -1167,6 +1190,7 @@ void NavigationSystem::FaceVelocity(NavMeshAgent& agent, float dt) {
 void NavigationSystem::FollowerStart(NavMeshAgent& agent) {
     if (agent.walking_) return;
     agent.walking_ = true;
+    impl_->MarkBusy(agent);
     ++impl_->walking;
     agent.currentSpeed_ = 0;
     agent.velocity_ = {};
@@ -1205,8 +1229,11 @@ void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
     }
 }
 
-void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt) {
-    const float remaining = AgentRemaining(agent);
+void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt, bool planned) {
+    // The distance left from where its transform stands: here, unless a plan just put it on the navmesh's surface
+    // (under a parent, the transform's reading of that may differ from here in the last bit).
+    float remaining = 0;
+    if (agent.hasDestination_) remaining = FollowerRemaining(agent, planned ? agent.transform().position() : here);
     const float stop = std::max(agent.stoppingDistance, kArriveEpsilon);
     if (remaining > stop) {
         // Speeds up at its acceleration and brakes so that it comes to rest at its stopping distance.
@@ -1249,25 +1276,40 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
 
 void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
     Impl& d = *impl_;
-    for (NavMeshAgent* agent : d.agents) {
-        // Destinations from before a rebuild walk on.
-        if (!agent->walking_ && agent->needsPath_) {
-            if (!agent->hasDestination_ || agent->stopped_ || agent->arrived_) {
-                agent->needsPath_ = false;
-                continue;
-            }
-            FollowerStart(*agent);
+    // Standing agents are not in the busy list; nothing in this loop adds to it (only the agent at hand starts).
+    std::vector<NavMeshAgent*>& busy = d.busy;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < busy.size(); ++i) {
+        NavMeshAgent* agent = busy[i];
+        FollowerStep(*agent, dt, navmeshChanged);
+        if (agent->walking_ || agent->needsPath_) {
+            busy[kept++] = agent;
+        } else {
+            agent->busy_ = false;
         }
-        if (!agent->walking_) continue;
-        Vector3 here = agent->transform().position();
-        // Moved by game code, or the navmesh changed under its path: planned again from where it is.
-        if (navmeshChanged || Vector3::Distance(here, agent->lastWritten_) > 1e-4f) agent->needsPath_ = true;
-        if (agent->needsPath_) {
-            FollowerPlan(*agent, here);
-            if (!agent->walking_) continue;
-        }
-        if (dt > 0) FollowerAdvance(*agent, here, dt);
     }
+    busy.resize(kept);
+}
+
+void NavigationSystem::FollowerStep(NavMeshAgent& agent, float dt, bool navmeshChanged) {
+    // Destinations from before a rebuild walk on.
+    if (!agent.walking_ && agent.needsPath_) {
+        if (!agent.hasDestination_ || agent.stopped_ || agent.arrived_) {
+            agent.needsPath_ = false;
+            return;
+        }
+        FollowerStart(agent);
+    }
+    if (!agent.walking_) return;
+    Vector3 here = agent.transform().position();
+    // Moved by game code, or the navmesh changed under its path: planned again from where it is.
+    if (navmeshChanged || Vector3::Distance(here, agent.lastWritten_) > 1e-4f) agent.needsPath_ = true;
+    const bool planned = agent.needsPath_;
+    if (planned) {
+        FollowerPlan(agent, here);
+        if (!agent.walking_) return;
+    }
+    if (dt > 0) FollowerAdvance(agent, here, dt, planned);
 }
 
 // ---- the current world's facade ----
