@@ -1274,6 +1274,28 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
     AgentPark(agent);
 }
 
+namespace {
+
+// Hints only: the lines of an agent that a step of path following reads, and (once those are in) its transform's and
+// its next corner's.
+void NavPrefetchAgent(const NavMeshAgent& agent) {
+    const auto* bytes = reinterpret_cast<const char*>(&agent);
+    for (std::size_t line = 0; line < sizeof(NavMeshAgent); line += 64) __builtin_prefetch(bytes + line);
+}
+
+}  // namespace
+
+void NavigationSystem::NavPrefetchPlace(const NavMeshAgent& agent) {
+    const auto* transform = reinterpret_cast<const char*>(&agent.transform());
+    __builtin_prefetch(transform);
+    __builtin_prefetch(transform + 64);
+    __builtin_prefetch(transform + 128);
+    if (agent.nextCorner_ < agent.corners_.size()) {
+        __builtin_prefetch(agent.corners_.data() + agent.nextCorner_);
+        __builtin_prefetch(agent.cornersAfter_.data() + agent.nextCorner_);
+    }
+}
+
 void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
     Impl& d = *impl_;
     // Standing agents are not in the busy list; nothing in this loop adds to it (only the agent at hand starts).
@@ -1281,6 +1303,9 @@ void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < busy.size(); ++i) {
         NavMeshAgent* agent = busy[i];
+        // Walkers are scattered over the heap: the next ones are fetched while this one walks.
+        if (i + 2 < busy.size()) NavPrefetchAgent(*busy[i + 2]);
+        if (i + 1 < busy.size()) NavPrefetchPlace(*busy[i + 1]);
         FollowerStep(*agent, dt, navmeshChanged);
         if (agent->walking_ || agent->needsPath_) {
             busy[kept++] = agent;

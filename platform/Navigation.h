@@ -109,6 +109,7 @@ private:
     void UpdateCrowd(float dt);
     void UpdateFollowers(float dt, bool navmeshChanged);
     void FollowerStep(NavMeshAgent& agent, float dt, bool navmeshChanged);
+    static void NavPrefetchPlace(const NavMeshAgent& agent);
     // Path following's distance left to the end, for an agent standing at here.
     static float FollowerRemaining(const NavMeshAgent& agent, Vector3 here);
     void FollowerStart(NavMeshAgent& agent);

@@ -35,15 +35,17 @@ struct PhysicsLayerBuckets {
 // grid, so a collider outside the area it was built over sits in the border cells and is still found.
 struct PhysicsLayerIndex {
     enum class Shape : unsigned char { Box, Sphere, Other };
-    struct Entry {
-        Vector3 lo, hi;                   // world box, padded a little so that touching is never missed
-        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells it is in
-        Shape shape = Shape::Other;
+    // One cache line: a move of its transform reads and writes nothing else.
+    struct alignas(64) Entry {
+        Vector3 lo, hi;  // world box, padded a little so that touching is never missed
         // The exact box around the world translation it was read at, while the transform's axes stay the same
         // (only translations since): a move then shifts it without reading the collider again.
-        Vector3 anchor, relativeLo, relativeHi;
+        Vector3 relativeLo, relativeHi;
         std::uint32_t axesVersion = 0;
+        std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells it is in (a grid has at most 64 a side)
+        Shape shape = Shape::Other;
     };
+    static_assert(sizeof(Entry) == 64);
     std::vector<Collider*> members;
     std::vector<std::uint64_t> creation;     // the members' creation indices, never reused, to match a rebuild's
     std::vector<const Transform*> transforms;  // the members' transforms, compared by address only
@@ -126,7 +128,6 @@ void PhysicsBounds(const Collider& collider, const Transform& t, PhysicsLayerInd
     half += Vector3{pad, pad, pad};
     entry.lo = c - half;
     entry.hi = c + half;
-    entry.anchor = m.t;
     entry.relativeLo = entry.lo - m.t;
     entry.relativeHi = entry.hi - m.t;
     entry.axesVersion = PhysicsIndexAccess::AxesVersion(t);
@@ -141,10 +142,10 @@ int PhysicsCell(float value, float origin, float inverseCell, int count) {
 
 void PhysicsInsert(PhysicsLayerIndex& layer, std::uint32_t i) {
     PhysicsLayerIndex::Entry& e = layer.entries[i];
-    e.x0 = PhysicsCell(e.lo.x, layer.originX, layer.inverseCell, layer.columns);
-    e.x1 = PhysicsCell(e.hi.x, layer.originX, layer.inverseCell, layer.columns);
-    e.z0 = PhysicsCell(e.lo.z, layer.originZ, layer.inverseCell, layer.rows);
-    e.z1 = PhysicsCell(e.hi.z, layer.originZ, layer.inverseCell, layer.rows);
+    e.x0 = static_cast<std::int16_t>(PhysicsCell(e.lo.x, layer.originX, layer.inverseCell, layer.columns));
+    e.x1 = static_cast<std::int16_t>(PhysicsCell(e.hi.x, layer.originX, layer.inverseCell, layer.columns));
+    e.z0 = static_cast<std::int16_t>(PhysicsCell(e.lo.z, layer.originZ, layer.inverseCell, layer.rows));
+    e.z1 = static_cast<std::int16_t>(PhysicsCell(e.hi.z, layer.originZ, layer.inverseCell, layer.rows));
     for (int z = e.z0; z <= e.z1; ++z)
         for (int x = e.x0; x <= e.x1; ++x) layer.cells[static_cast<std::size_t>(z * layer.columns + x)].push_back(i);
 }
@@ -304,7 +305,6 @@ PhysicsState& FreshIndex() {
                 now.hi = t + entry.relativeHi;
             } else {
                 PhysicsBounds(*layer.members[watch.index], moved, now);
-                entry.anchor = now.anchor;
                 entry.relativeLo = now.relativeLo;
                 entry.relativeHi = now.relativeHi;
                 entry.axesVersion = now.axesVersion;
