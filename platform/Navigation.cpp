@@ -1233,7 +1233,19 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
     // The distance left from where its transform stands: here, unless a plan just put it on the navmesh's surface
     // (under a parent, the transform's reading of that may differ from here in the last bit).
     float remaining = 0;
-    if (agent.hasDestination_) remaining = FollowerRemaining(agent, planned ? agent.transform().position() : here);
+    // The flat distance from here to the next corner, when measured for the distance left: the first leg below.
+    float firstLeg = 0;
+    bool firstLegKnown = false;
+    if (agent.hasDestination_) {
+        const Vector3 at = planned ? agent.transform().position() : here;
+        if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+            remaining = NavFlatDistance(at, agent.pathEnd_);
+        } else {
+            firstLeg = NavFlatDistance(at, agent.corners_[agent.nextCorner_]);
+            firstLegKnown = at == here;
+            remaining = firstLeg + agent.cornersAfter_[agent.nextCorner_];
+        }
+    }
     const float stop = std::max(agent.stoppingDistance, kArriveEpsilon);
     if (remaining > stop) {
         // Speeds up at its acceleration and brakes so that it comes to rest at its stopping distance.
@@ -1251,7 +1263,8 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
         const std::vector<Vector3>& corners = agent.corners_;
         while (budget > 0 && agent.nextCorner_ < corners.size()) {
             const Vector3 corner = corners[agent.nextCorner_];
-            const float length = NavFlatDistance(p, corner);
+            const float length = firstLegKnown ? firstLeg : NavFlatDistance(p, corner);
+            firstLegKnown = false;
             if (length <= budget) {
                 p = corner;
                 budget -= length;
@@ -1328,7 +1341,9 @@ void NavigationSystem::FollowerStep(NavMeshAgent& agent, float dt, bool navmeshC
     if (!agent.walking_) return;
     Vector3 here = agent.transform().position();
     // Moved by game code, or the navmesh changed under its path: planned again from where it is.
-    if (navmeshChanged || Vector3::Distance(here, agent.lastWritten_) > 1e-4f) agent.needsPath_ = true;
+    if (navmeshChanged || (here != agent.lastWritten_ && Vector3::Distance(here, agent.lastWritten_) > 1e-4f)) {
+        agent.needsPath_ = true;
+    }
     const bool planned = agent.needsPath_;
     if (planned) {
         FollowerPlan(agent, here);
