@@ -189,6 +189,30 @@ void PhysicsPlace(PhysicsLayerIndex& layer, std::uint32_t index, Vector3 nowLo, 
     PhysicsInsert(layer, index);
 }
 
+// The translations at which every grid box of the transform still holds its exact box, so that placing it there
+// would change nothing (see PhysicsPlace): t + relativeLo >= lo and t + relativeHi <= hi on each axis. Shrunk by far
+// more than the rounding of the subtractions, so a translation inside passes those float tests too (rounding is
+// monotonic and lo, hi are floats). Only while the transform's axes are those its entries were read with.
+void PhysicsUpdateRoom(PhysicsState& physics, std::size_t first, Transform& transform) {
+    bool valid = true;
+    Vector3 lo{-1e30f, -1e30f, -1e30f}, hi{1e30f, 1e30f, 1e30f};
+    auto margin = [](float a, float b) { return 1e-5f * (1.0f + std::fabs(a) + std::fabs(b)); };
+    for (std::size_t w = first; w < physics.watches.size() && physics.watches[w].transform == &transform; ++w) {
+        const PhysicsWatch& watch = physics.watches[w];
+        const PhysicsLayerIndex::Entry& e = physics.index[watch.layer].entries[watch.index];
+        if (e.axesVersion != PhysicsIndexAccess::AxesVersion(transform)) valid = false;
+        lo.x = std::max(lo.x, e.lo.x - e.relativeLo.x + margin(e.lo.x, e.relativeLo.x));
+        lo.y = std::max(lo.y, e.lo.y - e.relativeLo.y + margin(e.lo.y, e.relativeLo.y));
+        lo.z = std::max(lo.z, e.lo.z - e.relativeLo.z + margin(e.lo.z, e.relativeLo.z));
+        hi.x = std::min(hi.x, e.hi.x - e.relativeHi.x - margin(e.hi.x, e.relativeHi.x));
+        hi.y = std::min(hi.y, e.hi.y - e.relativeHi.y - margin(e.hi.y, e.relativeHi.y));
+        hi.z = std::min(hi.z, e.hi.z - e.relativeHi.z - margin(e.hi.z, e.relativeHi.z));
+    }
+    // Boundless boxes (or ones at the float range's end) are left to the full path.
+    if (!(lo.x > -1e29f && lo.y > -1e29f && lo.z > -1e29f && hi.x < 1e29f && hi.y < 1e29f && hi.z < 1e29f)) valid = false;
+    PhysicsIndexAccess::SetRoom(transform, valid, lo, hi);
+}
+
 // Rebuilds a layer for its new members; the world boxes of members it had before and that did not move since
 // (moved is sorted) are kept, the others read.
 void PhysicsBuildLayer(PhysicsLayerIndex& layer, const std::vector<Collider*>& members,
@@ -281,7 +305,9 @@ PhysicsState& FreshIndex() {
         // Every indexed transform is read now: the next move of each is reported again.
         for (std::uint32_t slot = 0; slot < physics.watches.size(); ++slot) {
             if (slot > 0 && physics.watches[slot - 1].transform == physics.watches[slot].transform) continue;
-            PhysicsIndexAccess::Watch(const_cast<Transform&>(*physics.watches[slot].transform), slot);
+            Transform& watched = const_cast<Transform&>(*physics.watches[slot].transform);
+            PhysicsIndexAccess::Watch(watched, slot);
+            PhysicsUpdateRoom(physics, slot, watched);
         }
         physics.indexValid = true;
         return physics;
@@ -311,6 +337,7 @@ PhysicsState& FreshIndex() {
             }
             PhysicsPlace(layer, watch.index, now.lo, now.hi);
         }
+        PhysicsUpdateRoom(physics, first, const_cast<Transform&>(*move.transform));
     }
     physics.moved.clear();
     return physics;
@@ -483,9 +510,16 @@ void PhysicsIndexAccess::Translated(Transform& transform) {
         }
         PhysicsPlace(layer, watch.index, t + entry.relativeLo, t + entry.relativeHi);
     }
+    PhysicsUpdateRoom(physics, first, transform);
 }
 
 std::uint32_t PhysicsIndexAccess::AxesVersion(const Transform& transform) { return transform.axesVersion_; }
+
+void PhysicsIndexAccess::SetRoom(Transform& transform, bool valid, Vector3 lo, Vector3 hi) {
+    transform.colliderRoom_ = valid;
+    transform.colliderRoomLo_ = lo;
+    transform.colliderRoomHi_ = hi;
+}
 
 void PhysicsIndexAccess::Watch(Transform& transform, std::uint32_t slot) {
     // Read back now (its world matrix is fresh), so the next move reports again.

@@ -117,6 +117,10 @@ private:
     bool colliderWatch_ = false;
     std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
     bool moveNoted_ = false;
+    // The translations a clean root can move to without the index changing anything (its colliders' grid boxes
+    // still hold them), a little inside the exact bound; the index sets it and an axes change clears it.
+    bool colliderRoom_ = false;
+    Vector3 colliderRoomLo_{}, colliderRoomHi_{};
 };
 
 }  // namespace platform
