@@ -20,7 +20,7 @@ void TimeState::Advance(float dt) {
 namespace {
 
 // The current world's clock in one look-up (every guest and timer asks each frame), or null without a world.
-const TimeState* CurrentClock() {
+const TimeState* TimeCurrentClock() {
     const EngineContext* context = EngineContext::CurrentOrNull();
     const World* world = context != nullptr ? context->world() : nullptr;
     return world != nullptr ? &world->time() : nullptr;
@@ -29,27 +29,27 @@ const TimeState* CurrentClock() {
 }  // namespace
 
 float Time::deltaTime() {
-    const TimeState* clock = CurrentClock();
+    const TimeState* clock = TimeCurrentClock();
     return clock != nullptr ? clock->deltaTime : 0.0f;
 }
 float Time::unscaledDeltaTime() {
-    const TimeState* clock = CurrentClock();
+    const TimeState* clock = TimeCurrentClock();
     return clock != nullptr ? clock->unscaledDeltaTime : 0.0f;
 }
 double Time::time() {
-    const TimeState* clock = CurrentClock();
+    const TimeState* clock = TimeCurrentClock();
     return clock != nullptr ? clock->time : 0.0;
 }
 double Time::unscaledTime() {
-    const TimeState* clock = CurrentClock();
+    const TimeState* clock = TimeCurrentClock();
     return clock != nullptr ? clock->unscaledTime : 0.0;
 }
 std::int64_t Time::frameCount() {
-    const TimeState* clock = CurrentClock();
+    const TimeState* clock = TimeCurrentClock();
     return clock != nullptr ? clock->frameCount : 0;
 }
 float Time::timeScale() {
-    const TimeState* clock = CurrentClock();
+    const TimeState* clock = TimeCurrentClock();
     return clock != nullptr ? clock->timeScale : 1.0f;
 }
 
