@@ -1025,15 +1025,9 @@ bool NavigationSystem::UpdateCarving(float dt) {
             const Vector3 p = t.position();
             const Vector3 sc = t.lossyScale();
             const Quaternion r = t.rotation();
-            // Standing exactly where it was carved answers no without the roots and the arc cosine (a unit turn is
-            // well under a degree from itself; one far from unit length goes the long way).
-            const bool unchanged = p == o->carvedPosition_ && sc == o->carvedScale_ && r == o->carvedRotation_ &&
-                                   o->carvingMoveThreshold >= 0 &&
-                                   std::fabs(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w) >= 0.99999f;
-            const bool moved = o->placed_ && !unchanged &&
-                               (Vector3::Distance(p, o->carvedPosition_) > o->carvingMoveThreshold ||
-                                Vector3::Distance(sc, o->carvedScale_) > 1e-3f ||
-                                Quaternion::Angle(r, o->carvedRotation_) > 1.0f);
+            const bool moved = o->placed_ && (Vector3::Distance(p, o->carvedPosition_) > o->carvingMoveThreshold ||
+                                              Vector3::Distance(sc, o->carvedScale_) > 1e-3f ||
+                                              Quaternion::Angle(r, o->carvedRotation_) > 1.0f);
             if (round == 0) {
                 if (!o->placed_ || moved) {
                     o->carvedPosition_ = p;
