@@ -74,8 +74,7 @@ void Transform::NoteMoved() {
     if (colliderWatch_) PhysicsIndexAccess::Moved(*this);
 }
 
-Quaternion Transform::rotation() const {
-    if (parent_ == nullptr) return localRotation_;  // a root's world rotation is its own: nothing to recompute
+Quaternion Transform::RotationUnderParent() const {
     if (stale_ == Stale::All) Recompute();
     return worldRotation_;
 }
@@ -118,8 +117,8 @@ void Transform::SetLocalPositionAndRotation(Vector3 position, Quaternion rotatio
     MarkDirty();
 }
 
-void Transform::SetPosition(Vector3 position) {
-    SetLocalPosition(parent_ != nullptr ? parent_->WorldMatrix().Inverse().MultiplyPoint(position) : position);
+void Transform::SetPositionUnderParent(Vector3 position) {
+    SetLocalPosition(parent_->WorldMatrix().Inverse().MultiplyPoint(position));
 }
 
 void Transform::SetRotation(Quaternion rotation) {
