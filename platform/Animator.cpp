@@ -131,7 +131,12 @@ void Animator::SetController(AnimatorController controller) {
     for (const auto& s : controller_.states) stateHashes_.push_back(StringToHash(s));
     plainForValues_ = static_cast<std::size_t>(-1);
     Enter(controller_.states.empty() ? -1 : controller_.entry);
+    Unsettle();
+}
+
+void Animator::Unsettle() {
     unsettled_ = true;
+    SetLateUpdateAsleep(false);
 }
 
 Animator::Value* Animator::Find(int hash) {
@@ -150,7 +155,7 @@ const Animator::Value* Animator::Find(int hash) const {
 
 Animator::Value* Animator::FindOrAdd(int hash, AnimatorParameterType type) {
     // Only setters come here: whatever they write is looked at in the next evaluation.
-    unsettled_ = true;
+    Unsettle();
     if (Value* v = Find(hash)) return v;
     if (controller_.parameters.empty()) {
         values_.push_back(Value{hash, type, 0, false});
@@ -231,7 +236,7 @@ bool Animator::Holds(const AnimatorController::Condition& condition) const {
 void Animator::Enter(int state) {
     state_ = state;
     stateHash_ = state >= 0 ? stateHashes_[static_cast<std::size_t>(state)] : 0;
-    stateTime_ = 0;
+    SetFrameClock(0);
 }
 
 bool Animator::Applies(const AnimatorController::Transition& transition) const {
@@ -273,7 +278,11 @@ bool Animator::TakeTransitionsWithoutTriggers() {
 }
 
 void Animator::Evaluate(float dt) {
-    stateTime_ += dt;
+    SetFrameClock(frameClock() + dt);
+    Settle();
+}
+
+void Animator::Settle() {
     if (!unsettled_) return;
     bool settled = TakeTransitionsWithoutTriggers();
     setTriggers_.clear();
@@ -318,6 +327,9 @@ void Animator::Awake() {
     }
 }
 
-void Animator::LateUpdate() { Evaluate(Time::deltaTime()); }
+void Animator::LateUpdate() {
+    Settle();
+    SetLateUpdateAsleep(!unsettled_);
+}
 
 }  // namespace platform

@@ -58,6 +58,8 @@ struct AnimatorController {
 
 class Animator final : public Component {
 public:
+    Animator() { UseFrameClock(); }
+
     // A stable 32-bit hash of a parameter or state name (FNV-1a).
     static int StringToHash(std::string_view name);
 
@@ -90,11 +92,12 @@ public:
     // The current state, for the procedural animation: name, hash and seconds spent in it.
     const std::string& stateName() const;
     int stateHash() const { return stateHash_; }
-    float stateTime() const { return stateTime_; }
+    float stateTime() const { return frameClock(); }
     bool IsInState(std::string_view name) const { return stateHash_ == StringToHash(name); }
 
-    // Runs the transitions as above and advances the state time by dt; LateUpdate calls it with the frame's time.
-    // Nothing depends on time, so the transitions are only looked at after a parameter or the machine changed.
+    // Advances the state time by dt and runs the transitions as above. In a frame the world advances the state time
+    // and LateUpdate runs the transitions. Nothing depends on time, so the transitions are only looked at after a
+    // parameter or the machine changed: a settled animator sleeps through LateUpdate until then.
     void Evaluate(float dt);
 
     // Scene setting "controller": resource path of the controller's JSON, loaded on Awake.
@@ -120,13 +123,16 @@ private:
     bool Applies(const AnimatorController::Transition& transition) const;
     // False when it stopped at the step bound with a transition still applying.
     bool TakeTransitionsWithoutTriggers();
+    // A parameter or the machine changed: evaluated again at the next LateUpdate.
+    void Unsettle();
+    // The transitions of one evaluation, after the state time moved on.
+    void Settle();
 
     AnimatorController controller_;
     std::vector<int> stateHashes_;
     std::vector<Value> values_;
     int state_ = -1;
     int stateHash_ = 0;
-    float stateTime_ = 0;
     std::uint64_t triggerClock_ = 0;
     mutable std::vector<int> warned_;
     std::vector<std::size_t> setTriggers_;  // scratch of Evaluate

@@ -34,6 +34,35 @@ void Component::LateUpdate() {
     if (gameObject_ != nullptr) gameObject_->world().RefreshUpdateListing(*this);
 }
 
+void Component::UseFrameClock() {
+    if (clocked_) return;
+    clocked_ = true;
+    if (gameObject_ != nullptr) gameObject_->world().RefreshUpdateListing(*this);
+}
+
+float Component::frameClock() const {
+    if (gameObject_ != nullptr) {
+        if (const float* running = gameObject_->world().clocks_.Find(*this)) return *running;
+    }
+    return clockSeconds_;
+}
+
+void Component::SetFrameClock(float seconds) {
+    if (gameObject_ != nullptr) {
+        if (float* running = gameObject_->world().clocks_.Find(*this)) {
+            *running = seconds;
+            return;
+        }
+    }
+    clockSeconds_ = seconds;
+}
+
+void Component::SetLateUpdateAsleep(bool asleep) {
+    if (lateAsleep_ == asleep) return;
+    lateAsleep_ = asleep;
+    if (gameObject_ != nullptr) gameObject_->world().RefreshUpdateListing(*this);
+}
+
 std::string_view Component::TypeName() const {
     if (gameObject_ == nullptr) return {};
     return gameObject_->world().registry().NameOf(typeid(*this));

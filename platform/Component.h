@@ -50,6 +50,16 @@ public:
 protected:
     Component();
 
+    // A frame clock: seconds that the world advances by the frame's scaled delta once a frame, just before the
+    // LateUpdate pass, for as long as this component is listed for LateUpdate (awake or asleep). The world sweeps
+    // every clock in one packed array, so a component whose only steady work is counting time costs no call.
+    void UseFrameClock();
+    float frameClock() const;
+    void SetFrameClock(float seconds);
+    // An asleep component is skipped by the LateUpdate pass (its frame clock still runs); waking lists it again,
+    // in its place, for the pass that is running or the next.
+    void SetLateUpdateAsleep(bool asleep);
+
 private:
     friend class GameObject;
     friend class World;
@@ -69,6 +79,10 @@ private:
     bool dead_ = false;         // to be freed at the end of this frame's destroy phase
     bool noUpdate_ = false;     // its Update is the base one
     bool noLateUpdate_ = false;
+    bool clocked_ = false;      // keeps a frame clock
+    bool lateAsleep_ = false;
+    std::uint32_t clockSlot_ = ~0u;  // its place in the world's clocks while they run it
+    float clockSeconds_ = 0;       // the clock while the world does not run it
     std::uint64_t order_ = 0;   // registration order, which is the order updates run in
 };
 

@@ -66,16 +66,16 @@ public:
     // First component of type T (dynamic_cast), or nullptr.
     template <typename T>
     T* GetComponent() const {
-        for (const auto& c : components_) {
-            if (auto* found = dynamic_cast<T*>(c.get())) return found;
+        for (std::size_t i = FirstCandidate<T>(); i < components_.size(); ++i) {
+            if (auto* found = dynamic_cast<T*>(components_[i].get())) return found;
         }
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        for (std::size_t i = FirstCandidate<T>(); i < components_.size(); ++i) {
+            if (auto* t = dynamic_cast<T*>(components_[i].get())) found.push_back(t);
         }
         return found;
     }
@@ -143,11 +143,18 @@ private:
     friend class SceneLoader;
     friend class Transform;
 
+    // The first component a search for T looks at: the Transform (always first, and final) is only ever a T when T is
+    // Transform or one of its bases, so other searches skip its cast.
+    template <typename T>
+    static constexpr std::size_t FirstCandidate() {
+        return std::is_base_of_v<T, Transform> ? 0 : 1;
+    }
+
     template <typename T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        for (std::size_t i = FirstCandidate<T>(); i < components_.size(); ++i) {
+            if (auto* t = dynamic_cast<T*>(components_[i].get())) found.push_back(t);
         }
         for (const Transform* child : transform_->children_) {
             child->gameObject().CollectInChildren(found, includeInactive);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Component.h"
@@ -67,6 +68,8 @@ private:
     friend class NavigationSystem;
 
     NavigationSystem* system_ = nullptr;  // set while enabled
+    std::uint64_t agentOrder_ = 0;        // when it was last enabled, for the system's lists
+    bool busy_ = false;                   // in the system's list of walking and waiting agents
     bool walking_ = false;
     int crowdIndex_ = -1;                 // crowd steering only
     // Path following: the planned corners, the one walked towards, and the speed reached.

@@ -342,6 +342,18 @@ struct NavigationSystem::Impl {
     Owned<dtCrowd> crowd;
     dtQueryFilter filter;
     std::vector<NavMeshAgent*> agents;  // enabled ones, in the order they were enabled
+    // The agents that walk or wait for a plan (and some that stopped since), in the same order, so that a path
+    // following phase visits no standing agent. Entered when one starts walking or waiting; left in that phase.
+    std::vector<NavMeshAgent*> busy;
+    std::uint64_t nextAgentOrder = 1;
+
+    void MarkBusy(NavMeshAgent& agent) {
+        if (agent.busy_) return;
+        agent.busy_ = true;
+        const auto at = std::lower_bound(busy.begin(), busy.end(), agent.agentOrder_,
+                                         [](const NavMeshAgent* a, std::uint64_t order) { return a->agentOrder_ < order; });
+        busy.insert(at, &agent);
+    }
     std::vector<NavMeshObstacle*> obstacles;
     std::vector<NavMeshAgent*> byCrowdIndex;
     int walking = 0;
@@ -1169,6 +1181,8 @@ void NavigationSystem::AddAgent(NavMeshAgent& agent) {
     agent.system_ = this;
     agent.crowdIndex_ = -1;
     agent.walking_ = false;
+    agent.agentOrder_ = impl_->nextAgentOrder++;
+    agent.busy_ = false;
     impl_->agents.push_back(&agent);
 }
 
@@ -1176,6 +1190,11 @@ void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
     AgentPark(agent);
     auto& list = impl_->agents;
     list.erase(std::remove(list.begin(), list.end(), &agent), list.end());
+    if (agent.busy_) {
+        auto& busy = impl_->busy;
+        busy.erase(std::remove(busy.begin(), busy.end(), &agent), busy.end());
+        agent.busy_ = false;
+    }
     agent.system_ = nullptr;
 }
 
@@ -1220,6 +1239,7 @@ bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
     }
     agent.crowdIndex_ = index;
     agent.walking_ = true;
+    d.MarkBusy(agent);  // a rebuild may hand it to the path followers
     d.byCrowdIndex[static_cast<std::size_t>(index)] = &agent;
     ++d.walking;
     agent.appliedSpeed_ = agent.speed;
@@ -1251,6 +1271,7 @@ bool NavigationSystem::AgentSetDestination(NavMeshAgent& agent, Vector3 target) 
     }
     if (!AgentJoin(agent, agent.transform().position())) {
         agent.needsPath_ = true;  // tried again each phase
+        d.MarkBusy(agent);
         return true;
     }
     agent.needsPath_ = false;
@@ -1273,16 +1294,18 @@ bool NavigationSystem::AgentWarp(NavMeshAgent& agent, Vector3 position) {
     return true;
 }
 
+float NavigationSystem::FollowerRemaining(const NavMeshAgent& agent, Vector3 here) {
+    if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+        return NavFlatDistance(here, agent.pathEnd_);
+    }
+    return NavFlatDistance(here, agent.corners_[agent.nextCorner_]) + agent.cornersAfter_[agent.nextCorner_];
+}
+
 float NavigationSystem::AgentRemaining(const NavMeshAgent& agent) const {
     if (!agent.hasDestination_) return 0;
     const Vector3 here = agent.transform().position();
     const Impl& d = *impl_;
-    if (!d.crowd) {
-        if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
-            return NavFlatDistance(here, agent.pathEnd_);
-        }
-        return NavFlatDistance(here, agent.corners_[agent.nextCorner_]) + agent.cornersAfter_[agent.nextCorner_];
-    }
+    if (!d.crowd) return FollowerRemaining(agent, here);
     if (agent.crowdIndex_ < 0 || !d.crowd) return Vector3::Distance(here, agent.pathEnd_);
     const dtCrowdAgent* a = const_cast<dtCrowd&>(*d.crowd).getAgent(agent.crowdIndex_);
     if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0) {
@@ -1568,6 +1591,7 @@ void NavigationSystem::FaceVelocity(NavMeshAgent& agent, float dt) {
 void NavigationSystem::FollowerStart(NavMeshAgent& agent) {
     if (agent.walking_) return;
     agent.walking_ = true;
+    impl_->MarkBusy(agent);
     ++impl_->walking;
     agent.currentSpeed_ = 0;
     agent.velocity_ = {};
@@ -1606,8 +1630,23 @@ void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
     }
 }
 
-void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt) {
-    const float remaining = AgentRemaining(agent);
+void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt, bool planned) {
+    // The distance left from where its transform stands: here, unless a plan just put it on the navmesh's surface
+    // (under a parent, the transform's reading of that may differ from here in the last bit).
+    float remaining = 0;
+    // The flat distance from here to the next corner, when measured for the distance left: the first leg below.
+    float firstLeg = 0;
+    bool firstLegKnown = false;
+    if (agent.hasDestination_) {
+        const Vector3 at = planned ? agent.transform().position() : here;
+        if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+            remaining = NavFlatDistance(at, agent.pathEnd_);
+        } else {
+            firstLeg = NavFlatDistance(at, agent.corners_[agent.nextCorner_]);
+            firstLegKnown = at == here;
+            remaining = firstLeg + agent.cornersAfter_[agent.nextCorner_];
+        }
+    }
     const float stop = std::max(agent.stoppingDistance, kArriveEpsilon);
     if (remaining > stop) {
         // Speeds up at its acceleration and brakes so that it comes to rest at its stopping distance.
@@ -1625,7 +1664,8 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
         const std::vector<Vector3>& corners = agent.corners_;
         while (budget > 0 && agent.nextCorner_ < corners.size()) {
             const Vector3 corner = corners[agent.nextCorner_];
-            const float length = NavFlatDistance(p, corner);
+            const float length = firstLegKnown ? firstLeg : NavFlatDistance(p, corner);
+            firstLegKnown = false;
             if (length <= budget) {
                 p = corner;
                 budget -= length;
@@ -1648,27 +1688,69 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
     AgentPark(agent);
 }
 
+namespace {
+
+// Hints only: the lines of an agent that a step of path following reads, and (once those are in) its transform's and
+// its next corner's.
+void NavPrefetchAgent(const NavMeshAgent& agent) {
+    const auto* bytes = reinterpret_cast<const char*>(&agent);
+    for (std::size_t line = 0; line < sizeof(NavMeshAgent); line += 64) __builtin_prefetch(bytes + line);
+}
+
+}  // namespace
+
+void NavigationSystem::NavPrefetchPlace(const NavMeshAgent& agent) {
+    const auto* transform = reinterpret_cast<const char*>(&agent.transform());
+    __builtin_prefetch(transform);
+    __builtin_prefetch(transform + 64);
+    __builtin_prefetch(transform + 128);
+    if (agent.nextCorner_ < agent.corners_.size()) {
+        __builtin_prefetch(agent.corners_.data() + agent.nextCorner_);
+        __builtin_prefetch(agent.cornersAfter_.data() + agent.nextCorner_);
+    }
+}
+
 void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
     Impl& d = *impl_;
-    for (NavMeshAgent* agent : d.agents) {
-        // Destinations from before a rebuild walk on.
-        if (!agent->walking_ && agent->needsPath_) {
-            if (!agent->hasDestination_ || agent->stopped_ || agent->arrived_) {
-                agent->needsPath_ = false;
-                continue;
-            }
-            FollowerStart(*agent);
+    // Standing agents are not in the busy list; nothing in this loop adds to it (only the agent at hand starts).
+    std::vector<NavMeshAgent*>& busy = d.busy;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < busy.size(); ++i) {
+        NavMeshAgent* agent = busy[i];
+        // Walkers are scattered over the heap: the next ones are fetched while this one walks.
+        if (i + 2 < busy.size()) NavPrefetchAgent(*busy[i + 2]);
+        if (i + 1 < busy.size()) NavPrefetchPlace(*busy[i + 1]);
+        FollowerStep(*agent, dt, navmeshChanged);
+        if (agent->walking_ || agent->needsPath_) {
+            busy[kept++] = agent;
+        } else {
+            agent->busy_ = false;
         }
-        if (!agent->walking_) continue;
-        Vector3 here = agent->transform().position();
-        // Moved by game code, or the navmesh changed under its path: planned again from where it is.
-        if (navmeshChanged || Vector3::Distance(here, agent->lastWritten_) > 1e-4f) agent->needsPath_ = true;
-        if (agent->needsPath_) {
-            FollowerPlan(*agent, here);
-            if (!agent->walking_) continue;
-        }
-        if (dt > 0) FollowerAdvance(*agent, here, dt);
     }
+    busy.resize(kept);
+}
+
+void NavigationSystem::FollowerStep(NavMeshAgent& agent, float dt, bool navmeshChanged) {
+    // Destinations from before a rebuild walk on.
+    if (!agent.walking_ && agent.needsPath_) {
+        if (!agent.hasDestination_ || agent.stopped_ || agent.arrived_) {
+            agent.needsPath_ = false;
+            return;
+        }
+        FollowerStart(agent);
+    }
+    if (!agent.walking_) return;
+    Vector3 here = agent.transform().position();
+    // Moved by game code, or the navmesh changed under its path: planned again from where it is.
+    if (navmeshChanged || (here != agent.lastWritten_ && Vector3::Distance(here, agent.lastWritten_) > 1e-4f)) {
+        agent.needsPath_ = true;
+    }
+    const bool planned = agent.needsPath_;
+    if (planned) {
+        FollowerPlan(agent, here);
+        if (!agent.walking_) return;
+    }
+    if (dt > 0) FollowerAdvance(agent, here, dt, planned);
 }
 
 // ---- the current world's facade ----

@@ -123,9 +123,13 @@ private:
     bool UpdateCarving(float dt);
     void UpdateCrowd(float dt);
     void UpdateFollowers(float dt, bool navmeshChanged);
+    void FollowerStep(NavMeshAgent& agent, float dt, bool navmeshChanged);
+    static void NavPrefetchPlace(const NavMeshAgent& agent);
+    // Path following's distance left to the end, for an agent standing at here.
+    static float FollowerRemaining(const NavMeshAgent& agent, Vector3 here);
     void FollowerStart(NavMeshAgent& agent);
     void FollowerPlan(NavMeshAgent& agent, Vector3& here);
-    void FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt);
+    void FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt, bool planned);
     static void FaceVelocity(NavMeshAgent& agent, float dt);
     // Corners of the path between the navmesh points nearest to from and to; false when either has none.
     bool PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& corners, NavMeshPathStatus& status);

@@ -35,15 +35,17 @@ struct PhysicsLayerBuckets {
 // grid, so a collider outside the area it was built over sits in the border cells and is still found.
 struct PhysicsLayerIndex {
     enum class Shape : unsigned char { Box, Sphere, Other };
-    struct Entry {
-        Vector3 lo, hi;                   // world box, padded a little so that touching is never missed
-        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells it is in
-        Shape shape = Shape::Other;
+    // One cache line: a move of its transform reads and writes nothing else.
+    struct alignas(64) Entry {
+        Vector3 lo, hi;  // world box, padded a little so that touching is never missed
         // The exact box around the world translation it was read at, while the transform's axes stay the same
         // (only translations since): a move then shifts it without reading the collider again.
-        Vector3 anchor, relativeLo, relativeHi;
+        Vector3 relativeLo, relativeHi;
         std::uint32_t axesVersion = 0;
+        std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cells it is in (a grid has at most 64 a side)
+        Shape shape = Shape::Other;
     };
+    static_assert(sizeof(Entry) == 64);
     std::vector<Collider*> members;
     std::vector<std::uint64_t> creation;     // the members' creation indices, never reused, to match a rebuild's
     std::vector<const Transform*> transforms;  // the members' transforms, compared by address only
@@ -126,7 +128,6 @@ void PhysicsBounds(const Collider& collider, const Transform& t, PhysicsLayerInd
     half += Vector3{pad, pad, pad};
     entry.lo = c - half;
     entry.hi = c + half;
-    entry.anchor = m.t;
     entry.relativeLo = entry.lo - m.t;
     entry.relativeHi = entry.hi - m.t;
     entry.axesVersion = PhysicsIndexAccess::AxesVersion(t);
@@ -141,10 +142,10 @@ int PhysicsCell(float value, float origin, float inverseCell, int count) {
 
 void PhysicsInsert(PhysicsLayerIndex& layer, std::uint32_t i) {
     PhysicsLayerIndex::Entry& e = layer.entries[i];
-    e.x0 = PhysicsCell(e.lo.x, layer.originX, layer.inverseCell, layer.columns);
-    e.x1 = PhysicsCell(e.hi.x, layer.originX, layer.inverseCell, layer.columns);
-    e.z0 = PhysicsCell(e.lo.z, layer.originZ, layer.inverseCell, layer.rows);
-    e.z1 = PhysicsCell(e.hi.z, layer.originZ, layer.inverseCell, layer.rows);
+    e.x0 = static_cast<std::int16_t>(PhysicsCell(e.lo.x, layer.originX, layer.inverseCell, layer.columns));
+    e.x1 = static_cast<std::int16_t>(PhysicsCell(e.hi.x, layer.originX, layer.inverseCell, layer.columns));
+    e.z0 = static_cast<std::int16_t>(PhysicsCell(e.lo.z, layer.originZ, layer.inverseCell, layer.rows));
+    e.z1 = static_cast<std::int16_t>(PhysicsCell(e.hi.z, layer.originZ, layer.inverseCell, layer.rows));
     for (int z = e.z0; z <= e.z1; ++z)
         for (int x = e.x0; x <= e.x1; ++x) layer.cells[static_cast<std::size_t>(z * layer.columns + x)].push_back(i);
 }
@@ -186,6 +187,30 @@ void PhysicsPlace(PhysicsLayerIndex& layer, std::uint32_t index, Vector3 nowLo, 
     entry.lo = lo;
     entry.hi = hi;
     PhysicsInsert(layer, index);
+}
+
+// The translations at which every grid box of the transform still holds its exact box, so that placing it there
+// would change nothing (see PhysicsPlace): t + relativeLo >= lo and t + relativeHi <= hi on each axis. Shrunk by far
+// more than the rounding of the subtractions, so a translation inside passes those float tests too (rounding is
+// monotonic and lo, hi are floats). Only while the transform's axes are those its entries were read with.
+void PhysicsUpdateRoom(PhysicsState& physics, std::size_t first, Transform& transform) {
+    bool valid = true;
+    Vector3 lo{-1e30f, -1e30f, -1e30f}, hi{1e30f, 1e30f, 1e30f};
+    auto margin = [](float a, float b) { return 1e-5f * (1.0f + std::fabs(a) + std::fabs(b)); };
+    for (std::size_t w = first; w < physics.watches.size() && physics.watches[w].transform == &transform; ++w) {
+        const PhysicsWatch& watch = physics.watches[w];
+        const PhysicsLayerIndex::Entry& e = physics.index[watch.layer].entries[watch.index];
+        if (e.axesVersion != PhysicsIndexAccess::AxesVersion(transform)) valid = false;
+        lo.x = std::max(lo.x, e.lo.x - e.relativeLo.x + margin(e.lo.x, e.relativeLo.x));
+        lo.y = std::max(lo.y, e.lo.y - e.relativeLo.y + margin(e.lo.y, e.relativeLo.y));
+        lo.z = std::max(lo.z, e.lo.z - e.relativeLo.z + margin(e.lo.z, e.relativeLo.z));
+        hi.x = std::min(hi.x, e.hi.x - e.relativeHi.x - margin(e.hi.x, e.relativeHi.x));
+        hi.y = std::min(hi.y, e.hi.y - e.relativeHi.y - margin(e.hi.y, e.relativeHi.y));
+        hi.z = std::min(hi.z, e.hi.z - e.relativeHi.z - margin(e.hi.z, e.relativeHi.z));
+    }
+    // Boundless boxes (or ones at the float range's end) are left to the full path.
+    if (!(lo.x > -1e29f && lo.y > -1e29f && lo.z > -1e29f && hi.x < 1e29f && hi.y < 1e29f && hi.z < 1e29f)) valid = false;
+    PhysicsIndexAccess::SetRoom(transform, valid, lo, hi);
 }
 
 // Rebuilds a layer for its new members; the world boxes of members it had before and that did not move since
@@ -280,7 +305,9 @@ PhysicsState& FreshIndex() {
         // Every indexed transform is read now: the next move of each is reported again.
         for (std::uint32_t slot = 0; slot < physics.watches.size(); ++slot) {
             if (slot > 0 && physics.watches[slot - 1].transform == physics.watches[slot].transform) continue;
-            PhysicsIndexAccess::Watch(const_cast<Transform&>(*physics.watches[slot].transform), slot);
+            Transform& watched = const_cast<Transform&>(*physics.watches[slot].transform);
+            PhysicsIndexAccess::Watch(watched, slot);
+            PhysicsUpdateRoom(physics, slot, watched);
         }
         physics.indexValid = true;
         return physics;
@@ -304,13 +331,13 @@ PhysicsState& FreshIndex() {
                 now.hi = t + entry.relativeHi;
             } else {
                 PhysicsBounds(*layer.members[watch.index], moved, now);
-                entry.anchor = now.anchor;
                 entry.relativeLo = now.relativeLo;
                 entry.relativeHi = now.relativeHi;
                 entry.axesVersion = now.axesVersion;
             }
             PhysicsPlace(layer, watch.index, now.lo, now.hi);
         }
+        PhysicsUpdateRoom(physics, first, const_cast<Transform&>(*move.transform));
     }
     physics.moved.clear();
     return physics;
@@ -483,9 +510,16 @@ void PhysicsIndexAccess::Translated(Transform& transform) {
         }
         PhysicsPlace(layer, watch.index, t + entry.relativeLo, t + entry.relativeHi);
     }
+    PhysicsUpdateRoom(physics, first, transform);
 }
 
 std::uint32_t PhysicsIndexAccess::AxesVersion(const Transform& transform) { return transform.axesVersion_; }
+
+void PhysicsIndexAccess::SetRoom(Transform& transform, bool valid, Vector3 lo, Vector3 hi) {
+    transform.colliderRoom_ = valid;
+    transform.colliderRoomLo_ = lo;
+    transform.colliderRoomHi_ = hi;
+}
 
 void PhysicsIndexAccess::Watch(Transform& transform, std::uint32_t slot) {
     // Read back now (its world matrix is fresh), so the next move reports again.

@@ -73,6 +73,8 @@ public:
     static void Translated(Transform& transform);
     static void Watch(Transform& transform, std::uint32_t slot);
     static std::uint32_t AxesVersion(const Transform& transform);
+    // Where the transform's translation may go without its grid entries changing (valid = false: nowhere).
+    static void SetRoom(Transform& transform, bool valid, Vector3 lo, Vector3 hi);
 };
 
 // Queries go through a uniform grid per layer (over x and z), built on the first query after colliders came, went

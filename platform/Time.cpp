@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/EngineContext.h"
 #include "platform/World.h"
 
 namespace platform {
@@ -16,12 +17,41 @@ void TimeState::Advance(float dt) {
     ++frameCount;
 }
 
-float Time::deltaTime() { return World::HasCurrent() ? World::Current().time().deltaTime : 0.0f; }
-float Time::unscaledDeltaTime() { return World::HasCurrent() ? World::Current().time().unscaledDeltaTime : 0.0f; }
-double Time::time() { return World::HasCurrent() ? World::Current().time().time : 0.0; }
-double Time::unscaledTime() { return World::HasCurrent() ? World::Current().time().unscaledTime : 0.0; }
-std::int64_t Time::frameCount() { return World::HasCurrent() ? World::Current().time().frameCount : 0; }
-float Time::timeScale() { return World::HasCurrent() ? World::Current().time().timeScale : 1.0f; }
+namespace {
+
+// The current world's clock in one look-up (every guest and timer asks each frame), or null without a world.
+const TimeState* TimeCurrentClock() {
+    const EngineContext* context = EngineContext::CurrentOrNull();
+    const World* world = context != nullptr ? context->world() : nullptr;
+    return world != nullptr ? &world->time() : nullptr;
+}
+
+}  // namespace
+
+float Time::deltaTime() {
+    const TimeState* clock = TimeCurrentClock();
+    return clock != nullptr ? clock->deltaTime : 0.0f;
+}
+float Time::unscaledDeltaTime() {
+    const TimeState* clock = TimeCurrentClock();
+    return clock != nullptr ? clock->unscaledDeltaTime : 0.0f;
+}
+double Time::time() {
+    const TimeState* clock = TimeCurrentClock();
+    return clock != nullptr ? clock->time : 0.0;
+}
+double Time::unscaledTime() {
+    const TimeState* clock = TimeCurrentClock();
+    return clock != nullptr ? clock->unscaledTime : 0.0;
+}
+std::int64_t Time::frameCount() {
+    const TimeState* clock = TimeCurrentClock();
+    return clock != nullptr ? clock->frameCount : 0;
+}
+float Time::timeScale() {
+    const TimeState* clock = TimeCurrentClock();
+    return clock != nullptr ? clock->timeScale : 1.0f;
+}
 
 void Time::SetTimeScale(float scale) {
     if (!World::HasCurrent()) return;

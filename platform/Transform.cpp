@@ -56,7 +56,10 @@ void Transform::Recompute() const {
 void Transform::MarkDirty(Stale level) {
     if (stale_ >= level) return;  // its descendants are at least as stale already
     if (stale_ == Stale::None) NoteMoved();
-    if (level == Stale::All) ++axesVersion_;
+    if (level == Stale::All) {
+        ++axesVersion_;
+        colliderRoom_ = false;
+    }
     stale_ = level;
     MarkChildrenDirty(level);
 }
@@ -71,8 +74,7 @@ void Transform::NoteMoved() {
     if (colliderWatch_) PhysicsIndexAccess::Moved(*this);
 }
 
-Quaternion Transform::rotation() const {
-    if (parent_ == nullptr) return localRotation_;  // a root's world rotation is its own: nothing to recompute
+Quaternion Transform::RotationUnderParent() const {
     if (stale_ == Stale::All) Recompute();
     return worldRotation_;
 }
@@ -88,7 +90,11 @@ void Transform::SetLocalPosition(Vector3 position) {
     if (parent_ == nullptr && stale_ == Stale::None) {
         // A root's move is its translation and nothing else; written through, so a read after it costs nothing.
         world_.t = position;
-        if (colliderWatch_) PhysicsIndexAccess::Translated(*this);
+        if (colliderWatch_ && !(colliderRoom_ && position.x >= colliderRoomLo_.x && position.y >= colliderRoomLo_.y &&
+                                position.z >= colliderRoomLo_.z && position.x <= colliderRoomHi_.x &&
+                                position.y <= colliderRoomHi_.y && position.z <= colliderRoomHi_.z)) {
+            PhysicsIndexAccess::Translated(*this);
+        }
         MarkChildrenDirty(Stale::Translation);
         return;
     }
@@ -111,8 +117,8 @@ void Transform::SetLocalPositionAndRotation(Vector3 position, Quaternion rotatio
     MarkDirty();
 }
 
-void Transform::SetPosition(Vector3 position) {
-    SetLocalPosition(parent_ != nullptr ? parent_->WorldMatrix().Inverse().MultiplyPoint(position) : position);
+void Transform::SetPositionUnderParent(Vector3 position) {
+    SetLocalPosition(parent_->WorldMatrix().Inverse().MultiplyPoint(position));
 }
 
 void Transform::SetRotation(Quaternion rotation) {

@@ -53,8 +53,17 @@ public:
 
     // World placement.
     Vector3 position() const { return WorldMatrix().t; }
-    void SetPosition(Vector3 position);
-    Quaternion rotation() const;
+    void SetPosition(Vector3 position) {
+        if (parent_ == nullptr) {
+            SetLocalPosition(position);  // a root's world placement is its own
+        } else {
+            SetPositionUnderParent(position);
+        }
+    }
+    Quaternion rotation() const {
+        if (parent_ == nullptr) return localRotation_;  // a root's world rotation is its own: nothing to recompute
+        return RotationUnderParent();
+    }
     void SetRotation(Quaternion rotation);
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
@@ -92,6 +101,8 @@ private:
         return world_;
     }
     void Recompute() const;
+    void SetPositionUnderParent(Vector3 position);
+    Quaternion RotationUnderParent() const;
     // Marks this subtree stale to at least `level`. A stale transform always has descendants at least as stale.
     void MarkDirty(Stale level = Stale::All);
     void MarkChildrenDirty(Stale level);
@@ -117,6 +128,10 @@ private:
     bool colliderWatch_ = false;
     std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
     bool moveNoted_ = false;
+    // The translations a clean root can move to without the index changing anything (its colliders' grid boxes
+    // still hold them), a little inside the exact bound; the index sets it and an axes change clears it.
+    bool colliderRoom_ = false;
+    Vector3 colliderRoomLo_{}, colliderRoomHi_{};
 };
 
 }  // namespace platform

@@ -48,6 +48,8 @@ World::~World() {
     // Whatever is still left goes without hooks.
     updaters_.items.clear();
     lateUpdaters_.items.clear();
+    clocks_.seconds.clear();
+    clocks_.owners.clear();
     components_.clear();
     pendingStart_.clear();
     objects_.clear();
@@ -113,6 +115,7 @@ void World::Step(float dt) {
     RunUpdatePass(updaters_, &Component::Update);
     RunPhase(FramePhase::Navigation);
     RunPhase(FramePhase::Tweens);
+    clocks_.Advance(time_.deltaTime);
     RunUpdatePass(lateUpdaters_, &Component::LateUpdate);
     RunPhase(FramePhase::LateFrame);
     ProcessDestroys();
@@ -156,10 +159,47 @@ void World::UpdateList::EraseIf(bool (*gone)(const Component*)) {
     ++version;
 }
 
+void World::FrameClocks::Set(Component& owner, bool running) {
+    const bool present = owner.clockSlot_ != kNone && owner.clockSlot_ < owners.size() &&
+                         owners[owner.clockSlot_] == &owner;
+    if (present == running) return;
+    if (running) {
+        owner.clockSlot_ = static_cast<std::uint32_t>(owners.size());
+        owners.push_back(&owner);
+        seconds.push_back(owner.clockSeconds_);
+        return;
+    }
+    // Swap-removed: the last clock takes its place.
+    const std::uint32_t slot = owner.clockSlot_;
+    owner.clockSeconds_ = seconds[slot];
+    owner.clockSlot_ = kNone;
+    if (slot + 1 != owners.size()) {
+        owners[slot] = owners.back();
+        seconds[slot] = seconds.back();
+        owners[slot]->clockSlot_ = slot;
+    }
+    owners.pop_back();
+    seconds.pop_back();
+}
+
+float* World::FrameClocks::Find(const Component& owner) {
+    const std::uint32_t slot = owner.clockSlot_;
+    if (slot == kNone || slot >= owners.size() || owners[slot] != &owner) return nullptr;
+    return &seconds[slot];
+}
+
+void World::FrameClocks::EraseIf(bool (*gone)(const Component*)) {
+    for (std::size_t i = owners.size(); i-- > 0;) {
+        if (gone(owners[i])) Set(*owners[i], false);
+    }
+}
+
 void World::RefreshUpdateListing(Component& c) {
     const bool live = c.registered_ && c.started_ && c.activeState_ && !c.dead_;
+    const bool late = live && !c.noLateUpdate_;
     updaters_.Set(c, live && !c.noUpdate_);
-    lateUpdaters_.Set(c, live && !c.noLateUpdate_);
+    lateUpdaters_.Set(c, late && !c.lateAsleep_);
+    if (c.clocked_) clocks_.Set(c, late);
 }
 
 // Hooks may enable, disable or destroy components (themselves too) while the pass runs: after any change the pass
@@ -332,6 +372,7 @@ void World::FreeDead() {
     auto gone = [](const Component* c) { return c->dead_ || c->gameObject().dead_; };
     updaters_.EraseIf(gone);
     lateUpdaters_.EraseIf(gone);
+    clocks_.EraseIf(gone);
     components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone), pendingStart_.end());
     for (const auto& g : objects_) {

@@ -118,6 +118,20 @@ private:
         void EraseIf(bool (*gone)(const Component*));
     };
 
+    // The frame clocks being run (see Component::UseFrameClock): seconds packed for the sweep, with their owners.
+    struct FrameClocks {
+        std::vector<float> seconds;
+        std::vector<Component*> owners;
+        static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        // Starts (taking the owner's kept value) or stops (handing it back) running the owner's clock.
+        void Set(Component& owner, bool running);
+        float* Find(const Component& owner);
+        void EraseIf(bool (*gone)(const Component*));
+        void Advance(float dt) {
+            for (float& s : seconds) s += dt;
+        }
+    };
+
     struct Hook {
         HookId id;
         std::function<void()> run;
@@ -150,6 +164,7 @@ private:
     std::vector<Component*> components_;                 // registered, creation order
     UpdateList updaters_;
     UpdateList lateUpdaters_;
+    FrameClocks clocks_;
     std::uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startScratch_;

@@ -1,6 +1,8 @@
 // The overlap index keeps up with colliders that move (themselves or through a parent), come, go and change layers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -117,3 +119,45 @@ TEST_F(PhysicsIndexTest, ShapeChangesAreSeenAfterASync) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a query must find: every active collider of the layer that reaches into the sphere, in creation order.
+std::vector<const Collider*> PhysicsIndexBruteForce(Vector3 at, float radius, std::uint32_t mask) {
+    std::vector<const Collider*> found;
+    for (const Collider* c : Physics::AllColliders()) {
+        if (c->isActiveAndEnabled() && (c->layerBit() & mask) != 0 && c->IntersectsSphere(at, radius)) found.push_back(c);
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST_F(PhysicsIndexTest, WalkersInSmallStepsAreFoundLikeABruteForceSearchFinds) {
+    // Walkers step a few centimetres a frame (inside the room the index keeps around them, and out of it), now and
+    // then turn, jump or are joined by a newcomer; every query matches the brute-force answer.
+    std::vector<GameObject*> walkers;
+    for (int i = 0; i < 24; ++i) {
+        walkers.push_back(&Ball("w" + std::to_string(i), {static_cast<float>(i % 6) * 3, 0, static_cast<float>(i / 6) * 3},
+                                0.3f + 0.05f * static_cast<float>(i % 3)));
+    }
+    const std::uint32_t mask = LayerMask::GetMask({"Gold"});
+    for (int frame = 0; frame < 400; ++frame) {
+        for (std::size_t i = 0; i < walkers.size(); ++i) {
+            platform::Transform& t = walkers[i]->transform();
+            const float a = 0.013f * static_cast<float>(frame) + static_cast<float>(i);
+            t.SetPosition(t.position() + Vector3{0.07f * std::cos(a), 0, 0.07f * std::sin(a)});
+        }
+        if (frame % 97 == 13) walkers[static_cast<std::size_t>(frame) % walkers.size()]->transform().SetEulerAngles({0, 30, 0});
+        if (frame % 131 == 50) walkers[3]->transform().SetPosition({-20, 0, 40});
+        if (frame == 200) walkers.push_back(&Ball("late", {5, 0, 5}, 0.4f));
+        for (int probe = 0; probe < 6; ++probe) {
+            const Vector3 at = walkers[static_cast<std::size_t>(frame + probe * 5) % walkers.size()]->transform().position() +
+                               Vector3{0.3f * static_cast<float>(probe % 3), 0, -0.2f * static_cast<float>(probe % 2)};
+            const float radius = 0.2f + 0.4f * static_cast<float>(probe % 4);
+            const auto& hits = Physics::OverlapSphere(at, radius, mask);
+            const std::vector<const Collider*> got(hits.begin(), hits.end());
+            ASSERT_EQ(got, PhysicsIndexBruteForce(at, radius, mask)) << "frame " << frame << " probe " << probe;
+        }
+    }
+}

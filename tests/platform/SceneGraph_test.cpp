@@ -450,6 +450,12 @@ TEST_F(FindTest, GetComponentInChildrenHonoursInactive) {
     EXPECT_EQ(root->GetComponentsInChildren<Marker>(true), (std::vector<Marker*>{&leafMarker, &deepMarker}));
     EXPECT_EQ(leaf->GetComponentInParent<Transform>(), &leaf->transform());
     EXPECT_EQ(deep->GetComponent<OtherMarker>(), nullptr);
+    // The Transform is a Component and an Object too, and comes first among them.
+    EXPECT_EQ(leaf->GetComponent<Component>(), &leaf->transform());
+    EXPECT_EQ(leaf->GetComponent<Object>(), &leaf->transform());
+    EXPECT_EQ(leaf->GetComponents<Component>(), (std::vector<Component*>{&leaf->transform(), &leafMarker}));
+    EXPECT_EQ(mid->GetComponentsInChildren<Transform>(), (std::vector<Transform*>{&mid->transform(), &leaf->transform()}));
+    EXPECT_EQ(leaf->GetComponents<Marker>(), std::vector<Marker*>{&leafMarker});
 }
 
 TEST_F(SceneGraphTest, FindObjectOfTypeSkipsInactiveAndDisabled) {
