@@ -115,11 +115,27 @@ int Animator::StringToHash(std::string_view name) {
     return static_cast<int>(hash);
 }
 
+namespace {
+
+// The machine of an animator without a controller: one shared, immutable instance.
+const std::shared_ptr<const AnimatorController>& EmptyController() {
+    static const std::shared_ptr<const AnimatorController> empty = std::make_shared<const AnimatorController>();
+    return empty;
+}
+
+}  // namespace
+
+Animator::Animator() : controller_(EmptyController()) { UseFrameClock(); }
+
 void Animator::SetController(AnimatorController controller) {
-    controller_ = std::move(controller);
+    SetController(std::make_shared<const AnimatorController>(std::move(controller)));
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    controller_ = controller != nullptr ? std::move(controller) : EmptyController();
     values_.clear();
     warned_.clear();
-    for (const auto& p : controller_.parameters) {
+    for (const auto& p : controller_->parameters) {
         Value value;
         value.hash = StringToHash(p.name);
         value.type = p.type;
@@ -128,9 +144,9 @@ void Animator::SetController(AnimatorController controller) {
         values_.push_back(value);
     }
     stateHashes_.clear();
-    for (const auto& s : controller_.states) stateHashes_.push_back(StringToHash(s));
+    for (const auto& s : controller_->states) stateHashes_.push_back(StringToHash(s));
     plainForValues_ = static_cast<std::size_t>(-1);
-    Enter(controller_.states.empty() ? -1 : controller_.entry);
+    Enter(controller_->states.empty() ? -1 : controller_->entry);
     Unsettle();
 }
 
@@ -157,7 +173,7 @@ Animator::Value* Animator::FindOrAdd(int hash, AnimatorParameterType type) {
     // Only setters come here: whatever they write is looked at in the next evaluation.
     Unsettle();
     if (Value* v = Find(hash)) return v;
-    if (controller_.parameters.empty()) {
+    if (controller_->parameters.empty()) {
         values_.push_back(Value{hash, type, 0, false});
         return &values_.back();
     }
@@ -213,7 +229,7 @@ bool Animator::GetBool(int hash) const {
 }
 
 const std::string& Animator::stateName() const {
-    return state_ >= 0 ? controller_.states[static_cast<std::size_t>(state_)] : kNoState;
+    return state_ >= 0 ? controller_->states[static_cast<std::size_t>(state_)] : kNoState;
 }
 
 bool Animator::Holds(const AnimatorController::Condition& condition) const {
@@ -250,8 +266,8 @@ bool Animator::TakeTransitionsWithoutTriggers() {
     if (plainForValues_ != values_.size()) {
         plainForValues_ = values_.size();
         plainTransitions_.clear();
-        for (std::size_t i = 0; i < controller_.transitions.size(); ++i) {
-            const auto& conditions = controller_.transitions[i].conditions;
+        for (std::size_t i = 0; i < controller_->transitions.size(); ++i) {
+            const auto& conditions = controller_->transitions[i].conditions;
             const bool usesTrigger = std::any_of(conditions.begin(), conditions.end(), [this](const auto& c) {
                 const Value* v = Find(c.parameterHash);
                 return v != nullptr && v->type == AnimatorParameterType::Trigger;
@@ -261,10 +277,10 @@ bool Animator::TakeTransitionsWithoutTriggers() {
     }
     if (plainTransitions_.empty()) return true;
     // Bounded by the state count, so conditions that hold both ways cannot spin.
-    for (std::size_t step = 0; step < controller_.states.size(); ++step) {
+    for (std::size_t step = 0; step < controller_->states.size(); ++step) {
         const AnimatorController::Transition* taken = nullptr;
         for (std::size_t index : plainTransitions_) {
-            const auto& transition = controller_.transitions[index];
+            const auto& transition = controller_->transitions[index];
             if (Applies(transition)) {
                 taken = &transition;
                 break;
@@ -274,7 +290,7 @@ bool Animator::TakeTransitionsWithoutTriggers() {
         Enter(taken->to);
     }
     return std::none_of(plainTransitions_.begin(), plainTransitions_.end(),
-                        [this](std::size_t index) { return Applies(controller_.transitions[index]); });
+                        [this](std::size_t index) { return Applies(controller_->transitions[index]); });
 }
 
 void Animator::Evaluate(float dt) {
@@ -294,7 +310,7 @@ void Animator::Settle() {
     for (std::size_t index : setTriggers_) {
         Value& trigger = values_[index];
         if (!trigger.flag) continue;  // consumed by an earlier transition
-        for (const auto& transition : controller_.transitions) {
+        for (const auto& transition : controller_->transitions) {
             const bool tests = std::any_of(transition.conditions.begin(), transition.conditions.end(),
                                            [&trigger](const auto& c) { return c.parameterHash == trigger.hash; });
             if (!tests || !Applies(transition)) continue;
@@ -315,15 +331,14 @@ void Animator::BindFields(FieldBinder& binder) { binder.Field("controller", cont
 
 void Animator::Awake() {
     if (controllerPath.empty()) return;
-    auto json = Resources::LoadJson(controllerPath);
-    AnimatorController controller;
     std::string error;
-    if (!json) {
-        Log::Error("Animator: cannot load controller \"" + controllerPath + "\"");
-    } else if (!controller.FromJson(*json, error)) {
-        Log::Error("Animator: controller \"" + controllerPath + "\": " + error);
-    } else {
+    std::shared_ptr<const AnimatorController> controller = Resources::LoadAnimatorController(controllerPath, error);
+    if (controller != nullptr) {
         SetController(std::move(controller));
+    } else if (error.empty()) {
+        Log::Error("Animator: cannot load controller \"" + controllerPath + "\"");
+    } else {
+        Log::Error("Animator: controller \"" + controllerPath + "\": " + error);
     }
 }
 

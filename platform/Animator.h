@@ -58,14 +58,16 @@ struct AnimatorController {
 
 class Animator final : public Component {
 public:
-    Animator() { UseFrameClock(); }
+    Animator();
 
     // A stable 32-bit hash of a parameter or state name (FNV-1a).
     static int StringToHash(std::string_view name);
 
     // Replaces the machine and every parameter with the controller's; enters its entry state.
     void SetController(AnimatorController controller);
-    const AnimatorController& controller() const { return controller_; }
+    // A controller shared with other animators (Resources keeps one per file).
+    void SetController(std::shared_ptr<const AnimatorController> controller);
+    const AnimatorController& controller() const { return *controller_; }
 
     // A controller that declares parameters rejects other names: the call logs a warning once per name and does
     // nothing (reads give 0 / false). Without declared parameters any name is taken, typed by its first setter.
@@ -128,7 +130,7 @@ private:
     // The transitions of one evaluation, after the state time moved on.
     void Settle();
 
-    AnimatorController controller_;
+    std::shared_ptr<const AnimatorController> controller_;  // never null once constructed
     std::vector<int> stateHashes_;
     std::vector<Value> values_;
     int state_ = -1;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/Animator.h"
 #include "platform/EngineContext.h"
 #include "platform/InputFile.h"
 #include "platform/Log.h"
@@ -18,6 +19,7 @@ struct ResourcesState {
     std::mutex mutex;
     std::optional<std::filesystem::path> root;
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
+    std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> controllers;
 };
 PLATFORM_DEFINE_ENGINE_STATE(ResourcesState)
 
@@ -99,6 +101,7 @@ void Resources::SetRoot(std::filesystem::path root) {
     std::lock_guard lock(s.mutex);
     s.root = root.empty() ? DefaultRoot() : std::move(root);
     s.templates.clear();
+    s.controllers.clear();
 }
 
 std::filesystem::path Resources::root() {
@@ -149,10 +152,30 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     return s.templates.emplace(std::string(path), std::move(parsed)).first->second;
 }
 
+std::shared_ptr<const AnimatorController> Resources::LoadAnimatorController(std::string_view path,
+                                                                           std::string& error) {
+    ResourcesState& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        auto it = s.controllers.find(path);
+        if (it != s.controllers.end()) return it->second;
+    }
+    std::optional<nlohmann::ordered_json> json = LoadJson(path);
+    if (!json) return nullptr;
+    auto controller = std::make_shared<AnimatorController>();
+    if (!controller->FromJson(*json, error)) {
+        if (error.empty()) error = "not a controller";
+        return nullptr;
+    }
+    std::lock_guard lock(s.mutex);
+    return s.controllers.emplace(std::string(path), std::move(controller)).first->second;
+}
+
 void Resources::ClearCache() {
     ResourcesState& s = state();
     std::lock_guard lock(s.mutex);
     s.templates.clear();
+    s.controllers.clear();
 }
 
 std::shared_ptr<ResourceRequest> Resources::LoadAsync(std::string_view path, ResourceKind kind, Completed completed) {

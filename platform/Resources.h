@@ -13,6 +13,7 @@
 namespace platform {
 
 class Template;
+struct AnimatorController;
 
 enum class ResourceKind { Text, Json, Template };
 
@@ -62,6 +63,11 @@ public:
     static std::optional<nlohmann::ordered_json> LoadJson(std::string_view path);
     // Parsed once, then shared from the cache.
     static std::shared_ptr<const Template> LoadTemplate(std::string_view path);
+    // An animator controller, parsed once, then shared by every animator that names it (a guest coming in reads
+    // no file). Null if the file is missing (no log) or does not form a controller (the reason in `error`); a
+    // failure is not kept, so each animator that asks reports it.
+    static std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view path,
+                                                                            std::string& error);
     static void ClearCache();
 
     using Completed = std::function<void(std::shared_ptr<const Asset>)>;

@@ -1,6 +1,8 @@
 // Animator parameters by name and hash, controller parsing, and state transitions driven by them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/GameObject.h"
 #include "platform/TextLabel.h"
 #include "platform/World.h"
+#include "support/Paths.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -212,6 +215,52 @@ TEST(AnimatorScene, ControllerComesFromTheSceneSetting) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text, "40");
     EXPECT_FLOAT_EQ(label->size, 0.5f);
+}
+
+// Guests come and go all evening: the controller's file is read and parsed once, and every animator naming it
+// shares that machine, each with parameters and a state of its own. A bad file is reported by each animator.
+TEST(AnimatorScene, AnimatorsNamingOneControllerShareItsMachineAndKeepTheirOwnState) {
+    test::TestWorld test;
+    platform::RegisterEngineComponents(test.world().registry());
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "nightcap-animator-shared";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Anim");
+    std::ofstream(root / "Anim" / "Character.json") << kCharacter;
+    std::ofstream(root / "Anim" / "Broken.json") << R"({"states": ["A"], "entry": "B"})";
+    test::ResourcesRoot resources(root);
+    const auto scene = nlohmann::ordered_json::parse(R"({"objects": [
+      {"name": "A", "components": [{"type": "Animator", "controller": "Anim/Character"}]},
+      {"name": "B", "components": [{"type": "Animator", "controller": "Anim/Character"}]},
+      {"name": "C", "components": [{"type": "Animator", "controller": "Anim/Broken"}]},
+      {"name": "D", "components": [{"type": "Animator", "controller": "Anim/Broken"}]}]})");
+    LogCapture log;
+    ASSERT_TRUE(test.world().LoadSceneJson(scene, "shared controllers").ok);
+    auto* a = platform::GameObject::Find("A")->GetComponent<Animator>();
+    auto* b = platform::GameObject::Find("B")->GetComponent<Animator>();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(&a->controller(), &b->controller()) << "one parsed controller for both";
+    EXPECT_EQ(a->controller().states.size(), 7u);
+    EXPECT_EQ(Count(log, platform::LogLevel::Error), 2) << "each animator of the broken controller says so";
+
+    // A file changed on disk is read again once the cache is cleared; animators made before keep theirs.
+    std::ofstream(root / "Anim" / "Character.json", std::ios::trunc) << R"({"states": ["Only"]})";
+    platform::Resources::ClearCache();
+    platform::GameObject& late = test.world().CreateGameObject("late");
+    Animator& fresh = late.AddComponent<Animator>();
+    fresh.controllerPath = "Anim/Character";
+    fresh.Awake();
+    EXPECT_EQ(fresh.controller().states.size(), 1u);
+    EXPECT_EQ(a->controller().states.size(), 7u);
+
+    // Parameters and states are each animator's own.
+    a->SetTrigger("IsSit");
+    b->SetTrigger("IsWalk");
+    a->Evaluate(0.1f);
+    b->Evaluate(0.1f);
+    EXPECT_EQ(a->stateName(), "Sit");
+    EXPECT_EQ(b->stateName(), "Walk");
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
