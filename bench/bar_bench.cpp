@@ -236,11 +236,37 @@ void BM_BarFrameFullService(benchmark::State& state) {
 }
 BENCHMARK(BM_BarFrameFullService)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
-// An hour of the full bar left to itself (every waiter and cashier hired, nobody at the controls but the bench's
-// collecting round), as simulated seconds per real second.
+// An hour of the full bar left to itself: every seat unlocked, every waiter and cashier hired, nobody at the
+// controls. Guests come at the game's own pace, and a seat whose gold box fills stays closed, as nobody empties it.
 void BM_BarUnattendedHour(benchmark::State& state) {
     platform::Log::SetEcho(false);
     auto runner = BarBenchStart("nightcap-bar-bench-hour");
+    if (runner == nullptr) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    BarBenchHireEveryone();
+    constexpr int kFrames = 60 * 60 * 60;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        int lastBusyFrame = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            runner->StepFrame();
+            if (!GuestManager::instance().guests.empty()) lastBusyFrame = i;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["realTimeFactor"] = 3600.0 / seconds;
+        // The seats close one by one as their boxes fill: the last simulated second with a guest in the bar.
+        state.counters["lastGuestAtSecond"] = static_cast<double>(lastBusyFrame) / 60.0;
+    }
+}
+BENCHMARK(BM_BarUnattendedHour)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An hour of rush hour with every worker hired: the bench keeps every seat busy and empties full gold boxes, so
+// the bar stays full all hour (the full-service frame, an hour long).
+void BM_BarRushHourHour(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    auto runner = BarBenchStart("nightcap-bar-bench-rush-hour");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
@@ -258,6 +284,6 @@ void BM_BarUnattendedHour(benchmark::State& state) {
         state.counters["realTimeFactor"] = 3600.0 / seconds;
     }
 }
-BENCHMARK(BM_BarUnattendedHour)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BarRushHourHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
