@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/Text.h"
+
 namespace platform {
 
 std::size_t SceneValue::size() const {
@@ -256,24 +258,6 @@ private:
         return true;
     }
 
-    static void AppendUtf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     // A string at p_ (on its opening quote); a view into the text, or into the document when it had escapes.
     bool String(std::string_view& out) {
         ++p_;
@@ -358,7 +342,7 @@ private:
                         if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
                         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    AppendUtf8(text, code);
+                    platform::AppendUtf8(text, static_cast<char32_t>(code));
                     break;
                 }
                 default:

@@ -42,23 +42,6 @@ char32_t TextDecode(const std::string& s, std::size_t& i) {
     return 0xFFFD;
 }
 
-void TextEncode(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 int TextHex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -197,6 +180,24 @@ TextScratch& TextScratchOf() {
 
 }  // namespace
 
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 void Text::BindFields(FieldBinder& binder) {
     binder.Field("text", text);
     Graphic::BindFields(binder);
@@ -328,7 +329,7 @@ std::string Text::plainText() const {
     TextScratch& scratch = TextScratchOf();
     TextParse(text, richText, color, scratch.chars, scratch.colors);
     std::string out;
-    for (const TextChar& c : scratch.chars) TextEncode(c.codepoint, out);
+    for (const TextChar& c : scratch.chars) AppendUtf8(out, c.codepoint);
     return out;
 }
 

@@ -11,6 +11,9 @@
 
 namespace platform {
 
+// Appends one code point to `out` as UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+
 class Font;
 
 enum class TextAnchor {
