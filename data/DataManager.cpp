@@ -28,16 +28,6 @@ std::string RowProblem(std::size_t row, const std::string& what) {
     return text;
 }
 
-std::string MemberProblem(std::string_view name, const char* expected, const platform::Json& value) {
-    std::string text = "\"";
-    text += name;
-    text += "\" must be ";
-    text += expected;
-    text += ", not ";
-    text += platform::json::DumpShort(value);
-    return text;
-}
-
 // One row, strictly: a member of the wrong type is the problem, never a 0.
 bool ReadUpgradeRow(const platform::Json& value, UpgradeData& out, std::string& problem) {
     if (!value.is_object()) {
@@ -48,15 +38,15 @@ bool ReadUpgradeRow(const platform::Json& value, UpgradeData& out, std::string& 
     for (const auto& [name, member] : value.items()) {
         using platform::json::FromJson;
         if (SameNameIgnoringCase(name, "level")) {
-            if (!FromJson(member, data.level)) return problem = MemberProblem(name, "a whole number", member), false;
+            if (!FromJson(member, data.level)) return problem = platform::json::MemberTypeProblem(name, "a whole number", member), false;
         } else if (SameNameIgnoringCase(name, "result")) {
             if (!FromJson(member, data.result) || !std::isfinite(data.result))
-                return problem = MemberProblem(name, "a number", member), false;
+                return problem = platform::json::MemberTypeProblem(name, "a number", member), false;
         } else if (SameNameIgnoringCase(name, "upgradeGold")) {
             if (!FromJson(member, data.upgradeGold) || data.upgradeGold < -1)
-                return problem = MemberProblem(name, "a whole number of at least -1", member), false;
+                return problem = platform::json::MemberTypeProblem(name, "a whole number of at least -1", member), false;
         } else if (SameNameIgnoringCase(name, "isMax")) {
-            if (!FromJson(member, data.isMax)) return problem = MemberProblem(name, "true or false", member), false;
+            if (!FromJson(member, data.isMax)) return problem = platform::json::MemberTypeProblem(name, "true or false", member), false;
         }
     }
     out = data;

@@ -26,14 +26,7 @@ bool ReadConfigMember(const platform::Json& object, const char* key, const char*
     const platform::Json* member = platform::json::Find(object, key);
     if (member == nullptr) return true;
     if (platform::json::FromJson(*member, out)) return true;
-    if (error) {
-        *error = "\"";
-        *error += key;
-        *error += "\" must be ";
-        *error += expected;
-        *error += ", not ";
-        *error += platform::json::DumpShort(*member);
-    }
+    if (error) *error = platform::json::MemberTypeProblem(key, expected, *member);
     return false;
 }
 

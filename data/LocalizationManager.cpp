@@ -34,29 +34,19 @@ State& state() { return Framework::GameContext::Current().singletons().Get<State
 
 constexpr const char* kLanguageSource = "Language table";
 
-std::string LanguageMemberProblem(const char* name, const char* expected, const platform::Json& value) {
-    std::string text = "\"";
-    text += name;
-    text += "\" must be ";
-    text += expected;
-    text += ", not ";
-    text += platform::json::DumpShort(value);
-    return text;
-}
-
 // One row, strictly: "" when it is sound, else what is wrong.
 std::string ReadLanguageRow(const platform::Json& row, LanguageData& out) {
     if (!row.is_object()) return "not an object but " + platform::json::DumpShort(row);
     const platform::Json* id = platform::json::Find(row, "templateId");
     if (id == nullptr) return "no \"templateId\"";
     LanguageData data;
-    if (!platform::json::FromJson(*id, data.templateId)) return LanguageMemberProblem("templateId", "a whole number", *id);
+    if (!platform::json::FromJson(*id, data.templateId)) return platform::json::MemberTypeProblem("templateId", "a whole number", *id);
     const std::pair<const char*, std::string*> texts[] = {
         {"desc", &data.desc}, {"Chinese", &data.Chinese}, {"English", &data.English}};
     for (const auto& [name, target] : texts) {
         const platform::Json* member = platform::json::Find(row, name);
         if (member != nullptr && !platform::json::FromJson(*member, *target))
-            return LanguageMemberProblem(name, "a string", *member);
+            return platform::json::MemberTypeProblem(name, "a string", *member);
     }
     out = std::move(data);
     return {};

@@ -44,6 +44,16 @@ std::string DumpShort(const Json& value, std::size_t limit) {
     return Dump(value);
 }
 
+std::string MemberTypeProblem(std::string_view name, std::string_view expected, const Json& value) {
+    std::string text = "\"";
+    text += name;
+    text += "\" must be ";
+    text += expected;
+    text += ", not ";
+    text += DumpShort(value);
+    return text;
+}
+
 std::optional<Json> Parse(std::string_view text, std::string* error) {
     // Checked before parsing: copying, printing and comparing a value recurse once per level, so a deep enough
     // text would overflow the stack long after it parsed.

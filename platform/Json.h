@@ -33,6 +33,9 @@ std::string Dump(const Json& value);
 // "..." before the closing quote), an array or object only by its kind, so a message stays one short line.
 std::string DumpShort(const Json& value, std::size_t limit = 60);
 
+// The message for a member of the wrong type: "name" must be <expected>, not <the value, short>.
+std::string MemberTypeProblem(std::string_view name, std::string_view expected, const Json& value);
+
 // Deepest nesting of arrays and objects Parse takes; the game's files nest less than 20 levels.
 inline constexpr std::size_t kMaxNesting = 256;
 
