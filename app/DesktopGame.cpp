@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/Audio.h"
-#include "platform/Input.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/Input.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
 #include "platform/backend/sdl/WindowIcon.h"
 #include "shell/Main.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "input/JoyStick.h"
-#include "platform/Input.h"
-#include "platform/RectTransform.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/RectTransform.h"
 
 platform::Vector2 JoystickHand::PressPoint() {
     const float w = static_cast<float>(platform::Screen::width());

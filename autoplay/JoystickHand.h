@@ -2,7 +2,7 @@
 // and a release of the primary pointer, the same events a player's finger makes.
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class JoystickHand {
 public:

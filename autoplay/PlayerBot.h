@@ -9,7 +9,7 @@
 #include "autoplay/BarSight.h"
 #include "autoplay/JoystickHand.h"
 #include "autoplay/UpgradeShopper.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class PlayerBot {
 public:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/DataManager.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class UpgradePanel;
 namespace platform {

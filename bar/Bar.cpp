@@ -1,9 +1,9 @@
 // The bar scene's object index and its door.
 #include "bar/Bar.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Transform.h"
+#include "platform/core/Tween.h"
 #include "service/Cashier.h"
 #include "service/GoldBox.h"
 #include "service/Player.h"

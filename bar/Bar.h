@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace platform {
 class FieldBinder;

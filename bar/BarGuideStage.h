@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "guide/GuideStage.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class ArrowBase;
 class Guest;

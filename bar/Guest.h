@@ -6,9 +6,9 @@
 
 #include "data/PartInfo.h"
 #include "data/WineInfo.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Tween.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Tween.h"
 #include "service/Worker.h"
 
 namespace platform {

@@ -9,8 +9,8 @@
 #include "framework/RandomUtils.h"
 #include "framework/SDkInitCtrl.h"
 #include "guide/GuideManager.h"
-#include "platform/KeptCopies.h"
-#include "platform/KeyValueStore.h"
+#include "platform/io/KeptCopies.h"
+#include "platform/io/KeyValueStore.h"
 
 const char* EnumName(UnlockType type) {
     switch (type) {

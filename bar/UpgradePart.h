@@ -12,7 +12,7 @@
 
 #include "data/DataManager.h"
 #include "data/UpgradeInfo.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 class Worker;
 class Waiter;

@@ -6,7 +6,7 @@
 #include "framework/Core.h"
 #include "framework/GameWorld.h"
 #include "framework/Messenger.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "data/PlayerDataManager.h"
 #include "framework/GameWorld.h"
 #include "guide/GuideManager.h"
-#include "platform/Application.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
+#include "platform/io/Application.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
 
 namespace {
 

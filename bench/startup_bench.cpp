@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/SceneText.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
+#include "platform/scene/SceneDocument.h"
 #include "shell/GameRunner.h"
 
 namespace {
@@ -83,7 +83,7 @@ void BM_ReadBarSceneText(benchmark::State& state) {
     const std::string text = BarSceneText();
     for (auto _ : state) {
         std::string input = text;
-        const std::unique_ptr<platform::SceneText> doc = platform::SceneText::Parse(input);
+        const std::unique_ptr<platform::SceneDocument> doc = platform::SceneDocument::Parse(input);
         if (doc == nullptr) {
             state.SkipWithError("the reader left the shipped scene to the general parser");
             break;

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "framework/GameWorld.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/LayoutGroup.h"
-#include "platform/Log.h"
-#include "platform/RectMask.h"
-#include "platform/RectTransform.h"
-#include "platform/ScrollRect.h"
-#include "platform/Text.h"
-#include "platform/UIRaycast.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/core/Log.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRaycast.h"
+#include "platform/ui/Widgets.h"
+#include "platform/scene/World.h"
 
 namespace {
 std::atomic<long long> g_uiBenchAllocations{0};

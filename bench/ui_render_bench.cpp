@@ -1,4 +1,4 @@
-// The CPU side of drawing the interface: the frame's quads and batches (UiDrawList) with the vertex copy an upload
+// The CPU side of drawing the interface: the frame's quads and batches (UIDrawList) with the vertex copy an upload
 // makes, on the full bar (every seat unlocked and busy, labels over the switches, icons over the guests) with the
 // upgrade panel open, at the reference size. Once with the world still, once with the bar playing between frames
 // (only the drawing timed); the heap allocations per frame are counted.
@@ -16,10 +16,10 @@
 
 #include "bar/GuestManager.h"
 #include "framework/UIPanelManager.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/UiDrawList.h"
-#include "platform/World.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
+#include "platform/render/UIDrawList.h"
+#include "platform/scene/World.h"
 #include "service/DanceSystem.h"
 #include "service/WineSystem.h"
 #include "bar/BarManager.h"
@@ -47,15 +47,15 @@ std::unique_ptr<GameRunner> UiRenderBenchStart(const std::string& name) {
 }
 
 // The list, then the copy of its vertices an upload makes.
-void UiRenderBenchDraw(platform::UiDrawList& list, platform::World& world, std::vector<platform::UiDrawVertex>& upload) {
+void UiRenderBenchDraw(platform::UIDrawList& list, platform::World& world, std::vector<platform::UIDrawVertex>& upload) {
     list.Build(world, kUiRenderBenchWidth, kUiRenderBenchHeight);
     const auto& vertices = list.vertices();
     if (upload.size() < vertices.size()) upload.resize(vertices.size() * 2);
-    std::memcpy(upload.data(), vertices.data(), vertices.size() * sizeof(platform::UiDrawVertex));
+    std::memcpy(upload.data(), vertices.data(), vertices.size() * sizeof(platform::UIDrawVertex));
     benchmark::DoNotOptimize(upload.data());
 }
 
-void UiRenderBenchReport(benchmark::State& state, const platform::UiDrawList& list, long long allocations) {
+void UiRenderBenchReport(benchmark::State& state, const platform::UIDrawList& list, long long allocations) {
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.counters["quads"] = static_cast<double>(list.quadCount());
@@ -70,8 +70,8 @@ void BM_UiDrawListUpgradePanelStill(benchmark::State& state) {
         return;
     }
     platform::World& world = runner->game().world();
-    platform::UiDrawList list;
-    std::vector<platform::UiDrawVertex> upload;
+    platform::UIDrawList list;
+    std::vector<platform::UIDrawVertex> upload;
     for (int i = 0; i < 10; ++i) UiRenderBenchDraw(list, world, upload);
     const long long before = static_cast<long long>(benchsupport::Allocations());
     for (auto _ : state) UiRenderBenchDraw(list, world, upload);
@@ -88,8 +88,8 @@ void BM_UiDrawListUpgradePanelPlaying(benchmark::State& state) {
         return;
     }
     platform::World& world = runner->game().world();
-    platform::UiDrawList list;
-    std::vector<platform::UiDrawVertex> upload;
+    platform::UIDrawList list;
+    std::vector<platform::UIDrawVertex> upload;
     for (int i = 0; i < 30; ++i) {
         runner->StepFrame();
         UiRenderBenchDraw(list, world, upload);

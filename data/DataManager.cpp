@@ -8,9 +8,9 @@
 #include <string>
 
 #include "framework/MyDebuger.h"
-#include "platform/InputFile.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "platform/io/InputFile.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Resources.h"
 
 namespace {
 

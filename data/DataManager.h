@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/Singleton.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 enum class UpgradeType : std::int32_t {
     PlayerCapacity = 0,

@@ -1,8 +1,8 @@
 // The record's cipher on the platform's MD5, Triple DES and Base64.
 #include "data/Extension.h"
 
-#include "platform/Crypto.h"
-#include "platform/Log.h"
+#include "platform/core/Crypto.h"
+#include "platform/core/Log.h"
 
 namespace crypto = platform::crypto;
 

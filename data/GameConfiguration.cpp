@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/InputFile.h"
-#include "platform/Json.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "platform/io/InputFile.h"
+#include "platform/core/Json.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Resources.h"
 
 namespace {
 struct OverrideFileTag;

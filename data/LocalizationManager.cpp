@@ -12,9 +12,9 @@
 
 #include "data/Extension.h"
 #include "data/GameConfiguration.h"
-#include "platform/InputFile.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "platform/io/InputFile.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Resources.h"
 
 namespace {
 

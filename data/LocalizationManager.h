@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 enum class LanguageType : std::int32_t { Chinese = 0, English = 1 };
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "framework/MyDebuger.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Text.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Text.h"
 
 LocalizationText::~LocalizationText() { Unsubscribe(); }
 

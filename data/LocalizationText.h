@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/LocalizationManager.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace platform {
 class Text;

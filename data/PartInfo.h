@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 // Owned by its part; guests and orders refer to it, so it is never copied around.
 class PartInfo {

@@ -11,7 +11,7 @@
 
 #include "data/LocalizationManager.h"
 #include "framework/GameState.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 enum class CurrencyType : std::int32_t { Free = 0, Gold = 1, Diamond = 2 };
 

@@ -16,12 +16,12 @@
 #include "framework/MyDebuger.h"
 #include "framework/SoundSystem.h"
 #include "guide/GuideManager.h"
-#include "platform/Application.h"
-#include "platform/Json.h"
-#include "platform/FileSystem.h"
-#include "platform/KeptCopies.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
+#include "platform/io/Application.h"
+#include "platform/core/Json.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/KeptCopies.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "data/DataManager.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 // The state of one upgrade; the upgrade panel refers to it, so it stays where its part keeps it.
 class UpgradeInfo {

@@ -1,7 +1,7 @@
 // Reading path tables into id -> path maps.
 #include "framework/AssetPathInfo.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 bool FromJson(const platform::Json& value, AssetPathInfo& out) {
     if (!value.is_object()) return false;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 struct AssetPathInfo {
     std::int32_t Id = 0;

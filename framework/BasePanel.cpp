@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "framework/MyDebuger.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Transform.h"
+#include "platform/core/Tween.h"
 
 void BasePanel::ShowPanelAnimation(std::function<void()> action) {
     PanelShowAnim(transform(), std::move(action), kShowSeconds);

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "framework/UIPanelLayer.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 class Transform;

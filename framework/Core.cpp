@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "framework/GameContext.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace Framework {
 

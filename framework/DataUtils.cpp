@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

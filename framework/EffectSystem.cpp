@@ -4,11 +4,11 @@
 #include "framework/AssetPathInfo.h"
 #include "framework/ResourceManager.h"
 #include "framework/Timer.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/ParticleSystem.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
 
 namespace Framework {
 

@@ -10,8 +10,8 @@
 
 #include "framework/ObjectPool.h"
 #include "framework/Singleton.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Object.h"
 
 namespace platform {
 class GameObject;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
 namespace Framework {
 

@@ -2,12 +2,12 @@
 #include "framework/GameWorld.h"
 
 #include "framework/GameContext.h"
-#include "platform/Audio.h"
-#include "platform/Input.h"
-#include "platform/IntervalTimer.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
-#include "platform/Tween.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/Input.h"
+#include "platform/core/IntervalTimer.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Time.h"
+#include "platform/core/Tween.h"
 
 namespace Framework {
 

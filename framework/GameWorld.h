@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/EngineContext.h"
-#include "platform/World.h"
+#include "platform/core/EngineContext.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 class VirtualTimerService;

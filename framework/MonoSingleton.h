@@ -5,11 +5,11 @@
 #include <type_traits>
 
 #include "framework/GameContext.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 namespace Framework {
 

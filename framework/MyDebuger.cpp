@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "framework/GameContext.h"
-#include "platform/Application.h"
+#include "platform/io/Application.h"
 
 namespace {
 

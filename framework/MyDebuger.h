@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "platform/Log.h"
-#include "platform/Math.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
 
 namespace Framework {
 // One game's copy of the log: where it goes and the log listener that writes it. Shared with that listener, which

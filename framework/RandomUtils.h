@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Random.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
 
 class RandomUtils {
 public:

@@ -1,9 +1,9 @@
 // ResourceManager: thin rules over the engine's resource loading.
 #include "framework/ResourceManager.h"
 
-#include "platform/Audio.h"
-#include "platform/Log.h"
-#include "platform/SpriteAtlas.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/ui/SpriteAtlas.h"
 
 namespace Framework {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 
 namespace platform {
 class AudioClip;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "framework/MyDebuger.h"
-#include "platform/Analytics.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/scene/Analytics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Log.h"
 
 namespace {
 

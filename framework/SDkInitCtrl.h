@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "framework/Singleton.h"
-#include "platform/Component.h"
-#include "platform/Json.h"
-#include "platform/Object.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Json.h"
+#include "platform/scene/Object.h"
 
 namespace platform {
 class GameObject;

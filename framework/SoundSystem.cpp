@@ -8,10 +8,10 @@
 #include "framework/AssetPathInfo.h"
 #include "framework/EffectSystem.h"
 #include "framework/ResourceManager.h"
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/World.h"
 
 namespace Framework {
 

@@ -10,7 +10,7 @@
 
 #include "framework/ObjectPool.h"
 #include "framework/Singleton.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace platform {
 class AudioClip;

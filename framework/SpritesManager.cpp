@@ -4,9 +4,9 @@
 #include "framework/MyDebuger.h"
 #include "framework/PerGame.h"
 #include "framework/ResourceManager.h"
-#include "platform/Sprite.h"
-#include "platform/SpriteAtlas.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/SpriteAtlas.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 

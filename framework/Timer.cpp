@@ -7,7 +7,7 @@
 #include "framework/Core.h"
 #include "framework/GameContext.h"
 #include "framework/InvokeQueue.h"
-#include "platform/IntervalTimer.h"
+#include "platform/core/IntervalTimer.h"
 
 namespace Framework {
 

@@ -5,11 +5,11 @@
 
 #include "framework/MyDebuger.h"
 #include "framework/ResourceManager.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/SceneLoader.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 namespace {
 // Appended piece by piece: GCC 12 misreads chained string sums at -O2.

@@ -15,8 +15,8 @@
 #include "framework/BasePanel.h"
 #include "framework/Singleton.h"
 #include "framework/UIPanelLayer.h"
-#include "platform/Json.h"
-#include "platform/Object.h"
+#include "platform/core/Json.h"
+#include "platform/scene/Object.h"
 
 namespace platform {
 class Transform;

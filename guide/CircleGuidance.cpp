@@ -2,14 +2,14 @@
 #include "guide/CircleGuidance.h"
 
 #include "guide/GuidanceMath.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
-#include "platform/Widgets.h"
+#include "platform/scene/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Material.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 

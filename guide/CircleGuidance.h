@@ -7,11 +7,11 @@
 
 #include <array>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/RaycastFilter.h"
-#include "platform/RectTransform.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Object.h"
+#include "platform/ui/RaycastFilter.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 class Camera;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace GuidanceMath {
 

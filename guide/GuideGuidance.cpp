@@ -5,11 +5,11 @@
 #include "framework/MyDebuger.h"
 #include "guide/CircleGuidance.h"
 #include "guide/GuideManager.h"
-#include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
-#include "platform/Tween.h"
-#include "platform/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/core/Tween.h"
+#include "platform/scene/World.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "platform/Json.h"
-#include "platform/KeptCopies.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
+#include "platform/core/Json.h"
+#include "platform/io/KeptCopies.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
 
 const char* EnumName(GuideState state) {
     switch (state) {

@@ -11,7 +11,7 @@
 #include "framework/Singleton.h"
 #include "guide/GuideDefine.h"
 #include "guide/GuideStage.h"
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 class CircleGuidance;
 

@@ -3,11 +3,11 @@
 
 #include "framework/GameState.h"
 #include "framework/PerGame.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <optional>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Tween.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Tween.h"
 
 namespace platform {
 class GameObject;

@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "framework/GameState.h"
-#include "platform/Camera.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/RectTransform.h"
-#include "platform/Transform.h"
-#include "platform/UIRaycast.h"
-#include "platform/Widgets.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UIRaycast.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/PerGame.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 class Camera;

@@ -1,9 +1,9 @@
 // Cashiers: hiring and the gold scan.
 #include "service/Cashier.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Physics.h"
-#include "platform/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Transform.h"
 #include "service/GoldBox.h"
 
 void Cashier::Init() {

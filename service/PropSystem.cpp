@@ -5,13 +5,13 @@
 #include <string>
 
 #include "framework/MyDebuger.h"
-#include "platform/Ease.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/SceneLoader.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/core/Ease.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 #include "service/GoldBox.h"
 
 namespace {

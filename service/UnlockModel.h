@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 
 class UnlockSwitch;
 class GoldBox;

@@ -14,12 +14,12 @@
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
 #include "framework/UIPanelManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/TextLabel.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/TextLabel.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
 #include "service/UnlockModel.h"
 
 namespace {

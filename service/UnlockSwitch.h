@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bar/UnlockPart.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 class FieldBinder;

@@ -8,9 +8,9 @@
 #include "bar/Guest.h"
 #include "bar/GuestManager.h"
 #include "framework/MyDebuger.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 #include "service/PropSystem.h"
 #include "service/WineSystem.h"
 

@@ -5,7 +5,7 @@
 
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
-#include "platform/Transform.h"
+#include "platform/scene/Transform.h"
 #include "service/UnlockModel.h"
 #include "service/Wine.h"
 #include "service/WineSystem.h"

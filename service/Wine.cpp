@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "bar/BarManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Physics.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
 #include "service/PropSystem.h"
 #include "service/Worker.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Tween.h"
+#include "platform/core/Tween.h"
 #include "service/UnlockModel.h"
 
 class Worker;

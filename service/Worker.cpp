@@ -5,13 +5,13 @@
 
 #include "bar/BarManager.h"
 #include "data/GameConfiguration.h"
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Text.h"
-#include "platform/Transform.h"
-#include "platform/Widgets.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/ui/Text.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 

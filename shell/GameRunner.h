@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/GameWorld.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 #include "autoplay/PlayerBot.h"
 #include "shell/InputScript.h"
 #include "shell/LaunchOptions.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Input.h"
-#include "platform/OutputFile.h"
+#include "platform/scene/Input.h"
+#include "platform/io/OutputFile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Input.h"
+#include "platform/scene/Input.h"
 
 enum class InputEventType { Down, Move, Up, Tap, Key, Pause, Resume, FocusOn, FocusOff, Quit };
 

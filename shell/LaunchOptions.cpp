@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "data/GameConfiguration.h"
-#include "platform/Application.h"
-#include "platform/InputFile.h"
+#include "platform/io/Application.h"
+#include "platform/io/InputFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "framework/MonoSingleton.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class GameManager;
 class PlayerDataManager;

@@ -11,7 +11,7 @@
 #include "bar/UpgradePart.h"
 #include "data/DataManager.h"
 #include "guide/GuideManager.h"
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 #include "service/DanceSystem.h"
 #include "service/Waiter.h"
 #include "service/WineSystem.h"

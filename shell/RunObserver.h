@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/DataManager.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 
 class RunObserver {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/RunStats.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
 
 // Keeps every error-level log line while it lives (from any thread).
 class ErrorLogCollector {

@@ -10,7 +10,7 @@
 #include "data/PlayerDataManager.h"
 #include "framework/StateMachine.h"
 #include "guide/GuideManager.h"
-#include "platform/Transform.h"
+#include "platform/scene/Transform.h"
 #include "service/Cashier.h"
 #include "service/DanceSystem.h"
 #include "service/GoldBox.h"

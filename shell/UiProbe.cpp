@@ -1,13 +1,13 @@
 // Finding UI elements by path and dumping the shown ones.
 #include "shell/UiProbe.h"
 
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/OutputFile.h"
-#include "platform/RectTransform.h"
-#include "platform/Transform.h"
-#include "platform/UIDump.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/io/OutputFile.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UIDump.h"
+#include "platform/scene/World.h"
 #include "shell/Main.h"
 
 platform::Transform* UiProbe::Canvas() {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Json.h"
-#include "platform/Math.h"
+#include "platform/core/Json.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 class Transform;

@@ -24,7 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include "JsonFile.h"
 

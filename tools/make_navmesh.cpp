@@ -10,9 +10,9 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "platform/FileSystem.h"
-#include "platform/Log.h"
-#include "platform/Navigation.h"
+#include "platform/io/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/navigation/Navigation.h"
 #include "shell/GameRunner.h"
 #include "shell/LaunchOptions.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Wav.h"
+#include "platform/audio/Wav.h"
 
 namespace {
 

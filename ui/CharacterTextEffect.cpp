@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Text.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Text.h"
 
 void CharacterTextEffect::BindFields(platform::FieldBinder& binder) {
     binder.Field("startIndex", startIndex);

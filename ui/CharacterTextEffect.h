@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/Graphic.h"
+#include "platform/ui/Graphic.h"
 
 namespace platform {
 class FieldBinder;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 struct Color32 {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;

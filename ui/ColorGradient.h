@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 class ColorGradient {
 public:

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 
 void Font_Manager::BindFields(platform::FieldBinder& binder) {
     platform::Color top = topColor.ToColor();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Graphic.h"
+#include "platform/ui/Graphic.h"
 #include "ui/Color32.h"
 
 namespace platform {

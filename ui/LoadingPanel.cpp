@@ -3,7 +3,7 @@
 
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Widgets.h"
 
 void LoadingPanel::Awake() {
     InitUI();

@@ -5,7 +5,7 @@
 #include "framework/DataUtils.h"
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
-#include "platform/Text.h"
+#include "platform/ui/Text.h"
 
 void MainPanel::Awake() {
     InitUI();

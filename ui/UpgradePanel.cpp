@@ -13,11 +13,11 @@
 #include "framework/UIPanelManager.h"
 #include "guide/GuideDefine.h"
 #include "guide/GuideManager.h"
-#include "platform/Button.h"
-#include "platform/ScrollRect.h"
-#include "platform/Text.h"
-#include "platform/Toggle.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/Widgets.h"
 #include "service/WineSystem.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "data/DataManager.h"
 #include "framework/BasePanel.h"
-#include "platform/Tween.h"
+#include "platform/core/Tween.h"
 
 namespace platform {
 class Button;

@@ -11,7 +11,7 @@
 #include "bar/BarManager.h"
 #include "bar/GuestManager.h"
 #include "data/PlayerDataManager.h"
-#include "platform/KeyValueStore.h"
+#include "platform/io/KeyValueStore.h"
 #include "service/DanceSystem.h"
 #include "service/WineSystem.h"
 #include "shell/GameRunner.h"

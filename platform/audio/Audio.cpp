@@ -1,17 +1,17 @@
 // Audio clips from WAV data, the AudioSource state machine and the frame-driven playback clock.
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/FileSystem.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/Time.h"
-#include "platform/Wav.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/io/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Time.h"
+#include "platform/audio/Wav.h"
 
 namespace platform {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/World.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 

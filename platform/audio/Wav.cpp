@@ -1,5 +1,5 @@
 // RIFF/WAVE reading and writing for the game's sound clips.
-#include "platform/Wav.h"
+#include "platform/audio/Wav.h"
 
 #include <bit>
 #include <cstring>

@@ -1,5 +1,5 @@
 // MD5, Triple DES and Base64 through OpenSSL libcrypto, which nothing outside this file includes.
-#include "platform/Crypto.h"
+#include "platform/core/Crypto.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

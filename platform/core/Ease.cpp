@@ -1,9 +1,9 @@
 // The easing curves, written out from the Penner equations with begin 0, change 1, duration 1.
-#include "platform/Ease.h"
+#include "platform/core/Ease.h"
 
 #include <cmath>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

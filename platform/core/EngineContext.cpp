@@ -1,18 +1,13 @@
 // The current engine context and the fixed order in which a context builds and drops its registries.
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/Font.h"
-#include "platform/Input.h"
-#include "platform/IntervalTimer.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
-#include "platform/Tween.h"
+#include "platform/core/IntervalTimer.h"
+#include "platform/core/Random.h"
+#include "platform/core/Tween.h"
 
 namespace platform {
 
@@ -41,32 +36,16 @@ EngineContext::EngineContext()
         std::lock_guard lock(g_liveMutex);
         Live().push_back(this);
     }
-    if (EngineContext* parent = CurrentOrNull()) {
-        TakeSettingsOf(*parent);
-    } else {
-        MakeCurrent();
-    }
+    if (EngineContext* parent = CurrentOrNull()) TakeSettingsOf(*parent);
+    MakeCurrent();
 }
 
 void EngineContext::TakeSettingsOf(EngineContext& parent) {
-    // Read while the parent is current, written once this one is.
-    parent.MakeCurrent();
-    std::string dataPath = Application::persistentDataPath();
-    std::string language = Application::deviceLanguage();
-    const int frameRate = Application::targetFrameRate();
-    std::filesystem::path root = Resources::root();
-    std::string analyticsFile = Analytics::file();
-    const int width = Screen::width();
-    const int height = Screen::height();
-    std::string fontPath = Font::defaultPath();
-    MakeCurrent();
-    Application::SetPersistentDataPath(std::move(dataPath));
-    Application::SetDeviceLanguage(std::move(language));
-    Application::SetTargetFrameRate(frameRate);
-    Resources::SetRoot(std::move(root));
-    Analytics::SetFile(std::move(analyticsFile));
-    Screen::SetSize(width, height);
-    Font::SetDefaultPath(std::move(fontPath));
+    InheritEngineSettings(*application_, *parent.application_);
+    InheritEngineSettings(*analytics_, *parent.analytics_);
+    InheritEngineSettings(*resources_, *parent.resources_);
+    InheritEngineSettings(*input_, *parent.input_);
+    InheritEngineSettings(*ui_, *parent.ui_);
 }
 
 EngineContext::~EngineContext() {

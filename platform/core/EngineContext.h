@@ -35,13 +35,18 @@ using EngineStatePtr = std::unique_ptr<T, EngineStateDeleter<T>>;
 // Defined next to the state it makes.
 template <typename T>
 EngineStatePtr<T> MakeEngineState();
+// A new context's state starts with these settings of its parent's (defined next to the states that hold any).
+template <typename T>
+void InheritEngineSettings(T& child, T& parent);
 
 // Declared for every state, so no source uses the general templates before the state's source specializes them.
 #define PLATFORM_DECLARE_ENGINE_STATE(T)                                 \
     template <>                                                          \
     void EngineStateDeleter<T>::operator()(T* state) const noexcept;     \
     template <>                                                          \
-    EngineStatePtr<T> MakeEngineState<T>();
+    EngineStatePtr<T> MakeEngineState<T>();                              \
+    template <>                                                          \
+    void InheritEngineSettings<T>(T & child, T & parent);
 PLATFORM_DECLARE_ENGINE_STATE(AnalyticsState)
 PLATFORM_DECLARE_ENGINE_STATE(ApplicationState)
 PLATFORM_DECLARE_ENGINE_STATE(AudioState)

@@ -1,5 +1,5 @@
 // JSON text in and out under the stored conventions; no serializer exception reaches the game.
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 #include <charconv>
 

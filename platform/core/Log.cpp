@@ -1,5 +1,5 @@
 // The platform log: a mutex-guarded listener list and an optional echo to stderr.
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,5 +1,5 @@
 // Quaternion helpers: Euler conversions (z, x, y order), look rotation, slerp.
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <algorithm>
 

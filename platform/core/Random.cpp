@@ -1,7 +1,7 @@
 // The shared random source: xoshiro128** seeded through splitmix64.
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
 // Application facts of the current game: where it keeps its data, the device language, the frame rate.
-#include "platform/Application.h"
+#include "platform/io/Application.h"
 
 #include <cstdlib>
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
 namespace platform {
 
@@ -13,6 +13,13 @@ struct ApplicationState {
     int targetFrameRate = 60;
 };
 PLATFORM_DEFINE_ENGINE_STATE(ApplicationState)
+
+template <>
+void InheritEngineSettings<ApplicationState>(ApplicationState& child, ApplicationState& parent) {
+    child.dataPath = parent.dataPath.empty() ? Application::DefaultPersistentDataPath() : parent.dataPath;
+    child.language = parent.language.empty() ? Application::LanguageFromEnvironment() : parent.language;
+    child.targetFrameRate = parent.targetFrameRate;
+}
 
 namespace {
 ApplicationState& State() { return EngineContext::Current().application(); }

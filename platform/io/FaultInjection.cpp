@@ -1,5 +1,5 @@
 // The I/O fault plan's step counting; the plan itself is kept with the game's store state (KeyValueStore.cpp).
-#include "platform/FaultInjection.h"
+#include "platform/io/FaultInjection.h"
 
 #include <cerrno>
 

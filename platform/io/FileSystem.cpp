@@ -1,7 +1,7 @@
 // POSIX file operations with explicit syncs, so that a save survives a crash or a power cut whole.
-#include "platform/FileSystem.h"
+#include "platform/io/FileSystem.h"
 
-#include "platform/FaultInjection.h"
+#include "platform/io/FaultInjection.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

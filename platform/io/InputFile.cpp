@@ -1,7 +1,7 @@
 // Reading a user-replaceable input file: the same checked, bounded read as the files the game stores.
-#include "platform/InputFile.h"
+#include "platform/io/InputFile.h"
 
-#include "platform/FileSystem.h"
+#include "platform/io/FileSystem.h"
 
 namespace platform::input_file {
 

@@ -1,5 +1,5 @@
 // Kept copies of damaged saves: unique time-stamped names and a cap on how many pile up.
-#include "platform/KeptCopies.h"
+#include "platform/io/KeptCopies.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/FileSystem.h"
-#include "platform/KeyValueStore.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/KeyValueStore.h"
 
 namespace platform::kept {
 namespace {

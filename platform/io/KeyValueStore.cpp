@@ -1,12 +1,12 @@
 // The key-value store on SQLite: one table, prepared statements kept open, one transaction per batch.
-#include "platform/KeyValueStore.h"
+#include "platform/io/KeyValueStore.h"
 
-#include "platform/Application.h"
-#include "platform/EngineContext.h"
-#include "platform/FaultInjection.h"
-#include "platform/FileSystem.h"
-#include "platform/KeptCopies.h"
-#include "platform/Log.h"
+#include "platform/io/Application.h"
+#include "platform/core/EngineContext.h"
+#include "platform/io/FaultInjection.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/KeptCopies.h"
+#include "platform/core/Log.h"
 
 #include <sqlite3.h>
 

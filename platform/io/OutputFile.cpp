@@ -1,6 +1,6 @@
 // Writing user-named output files where their path leads: through symlinks, into devices and FIFOs, atomically
 // over regular files. Renaming over the path itself would put a regular file where a link or a device was.
-#include "platform/OutputFile.h"
+#include "platform/io/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/FileSystem.h"
+#include "platform/io/FileSystem.h"
 
 namespace platform::output {
 namespace {

@@ -1,9 +1,9 @@
 // The agent component's side of the crowd: joining while enabled, destinations, stop and warp.
-#include "platform/NavMeshAgent.h"
+#include "platform/navigation/NavMeshAgent.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Navigation.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/navigation/Navigation.h"
 
 namespace platform {
 

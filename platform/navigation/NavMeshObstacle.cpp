@@ -1,9 +1,9 @@
 // The obstacle component's side of carving: registered while enabled, its hole lifted when it goes.
-#include "platform/NavMeshObstacle.h"
+#include "platform/navigation/NavMeshObstacle.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Navigation.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/navigation/Navigation.h"
 
 namespace platform {
 

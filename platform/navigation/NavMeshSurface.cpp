@@ -1,7 +1,7 @@
 // Scene settings of the navmesh's floor and static obstacle markers.
-#include "platform/NavMeshSurface.h"
+#include "platform/navigation/NavMeshSurface.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
 

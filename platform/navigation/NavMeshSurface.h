@@ -1,8 +1,8 @@
 // Scene markers the navmesh is built from: walkable floor boxes and static obstacle boxes.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

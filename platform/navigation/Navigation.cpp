@@ -1,12 +1,12 @@
 // Recast build of a tiled navmesh through DetourTileCache (or its layers and tiles taken from a file that holds them),
 // Detour queries, and the walking agents: path followers (each walks its own planned corners) or, as a setting, the
 // DetourCrowd.
-#include "platform/Navigation.h"
+#include "platform/navigation/Navigation.h"
 
-#include "platform/EngineContext.h"
-#include "platform/FileSystem.h"
-#include "platform/InputFile.h"
-#include "platform/Resources.h"
+#include "platform/core/EngineContext.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/InputFile.h"
+#include "platform/scene/Resources.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -28,15 +28,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NavMeshObstacle.h"
-#include "platform/NavMeshSurface.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshObstacle.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 

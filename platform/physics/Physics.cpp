@@ -1,15 +1,15 @@
 // Collider bookkeeping in creation order, layer bits and the exact sphere tests.
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/EngineContext.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/core/EngineContext.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 

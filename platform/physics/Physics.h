@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 
@@ -61,20 +61,6 @@ public:
 
     bool IntersectsSphere(Vector3 worldCenter, float queryRadius) const override;
     void BindFields(FieldBinder& binder) override;
-};
-
-class Transform;
-
-// The index's side door into Transform: a watched transform reports its first move after each read-back.
-class PhysicsIndexAccess {
-public:
-    static void Moved(Transform& transform);
-    // A clean root's translation changed (its world matrix already holds the new one).
-    static void Translated(Transform& transform);
-    static void Watch(Transform& transform, std::uint32_t slot);
-    static std::uint32_t AxesVersion(const Transform& transform);
-    // Where the transform's translation may go without its grid entries changing (valid = false: nowhere).
-    static void SetRoom(Transform& transform, bool valid, Vector3 lo, Vector3 hi);
 };
 
 // Queries go through a uniform grid per layer (over x and z), built on the first query after colliders came, went

@@ -1,5 +1,5 @@
 // Procedural low-poly primitives: rings of revolution for the round ones, polygons for the (chamfered) box.
-#include "platform/Mesh.h"
+#include "platform/render/Mesh.h"
 
 #include <algorithm>
 #include <cmath>

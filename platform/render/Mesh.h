@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

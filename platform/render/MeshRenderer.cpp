@@ -1,10 +1,10 @@
 // Mesh renderer settings as the scene files write them.
-#include "platform/MeshRenderer.h"
+#include "platform/render/MeshRenderer.h"
 
 #include <string>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Mesh.h"
-#include "platform/Transform.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 

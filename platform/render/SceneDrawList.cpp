@@ -1,16 +1,16 @@
 // The scene's draw list: a registry of renderers kept by the world's hierarchy version, poses from the animators'
 // states, a counting sort into batches by mesh, and the camera's and the light's matrices.
-#include "platform/SceneDrawList.h"
+#include "platform/render/SceneDrawList.h"
 
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/MeshRenderer.h"
-#include "platform/World.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 

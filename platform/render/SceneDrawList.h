@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Mesh.h"
-#include "platform/Transform.h"
+#include "platform/core/Math.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 

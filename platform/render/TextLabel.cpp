@@ -1,7 +1,7 @@
 // Scene settings of the 3D text label.
-#include "platform/TextLabel.h"
+#include "platform/render/TextLabel.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
 

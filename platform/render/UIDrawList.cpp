@@ -1,33 +1,33 @@
 // The interface's frame as quads: per-graphic facts cached until the hierarchy changes, clips as scissors, texts
 // from the glyph pages, the tutorial's veil with its hole, world canvases and 3D labels through the main camera.
-#include "platform/UiDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/EngineContext.h"
-#include "platform/Font.h"
-#include "platform/GameObject.h"
-#include "platform/Graphic.h"
-#include "platform/Input.h"
-#include "platform/RectMask.h"
-#include "platform/RectTransform.h"
-#include "platform/Sprite.h"
-#include "platform/SpriteAtlas.h"
-#include "platform/Text.h"
-#include "platform/TextLabel.h"
-#include "platform/Transform.h"
-#include "platform/UISystem.h"
-#include "platform/UIState.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
+#include "platform/scene/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/core/EngineContext.h"
+#include "platform/ui/Font.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/SpriteAtlas.h"
+#include "platform/ui/Text.h"
+#include "platform/render/TextLabel.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/UIState.h"
+#include "platform/ui/Widgets.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 
-struct UiDrawList::Item {
+struct UIDrawList::Item {
     Graphic* graphic = nullptr;
     Image* image = nullptr;
     Text* text = nullptr;
@@ -41,7 +41,7 @@ struct UiDrawList::Item {
     const Font* font = nullptr;
 };
 
-struct UiDrawList::Frame {
+struct UIDrawList::Frame {
     int width = 0, height = 0;
     float sx = 1, sy = 1;  // framebuffer pixels per screen pixel
     const Camera* camera = nullptr;
@@ -49,43 +49,43 @@ struct UiDrawList::Frame {
 
 namespace {
 
-std::uint8_t UiDrawByte(float v) {
+std::uint8_t UIDrawByte(float v) {
     const float c = v < 0 ? 0 : (v > 1 ? 1 : v);
     return static_cast<std::uint8_t>(c * 255.0f + 0.5f);
 }
 
-void UiDrawSetColor(UiDrawVertex& v, Color c, float alpha) {
-    v.r = UiDrawByte(c.r);
-    v.g = UiDrawByte(c.g);
-    v.b = UiDrawByte(c.b);
-    v.a = UiDrawByte(c.a * alpha);
+void UIDrawSetColor(UIDrawVertex& v, Color c, float alpha) {
+    v.r = UIDrawByte(c.r);
+    v.g = UIDrawByte(c.g);
+    v.b = UIDrawByte(c.b);
+    v.a = UIDrawByte(c.a * alpha);
 }
 
-Color UiDrawLerp(Color a, Color b, float t) {
+Color UIDrawLerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 // The colour at fractions (fx, fy) of a quad from its corners (lower left, upper left, upper right, lower right).
-Color UiDrawBilinear(const UIVertex* q, float fx, float fy) {
+Color UIDrawBilinear(const UIVertex* q, float fx, float fy) {
     fx = math::Clamp01(fx);
     fy = math::Clamp01(fy);
     if (q[0].color == q[1].color && q[0].color == q[2].color && q[0].color == q[3].color) return q[0].color;
-    return UiDrawLerp(UiDrawLerp(q[0].color, q[3].color, fx), UiDrawLerp(q[1].color, q[2].color, fx), fy);
+    return UIDrawLerp(UIDrawLerp(q[0].color, q[3].color, fx), UIDrawLerp(q[1].color, q[2].color, fx), fy);
 }
 
-enum class UiVeil { None, Circle, Rect };
+enum class UIVeil { None, Circle, Rect };
 
-UiVeil UiVeilOf(const Material& material) {
-    if (material.empty()) return UiVeil::None;
-    if (material.shader.find("RectGuidance") != std::string::npos || material.HasProperty("_SliderX")) return UiVeil::Rect;
+UIVeil UIVeilOf(const Material& material) {
+    if (material.empty()) return UIVeil::None;
+    if (material.shader.find("RectGuidance") != std::string::npos || material.HasProperty("_SliderX")) return UIVeil::Rect;
     if (material.shader.find("CircleGuidance") != std::string::npos || material.HasProperty("_Slider")) {
-        return UiVeil::Circle;
+        return UIVeil::Circle;
     }
-    return UiVeil::None;
+    return UIVeil::None;
 }
 
 // A local point of a graphic to framebuffer pixels; false behind the camera.
-bool UiDrawToFramebuffer(const Matrix3x4& m, Vector2 local, bool screenSpace, const Camera* camera, float sx, float sy,
+bool UIDrawToFramebuffer(const Matrix3x4& m, Vector2 local, bool screenSpace, const Camera* camera, float sx, float sy,
                          Vector2& out) {
     const Vector3 world = m.MultiplyPoint({local.x, local.y, 0});
     if (screenSpace) {
@@ -100,7 +100,7 @@ bool UiDrawToFramebuffer(const Matrix3x4& m, Vector2 local, bool screenSpace, co
 }
 
 // The quad lies wholly outside the rectangle.
-bool UiDrawOutside(const UiDrawVertex (&q)[4], float x0, float y0, float x1, float y1) {
+bool UIDrawOutside(const UIDrawVertex (&q)[4], float x0, float y0, float x1, float y1) {
     float minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, q[i].x);
@@ -113,21 +113,21 @@ bool UiDrawOutside(const UiDrawVertex (&q)[4], float x0, float y0, float x1, flo
 
 // Moves an upright glyph quad by (dx, dy); the first glyph of a text sets them to bring it onto whole pixels, so a
 // glyph drawn at its own size meets the pixel grid texel for texel while the spacing of the line stays.
-void UiDrawSnap(UiDrawVertex (&q)[4], bool& set, float& dx, float& dy) {
+void UIDrawSnap(UIDrawVertex (&q)[4], bool& set, float& dx, float& dy) {
     if (std::fabs(q[0].x - q[1].x) > 1e-3f || std::fabs(q[0].y - q[3].y) > 1e-3f) return;
     if (!set) {
         dx = std::round(q[0].x) - q[0].x;
         dy = std::round(q[0].y) - q[0].y;
         set = true;
     }
-    for (UiDrawVertex& v : q) {
+    for (UIDrawVertex& v : q) {
         v.x += dx;
         v.y += dy;
     }
 }
 
 // Decodes UTF-8 (malformed bytes read as U+FFFD) into `out`, which keeps its storage.
-void UiDrawDecode(const std::string& s, std::vector<char32_t>& out) {
+void UIDrawDecode(const std::string& s, std::vector<char32_t>& out) {
     out.clear();
     std::size_t i = 0;
     while (i < s.size()) {
@@ -156,20 +156,20 @@ void UiDrawDecode(const std::string& s, std::vector<char32_t>& out) {
 
 }  // namespace
 
-UiDrawList::UiDrawList() {
+UIDrawList::UIDrawList() {
     vertices_.reserve(4096);
     batches_.reserve(64);
     clips_.reserve(16);
     labelChars_.reserve(64);
 }
 
-UiDrawList::~UiDrawList() = default;
+UIDrawList::~UIDrawList() = default;
 
 namespace {
 
 // The atlas's picture; its sprites (with their slicing borders) join the game's sprite table so images lay out
 // their slices and texture places, since the game registers only the atlases it loads itself.
-std::filesystem::path UiDrawRegisterAtlas(const std::string& name) {
+std::filesystem::path UIDrawRegisterAtlas(const std::string& name) {
     std::string path = "SpriteAtlas/";
     path += name;
     const auto atlas = SpriteAtlas::Load(path);
@@ -193,21 +193,21 @@ std::filesystem::path UiDrawRegisterAtlas(const std::string& name) {
 
 }  // namespace
 
-int UiDrawList::AtlasFor(const std::string& sprite) {
+int UIDrawList::AtlasFor(const std::string& sprite) {
     const std::size_t slash = sprite.find('/');
     if (slash == std::string::npos || slash == 0) return -1;
     const std::string_view name(sprite.data(), slash);
     for (std::size_t i = 0; i < atlases_.size(); ++i) {
         if (atlases_[i].name == name) return atlases_[i].imageFile.empty() ? -1 : static_cast<int>(i);
     }
-    UiAtlasTexture texture;
+    UIAtlasTexture texture;
     texture.name = std::string(name);
-    texture.imageFile = UiDrawRegisterAtlas(texture.name);
+    texture.imageFile = UIDrawRegisterAtlas(texture.name);
     atlases_.push_back(std::move(texture));
     return atlases_.back().imageFile.empty() ? -1 : static_cast<int>(atlases_.size()) - 1;
 }
 
-void UiDrawList::RefreshItems(World& world) {
+void UIDrawList::RefreshItems(World& world) {
     const std::vector<UISystem::DrawItem>& order = UISystem::Of(world).drawOrder();
     bool stale = world.hierarchyVersion() != itemsHierarchy_ || order.size() != items_.size();
     for (std::size_t i = 0; !stale && i < order.size(); ++i) {
@@ -242,7 +242,7 @@ void UiDrawList::RefreshItems(World& world) {
     }
 }
 
-void UiDrawList::RefreshSceneObjects(World& world) {
+void UIDrawList::RefreshSceneObjects(World& world) {
     if (world.hierarchyVersion() == sceneHierarchy_) return;
     sceneHierarchy_ = world.hierarchyVersion();
     cameras_.clear();
@@ -257,7 +257,7 @@ void UiDrawList::RefreshSceneObjects(World& world) {
     }
 }
 
-bool UiDrawList::ClipFor(const Item& item, const Frame& frame, int& clip) {
+bool UIDrawList::ClipFor(const Item& item, const Frame& frame, int& clip) {
     clip = -1;
     Rect r{};
     bool any = false;
@@ -270,7 +270,7 @@ bool UiDrawList::ClipFor(const Item& item, const Frame& frame, int& clip) {
         any = true;
     }
     if (!any) return true;
-    UiScissor s;
+    UIScissor s;
     s.x = std::clamp(static_cast<int>(std::floor(r.min.x * frame.sx)), 0, frame.width);
     s.y = std::clamp(static_cast<int>(std::floor(r.min.y * frame.sy)), 0, frame.height);
     s.width = std::clamp(static_cast<int>(std::ceil(r.max.x * frame.sx)), 0, frame.width) - s.x;
@@ -282,20 +282,20 @@ bool UiDrawList::ClipFor(const Item& item, const Frame& frame, int& clip) {
     return true;
 }
 
-void UiDrawList::Quad(const UiDrawVertex (&q)[4], int imageTexture, int glyphPage, int clip) {
+void UIDrawList::Quad(const UIDrawVertex (&q)[4], int imageTexture, int glyphPage, int clip) {
     const bool clipped = clip >= 0;
-    const UiScissor scissor = clipped ? clips_[static_cast<std::size_t>(clip)] : UiScissor{};
-    if (clipped && UiDrawOutside(q, static_cast<float>(scissor.x), static_cast<float>(scissor.y),
+    const UIScissor scissor = clipped ? clips_[static_cast<std::size_t>(clip)] : UIScissor{};
+    if (clipped && UIDrawOutside(q, static_cast<float>(scissor.x), static_cast<float>(scissor.y),
                                  static_cast<float>(scissor.x + scissor.width),
                                  static_cast<float>(scissor.y + scissor.height))) {
         return;
     }
-    UiDrawBatch* last = batches_.empty() ? nullptr : &batches_.back();
+    UIDrawBatch* last = batches_.empty() ? nullptr : &batches_.back();
     const bool fits = last != nullptr && last->clipped == clipped && (!clipped || last->scissor == scissor) &&
                       (imageTexture < 0 || last->imageTexture < 0 || last->imageTexture == imageTexture) &&
                       (glyphPage < 0 || last->glyphPage < 0 || last->glyphPage == glyphPage);
     if (!fits) {
-        UiDrawBatch batch;
+        UIDrawBatch batch;
         batch.firstQuad = quadCount();
         batch.clipped = clipped;
         batch.scissor = scissor;
@@ -308,7 +308,7 @@ void UiDrawList::Quad(const UiDrawVertex (&q)[4], int imageTexture, int glyphPag
     vertices_.insert(vertices_.end(), std::begin(q), std::end(q));
 }
 
-void UiDrawList::Build(World& world, int width, int height) {
+void UIDrawList::Build(World& world, int width, int height) {
     vertices_.clear();
     batches_.clear();
     clips_.clear();
@@ -321,8 +321,8 @@ void UiDrawList::Build(World& world, int width, int height) {
     if (current != drawnSystem_.lock()) {
         if (drawnAny_) {
             glyphs_.Clear();
-            for (const UiAtlasTexture& atlas : atlases_) {
-                if (!atlas.imageFile.empty()) UiDrawRegisterAtlas(atlas.name);
+            for (const UIAtlasTexture& atlas : atlases_) {
+                if (!atlas.imageFile.empty()) UIDrawRegisterAtlas(atlas.name);
             }
         }
         items_.clear();
@@ -356,7 +356,7 @@ void UiDrawList::Build(World& world, int width, int height) {
     }
 }
 
-void UiDrawList::EmitItem(Item& item, const Frame& frame) {
+void UIDrawList::EmitItem(Item& item, const Frame& frame) {
     Graphic& g = *item.graphic;
     if (g.destroyed() || !g.isActiveAndEnabled()) return;
     float alpha = 1;
@@ -384,14 +384,14 @@ void UiDrawList::EmitItem(Item& item, const Frame& frame) {
     }
 
     const Matrix3x4& m = g.transform().localToWorldMatrix();
-    UiDrawMode mode = UiDrawMode::Solid;
+    UIDrawMode mode = UIDrawMode::Solid;
     int texture = -1;
     float hole[4] = {0, 0, 0, 0};
     Color veilColor = Color::White();
-    UiVeil veil = UiVeil::None;
+    UIVeil veil = UIVeil::None;
     if (item.image != nullptr) {
-        veil = UiVeilOf(item.image->material);
-        if (veil != UiVeil::None) {
+        veil = UIVeilOf(item.image->material);
+        if (veil != UIVeil::None) {
             const Material& material = item.image->material;
             veilColor = material.GetColor("_Color", Color{0, 0, 0, 0.9f});
             const Vector4 center = material.GetVector("_Center");
@@ -401,19 +401,19 @@ void UiDrawList::EmitItem(Item& item, const Frame& frame) {
             const float ky = Vector2{canvas.c1.x * frame.sx, canvas.c1.y * frame.sy}.Magnitude();
             hole[0] = at.x * frame.sx;
             hole[1] = at.y * frame.sy;
-            if (veil == UiVeil::Circle) {
+            if (veil == UIVeil::Circle) {
                 const float r = std::max(0.0f, material.GetFloat("_Slider"));
                 hole[2] = r * kx;
                 hole[3] = r * ky;
-                mode = UiDrawMode::VeilCircle;
+                mode = UIDrawMode::VeilCircle;
             } else {
                 hole[2] = std::max(0.0f, material.GetFloat("_SliderX")) * kx;
                 hole[3] = std::max(0.0f, material.GetFloat("_SliderY")) * ky;
-                mode = UiDrawMode::VeilRect;
+                mode = UIDrawMode::VeilRect;
             }
         } else if (item.atlas >= 0) {
             texture = item.atlas;
-            mode = UiDrawMode::Image;
+            mode = UIDrawMode::Image;
         }
     }
 
@@ -423,9 +423,9 @@ void UiDrawList::EmitItem(Item& item, const Frame& frame) {
     float mirrorAbout = 0;
     if (!item.screenSpace) {
         Vector2 o, x, y;
-        if (!UiDrawToFramebuffer(m, {0, 0}, false, frame.camera, frame.sx, frame.sy, o) ||
-            !UiDrawToFramebuffer(m, {1, 0}, false, frame.camera, frame.sx, frame.sy, x) ||
-            !UiDrawToFramebuffer(m, {0, 1}, false, frame.camera, frame.sx, frame.sy, y)) {
+        if (!UIDrawToFramebuffer(m, {0, 0}, false, frame.camera, frame.sx, frame.sy, o) ||
+            !UIDrawToFramebuffer(m, {1, 0}, false, frame.camera, frame.sx, frame.sy, x) ||
+            !UIDrawToFramebuffer(m, {0, 1}, false, frame.camera, frame.sx, frame.sy, y)) {
             return;
         }
         mirror = (x.x - o.x) * (y.y - o.y) - (x.y - o.y) * (y.x - o.x) < 0;
@@ -436,34 +436,34 @@ void UiDrawList::EmitItem(Item& item, const Frame& frame) {
     const float fw = static_cast<float>(frame.width), fh = static_cast<float>(frame.height);
     const std::size_t quads = mesh.size() / 4;
     for (std::size_t q = 0; q < quads; ++q) {
-        UiDrawVertex out[4];
+        UIDrawVertex out[4];
         bool seen = true;
         for (int k = 0; k < 4 && seen; ++k) {
             const UIVertex& v = mesh[q * 4 + static_cast<std::size_t>(k)];
             Vector2 p;
             const Vector2 local = mirror ? Vector2{2 * mirrorAbout - v.position.x, v.position.y} : v.position;
-            seen = UiDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p);
-            UiDrawVertex& o = out[k];
+            seen = UIDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p);
+            UIDrawVertex& o = out[k];
             o.x = p.x;
             o.y = p.y;
             o.u = v.uv.x;
             o.v = 1 - v.uv.y;
             o.mode = mode;
-            if (veil != UiVeil::None) {
+            if (veil != UIVeil::None) {
                 const Color c{v.color.r * veilColor.r, v.color.g * veilColor.g, v.color.b * veilColor.b,
                               v.color.a * veilColor.a};
-                UiDrawSetColor(o, c, alpha);
+                UIDrawSetColor(o, c, alpha);
                 std::copy(std::begin(hole), std::end(hole), std::begin(o.hole));
             } else {
-                UiDrawSetColor(o, v.color, alpha);
+                UIDrawSetColor(o, v.color, alpha);
             }
         }
-        if (!seen || UiDrawOutside(out, 0, 0, fw, fh)) continue;
-        Quad(out, mode == UiDrawMode::Image ? texture : -1, -1, clip);
+        if (!seen || UIDrawOutside(out, 0, 0, fw, fh)) continue;
+        Quad(out, mode == UIDrawMode::Image ? texture : -1, -1, clip);
     }
 }
 
-void UiDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVertex>& mesh, float alpha, int clip) {
+void UIDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVertex>& mesh, float alpha, int clip) {
     const Text& text = *item.text;
     if (item.font == nullptr || item.fontPath != text.font) {
         item.fontPath = text.font;
@@ -477,8 +477,8 @@ void UiDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVe
         perUnit = Vector2{m.c1.x * frame.sx, m.c1.y * frame.sy}.Magnitude();
     } else {
         Vector2 a, b;
-        if (!UiDrawToFramebuffer(m, {0, 0}, false, frame.camera, frame.sx, frame.sy, a) ||
-            !UiDrawToFramebuffer(m, {0, 1}, false, frame.camera, frame.sx, frame.sy, b)) {
+        if (!UIDrawToFramebuffer(m, {0, 0}, false, frame.camera, frame.sx, frame.sy, a) ||
+            !UIDrawToFramebuffer(m, {0, 1}, false, frame.camera, frame.sx, frame.sy, b)) {
             return;
         }
         perUnit = Vector2::Distance(a, b);
@@ -510,28 +510,28 @@ void UiDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVe
         static constexpr int kCornerY[4] = {0, 1, 1, 0};
         const float us[2] = {e.u0, e.u1};
         const float vs[2] = {e.v1, e.v0};  // the bitmap's bottom row lies lower in the page
-        UiDrawVertex out[4];
+        UIDrawVertex out[4];
         bool seen = true;
         for (int c = 0; c < 4 && seen; ++c) {
             const float ax = fx[kCornerX[c]], ay = fy[kCornerY[c]];
             const Vector2 local = base + right * ax + up * ay;
             Vector2 p;
-            seen = UiDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p);
-            UiDrawVertex& o = out[c];
+            seen = UIDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p);
+            UIDrawVertex& o = out[c];
             o.x = p.x;
             o.y = p.y;
             o.u = us[kCornerX[c]];
             o.v = vs[kCornerY[c]];
-            o.mode = UiDrawMode::Text;
-            UiDrawSetColor(o, UiDrawBilinear(q, ax, ay), alpha);
+            o.mode = UIDrawMode::Text;
+            UIDrawSetColor(o, UIDrawBilinear(q, ax, ay), alpha);
         }
-        if (!seen || UiDrawOutside(out, 0, 0, fw, fh)) continue;
-        if (item.screenSpace) UiDrawSnap(out, snapped, snapX, snapY);
+        if (!seen || UIDrawOutside(out, 0, 0, fw, fh)) continue;
+        if (item.screenSpace) UIDrawSnap(out, snapped, snapX, snapY);
         Quad(out, -1, e.page, clip);
     }
 }
 
-void UiDrawList::EmitLabels(const Frame& frame) {
+void UIDrawList::EmitLabels(const Frame& frame) {
     const Camera& camera = *frame.camera;
     const Vector3 cameraUp = camera.transform().up();
     const Font& font = Font::Get();
@@ -584,7 +584,7 @@ void UiDrawList::EmitLabels(const Frame& frame) {
         if (pixels <= 0) continue;
         const float k = em / static_cast<float>(pixels);
 
-        UiDrawDecode(label->text, labelChars_);
+        UIDrawDecode(label->text, labelChars_);
         float width = 0;
         for (char32_t c : labelChars_) width += font.Glyph(c, em).advance;
         const float ascender = font.Ascender(em), descender = font.Descender(em);
@@ -609,19 +609,19 @@ void UiDrawList::EmitLabels(const Frame& frame) {
                         const Vector2 ink{pen + g.bearing.x + offset.x, baseline + g.bearing.y + offset.y};
                         const float xs[2] = {ink.x + e.x0 * k, ink.x + e.x1 * k};
                         const float ys[2] = {ink.y + e.y0 * k, ink.y + e.y1 * k};
-                        UiDrawVertex out[4];
+                        UIDrawVertex out[4];
                         static constexpr int kCornerX[4] = {0, 0, 1, 1};
                         static constexpr int kCornerY[4] = {0, 1, 1, 0};
                         for (int q = 0; q < 4; ++q) {
-                            UiDrawVertex& o = out[q];
+                            UIDrawVertex& o = out[q];
                             o.x = xs[kCornerX[q]];
                             o.y = ys[kCornerY[q]];
                             o.u = kCornerX[q] == 0 ? e.u0 : e.u1;
                             o.v = kCornerY[q] == 0 ? e.v1 : e.v0;
-                            o.mode = UiDrawMode::Text;
-                            UiDrawSetColor(o, colour, 1);
+                            o.mode = UIDrawMode::Text;
+                            UIDrawSetColor(o, colour, 1);
                         }
-                        UiDrawSnap(out, snapped, snapX, snapY);
+                        UIDrawSnap(out, snapped, snapX, snapY);
                         Quad(out, -1, e.page, -1);
                     }
                 }

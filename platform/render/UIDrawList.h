@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/GlyphAtlas.h"
-#include "platform/Math.h"
+#include "platform/ui/GlyphAtlas.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ class World;
 struct UIVertex;
 
 // How a quad's fragments are coloured.
-enum class UiDrawMode : std::uint8_t {
+enum class UIDrawMode : std::uint8_t {
     Solid = 0,       // the vertex colour
     Image = 1,       // the image texture times the vertex colour
     Text = 2,        // the glyph page's coverage as alpha of the vertex colour
@@ -37,55 +37,55 @@ enum class UiDrawMode : std::uint8_t {
     VeilRect = 4,    // the vertex colour, clear inside a rectangular hole
 };
 
-struct UiDrawVertex {
+struct UIDrawVertex {
     float x = 0, y = 0;  // framebuffer pixels from the lower left
     float u = 0, v = 0;  // texture fractions, v counted from the image's top row
     std::uint8_t r = 255, g = 255, b = 255, a = 255;  // straight (not premultiplied) colour
     // Veils: the hole's centre (x, y) and half extents (radius twice for a circle), framebuffer pixels.
     float hole[4] = {0, 0, 0, 0};
-    UiDrawMode mode = UiDrawMode::Solid;
+    UIDrawMode mode = UIDrawMode::Solid;
     std::uint8_t pad[3] = {0, 0, 0};
 };
 
 // A scissor rectangle in framebuffer pixels from the lower left.
-struct UiScissor {
+struct UIScissor {
     int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const UiScissor&) const = default;
+    bool operator==(const UIScissor&) const = default;
 };
 
 // Consecutive quads (four vertices each, in the order lower left, upper left, upper right, lower right) drawn with
 // one image texture, one glyph page and one clip.
-struct UiDrawBatch {
+struct UIDrawBatch {
     int firstQuad = 0;
     int quadCount = 0;
     int imageTexture = -1;  // index into atlases(); -1 when no quad samples one
     int glyphPage = -1;     // index into glyphs().pages(); -1 when no quad samples one
     bool clipped = false;
-    UiScissor scissor{};
+    UIScissor scissor{};
 };
 
 // A sprite atlas's picture, by the atlas name sprites are given with ("ui" of "ui/panel").
-struct UiAtlasTexture {
+struct UIAtlasTexture {
     std::string name;
     std::filesystem::path imageFile;  // empty when the atlas could not be read
 };
 
-class UiDrawList {
+class UIDrawList {
 public:
-    UiDrawList();
-    ~UiDrawList();
-    UiDrawList(const UiDrawList&) = delete;
-    UiDrawList& operator=(const UiDrawList&) = delete;
+    UIDrawList();
+    ~UIDrawList();
+    UIDrawList(const UIDrawList&) = delete;
+    UIDrawList& operator=(const UIDrawList&) = delete;
 
     // The frame of the world's interface into a framebuffer of width x height pixels; the screen the game lays
     // out on (platform::Screen) is stretched over it.
     void Build(World& world, int width, int height);
 
-    const std::vector<UiDrawVertex>& vertices() const { return vertices_; }
-    const std::vector<UiDrawBatch>& batches() const { return batches_; }
+    const std::vector<UIDrawVertex>& vertices() const { return vertices_; }
+    const std::vector<UIDrawBatch>& batches() const { return batches_; }
     int quadCount() const { return static_cast<int>(vertices_.size() / 4); }
     // Atlases met so far, in the order first met; an index stays for the life of the list.
-    const std::vector<UiAtlasTexture>& atlases() const { return atlases_; }
+    const std::vector<UIAtlasTexture>& atlases() const { return atlases_; }
     GlyphAtlas& glyphs() { return glyphs_; }
     const GlyphAtlas& glyphs() const { return glyphs_; }
 
@@ -103,20 +103,20 @@ private:
     void EmitText(Item& item, const Frame& frame, const std::vector<UIVertex>& mesh, float alpha, int clip);
     void EmitLabels(const Frame& frame);
     // Appends one quad, extending the last batch when it can.
-    void Quad(const UiDrawVertex (&corners)[4], int imageTexture, int glyphPage, int clip);
+    void Quad(const UIDrawVertex (&corners)[4], int imageTexture, int glyphPage, int clip);
     // The scissor of the item's masks this frame: -1 unclipped, else an index into clips_; false when nothing
     // of it can show.
     bool ClipFor(const Item& item, const Frame& frame, int& clip);
 
-    std::vector<UiDrawVertex> vertices_;
-    std::vector<UiDrawBatch> batches_;
-    std::vector<UiAtlasTexture> atlases_;
+    std::vector<UIDrawVertex> vertices_;
+    std::vector<UIDrawBatch> batches_;
+    std::vector<UIAtlasTexture> atlases_;
     GlyphAtlas glyphs_;
 
     std::vector<Item> items_;
     std::vector<CanvasGroup*> groups_;
     std::vector<RectMask*> masks_;
-    std::vector<UiScissor> clips_;  // this frame's clips, by index
+    std::vector<UIScissor> clips_;  // this frame's clips, by index
     std::uint64_t itemsHierarchy_ = ~std::uint64_t{0};
     std::weak_ptr<UISystem> drawnSystem_;  // of the game last drawn
     bool drawnAny_ = false;

@@ -1,11 +1,11 @@
 // The analytics sink: log line, optional JSON-lines file, event count.
-#include "platform/Analytics.h"
+#include "platform/scene/Analytics.h"
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
-#include "platform/Log.h"
-#include "platform/OutputFile.h"
-#include "platform/Time.h"
+#include "platform/core/Log.h"
+#include "platform/io/OutputFile.h"
+#include "platform/scene/Time.h"
 
 namespace platform {
 struct AnalyticsState {
@@ -14,6 +14,11 @@ struct AnalyticsState {
     std::string writeError;
 };
 PLATFORM_DEFINE_ENGINE_STATE(AnalyticsState)
+
+template <>
+void InheritEngineSettings<AnalyticsState>(AnalyticsState& child, AnalyticsState& parent) {
+    child.file = parent.file;
+}
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Animator parameters and the transition table that picks the current state.
-#include "platform/Animator.h"
+#include "platform/scene/Animator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/Time.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Time.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace platform {
 

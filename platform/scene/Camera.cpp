@@ -1,12 +1,12 @@
 // Camera projection math on the current screen size.
-#include "platform/Camera.h"
+#include "platform/scene/Camera.h"
 
 #include <cmath>
 #include <vector>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Input.h"
-#include "platform/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // A camera component: projection settings, viewport and the conversions between screen, viewport and world.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
 // Component basics: owner access, enabling, and the activity bookkeeping behind OnEnable / OnDisable.
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <typeinfo>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 

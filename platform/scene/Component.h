@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The component registry: factories by type name, and type names by type.
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
 // GameObject: components, activity in the hierarchy, and the static find / destroy entry points.
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 
 #include <stdexcept>
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // Per-frame input state: held keys and edges in small tables, the one primary pointer.
-#include "platform/Input.h"
+#include "platform/scene/Input.h"
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +32,12 @@ struct InputState {
     int screenHeight = Screen::kReferenceHeight;
 };
 PLATFORM_DEFINE_ENGINE_STATE(InputState)
+
+template <>
+void InheritEngineSettings<InputState>(InputState& child, InputState& parent) {
+    child.screenWidth = parent.screenWidth;
+    child.screenHeight = parent.screenHeight;
+}
 
 namespace {
 

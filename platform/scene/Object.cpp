@@ -1,5 +1,5 @@
 // Creation numbers and life tokens of scene-graph objects.
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // ParticleSystem: play state and elapsed time; a one-shot system stops by itself after its duration.
-#include "platform/ParticleSystem.h"
+#include "platform/scene/ParticleSystem.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Time.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Time.h"
 
 namespace platform {
 

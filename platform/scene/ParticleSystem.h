@@ -1,7 +1,7 @@
 // A particle system component: what an effect turns on and off; the renderer draws it while it plays.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace platform {
 

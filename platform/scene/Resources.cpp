@@ -1,17 +1,17 @@
 // Resources: path checks and resolution under the root, file reading, template cache, async loads.
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 
 #include <array>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
-#include "platform/Animator.h"
-#include "platform/EngineContext.h"
-#include "platform/InputFile.h"
-#include "platform/Log.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
+#include "platform/scene/Animator.h"
+#include "platform/core/EngineContext.h"
+#include "platform/io/InputFile.h"
+#include "platform/core/Log.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 
@@ -95,6 +95,12 @@ std::optional<std::string> LoadFile(std::string_view path, std::filesystem::path
 }
 
 }  // namespace
+
+template <>
+void InheritEngineSettings<ResourcesState>(ResourcesState& child, ResourcesState& parent) {
+    std::scoped_lock lock(child.mutex, parent.mutex);
+    child.root = parent.root ? *parent.root : DefaultRoot();
+}
 
 void Resources::SetRoot(std::filesystem::path root) {
     ResourcesState& s = state();

@@ -1,5 +1,5 @@
 // One pass over a scene text into a compact read-only tree; anything unusual is left to the general parser.
-#include "platform/SceneText.h"
+#include "platform/scene/SceneDocument.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/Text.h"
+#include "platform/core/Utf8.h"
 
 namespace platform {
 
@@ -69,9 +69,9 @@ nlohmann::ordered_json SceneValue::ToJson() const {
     return nullptr;
 }
 
-SceneText::~SceneText() = default;
+SceneDocument::~SceneDocument() = default;
 
-void* SceneText::Allocate(std::size_t bytes) {
+void* SceneDocument::Allocate(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};  // every piece stays 8-byte aligned
     if (bytes > left_) {
         const std::size_t blockSize = std::max<std::size_t>(bytes, std::size_t{64} * 1024);
@@ -86,9 +86,9 @@ void* SceneText::Allocate(std::size_t bytes) {
 }
 
 // The parse itself; every `false` means "not taken here", never a verdict on the text.
-class SceneTextReader {
+class SceneDocumentReader {
 public:
-    explicit SceneTextReader(SceneText& doc)
+    explicit SceneDocumentReader(SceneDocument& doc)
         : doc_(doc), p_(doc.text_.data()), end_(doc.text_.data() + doc.text_.size()) {}
 
     bool Read() {
@@ -353,7 +353,7 @@ private:
     }
 
     bool Array(SceneValue& out, std::size_t depth) {
-        if (depth > SceneText::kMaxDepth) return false;
+        if (depth > SceneDocument::kMaxDepth) return false;
         ++p_;
         const std::size_t mark = values_.size();
         if (!Skip()) return false;
@@ -386,7 +386,7 @@ private:
     }
 
     bool Object(SceneValue& out, std::size_t depth) {
-        if (depth > SceneText::kMaxDepth) return false;
+        if (depth > SceneDocument::kMaxDepth) return false;
         ++p_;
         const std::size_t mark = members_.size();
         if (!Skip()) return false;
@@ -436,7 +436,7 @@ private:
         return std::adjacent_find(keys_.begin(), keys_.end()) != keys_.end();
     }
 
-    SceneText& doc_;
+    SceneDocument& doc_;
     const char* p_;
     const char* end_;
     // Open arrays' elements and open objects' members, moved into the document when their container closes.
@@ -446,10 +446,10 @@ private:
     std::string scratch_;
 };
 
-std::unique_ptr<SceneText> SceneText::Parse(std::string& text) {
-    auto doc = std::make_unique<SceneText>(Made{});
+std::unique_ptr<SceneDocument> SceneDocument::Parse(std::string& text) {
+    auto doc = std::make_unique<SceneDocument>(Made{});
     doc->text_ = std::move(text);
-    SceneTextReader reader(*doc);
+    SceneDocumentReader reader(*doc);
     if (reader.Read()) return doc;
     text = std::move(doc->text_);
     return nullptr;

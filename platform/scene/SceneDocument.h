@@ -61,7 +61,7 @@ public:
     nlohmann::ordered_json ToJson() const;
 
 private:
-    friend class SceneTextReader;
+    friend class SceneDocumentReader;
 
     Kind kind_ = Kind::Null;
     std::uint32_t count_ = 0;  // string length, elements or members
@@ -83,24 +83,24 @@ struct SceneMember {
 
 inline std::span<const SceneMember> SceneValue::items() const { return {members_, count_}; }
 
-class SceneText {
+class SceneDocument {
 public:
     static constexpr std::size_t kMaxDepth = 256;
 
     // The document of `text`, which takes the text over (leaving `text` empty); or nullptr, with `text` as it was,
     // when this reader leaves the text to the general parser (see above).
-    static std::unique_ptr<SceneText> Parse(std::string& text);
+    static std::unique_ptr<SceneDocument> Parse(std::string& text);
 
     const SceneValue& root() const { return root_; }
 
     struct Made {};  // for Parse's make_unique
-    explicit SceneText(Made) {}
-    SceneText(const SceneText&) = delete;
-    SceneText& operator=(const SceneText&) = delete;
-    ~SceneText();
+    explicit SceneDocument(Made) {}
+    SceneDocument(const SceneDocument&) = delete;
+    SceneDocument& operator=(const SceneDocument&) = delete;
+    ~SceneDocument();
 
 private:
-    friend class SceneTextReader;
+    friend class SceneDocumentReader;
 
     // Room for `bytes` more bytes that live as long as the document (values, members, unescaped strings).
     void* Allocate(std::size_t bytes);

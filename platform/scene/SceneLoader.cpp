@@ -1,5 +1,5 @@
 // Building object trees from scene and template JSON, with all-or-nothing loads and references by path.
-#include "platform/SceneLoader.h"
+#include "platform/scene/SceneLoader.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,13 +8,13 @@
 #include <optional>
 #include <typeindex>
 
-#include "platform/Component.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/SceneText.h"
-#include "platform/Transform.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/SceneDocument.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 
@@ -607,7 +607,7 @@ LoadResult SceneLoader::LoadSceneResource(std::string_view resourcePath) {
     if (!text) return LoadResult{false, source + ": cannot read"};
     // The compact reader takes every well-formed scene file; what it leaves (a damaged text, a member named twice)
     // goes through the general parser, which words the error or reads the text as it always has.
-    if (const std::unique_ptr<SceneText> doc = SceneText::Parse(*text)) return LoadTree(doc->root(), source);
+    if (const std::unique_ptr<SceneDocument> doc = SceneDocument::Parse(*text)) return LoadTree(doc->root(), source);
     Json scene;
     try {
         scene = Json::parse(*text, nullptr, true, true);

@@ -30,8 +30,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Math.h"
-#include "platform/World.h"
+#include "platform/core/Math.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 

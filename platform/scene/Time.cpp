@@ -1,10 +1,10 @@
 // Frame time: advancing one world's clock, and the static readers of the current world's.
-#include "platform/Time.h"
+#include "platform/scene/Time.h"
 
 #include <algorithm>
 
-#include "platform/EngineContext.h"
-#include "platform/World.h"
+#include "platform/core/EngineContext.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 

@@ -1,13 +1,12 @@
 // Transform math (cached world matrix, dirty flags down the hierarchy) and child management.
-#include "platform/Transform.h"
+#include "platform/scene/Transform.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 

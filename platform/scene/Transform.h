@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 
@@ -20,6 +20,22 @@ struct Matrix3x4 {
     // Inverse of the affine map; a singular matrix (zero scale) gives the identity on that part.
     Matrix3x4 Inverse() const;
     static Matrix3x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
+};
+
+class Transform;
+
+// The collider index's side door into Transform: a watched transform reports its first move after each read-back.
+// Declared here so a move reaches the index without the scene depending on physics; defined with the index
+// (physics/Physics.cpp).
+class PhysicsIndexAccess {
+public:
+    static void Moved(Transform& transform);
+    // A clean root's translation changed (its world matrix already holds the new one).
+    static void Translated(Transform& transform);
+    static void Watch(Transform& transform, std::uint32_t slot);
+    static std::uint32_t AxesVersion(const Transform& transform);
+    // Where the transform's translation may go without its grid entries changing (valid = false: nowhere).
+    static void SetRoom(Transform& transform, bool valid, Vector3 lo, Vector3 hi);
 };
 
 class Transform final : public Component {

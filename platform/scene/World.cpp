@@ -1,16 +1,16 @@
 // The world's frame loop, phase hooks, object ownership and deferred destruction.
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/Component.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/EngineContext.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/SceneLoader.h"
-#include "platform/Transform.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/core/EngineContext.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 

@@ -16,8 +16,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/Math.h"
-#include "platform/Time.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Time.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Buttons: clicks of interactable buttons reach the listeners.
-#include "platform/Button.h"
+#include "platform/ui/Button.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // A button: a click is a press and a release on the same interactable button.
 #pragma once
 
-#include "platform/Selectable.h"
-#include "platform/UIEvents.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UIEvents.h"
 
 namespace platform {
 

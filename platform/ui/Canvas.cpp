@@ -1,12 +1,12 @@
 // The canvas scaler, canvas sorting and canvas groups.
-#include "platform/Canvas.h"
+#include "platform/ui/Canvas.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/RectTransform.h"
-#include "platform/Transform.h"
-#include "platform/UISystem.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UISystem.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // The root of a UI tree: the scaler that fits the 1080 x 1920 reference layout to the screen, and sorting.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

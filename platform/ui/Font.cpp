@@ -1,14 +1,14 @@
 // Fonts through FreeType: faces opened once per game, glyph metrics read unhinted in ems and cached, glyphs drawn
 // for the renderer; a face falls back to the CJK face for characters it lacks.
-#include "platform/Font.h"
+#include "platform/ui/Font.h"
 
 #include <unordered_map>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "platform/Log.h"
-#include "platform/UIState.h"
+#include "platform/core/Log.h"
+#include "platform/ui/UIState.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
 // The glyph pages: shelf packing, one pixel of clear border around each glyph so filtering never bleeds.
-#include "platform/GlyphAtlas.h"
+#include "platform/ui/GlyphAtlas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/Font.h"
+#include "platform/ui/Font.h"
 
 namespace platform {
 namespace {

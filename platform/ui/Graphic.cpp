@@ -1,13 +1,13 @@
 // Graphics: registration with the UI system and the cached mesh with its modifiers.
-#include "platform/Graphic.h"
+#include "platform/ui/Graphic.h"
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Canvas.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
-#include "platform/UISystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 
 namespace platform {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Material.h"
-#include "platform/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Material.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

@@ -1,17 +1,17 @@
 // Layout: sizes of layout sources, groups that stack their children, fitters that size to content.
-#include "platform/LayoutGroup.h"
+#include "platform/ui/LayoutGroup.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
-#include "platform/Text.h"
-#include "platform/UIState.h"
-#include "platform/UISystem.h"
-#include "platform/World.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIState.h"
+#include "platform/ui/UISystem.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 namespace {

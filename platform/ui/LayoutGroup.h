@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Text.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
+#include "platform/ui/Text.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // UI material parameters by name, and their scene form.
-#include "platform/Material.h"
+#include "platform/ui/Material.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // The hit filters of one object.
-#include "platform/RaycastFilter.h"
+#include "platform/ui/RaycastFilter.h"
 
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // and keeps them off everything else.
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

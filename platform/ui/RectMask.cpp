@@ -1,8 +1,8 @@
 // Rectangular clipping of a subtree.
-#include "platform/RectMask.h"
+#include "platform/ui/RectMask.h"
 
-#include "platform/GameObject.h"
-#include "platform/UISystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/UISystem.h"
 
 namespace platform {
 namespace {

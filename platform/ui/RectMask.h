@@ -2,8 +2,8 @@
 // scissors them to clipRect().
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/RectTransform.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 

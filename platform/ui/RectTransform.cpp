@@ -1,17 +1,17 @@
 // UI rectangles: anchors against the parent's rectangle, cached until an input changes, and their screen bounds.
-#include "platform/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
-#include "platform/UIRaycast.h"
-#include "platform/UIState.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UIRaycast.h"
+#include "platform/ui/UIState.h"
+#include "platform/ui/Widgets.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Transform.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 

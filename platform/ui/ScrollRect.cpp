@@ -1,13 +1,13 @@
 // Scroll lists: dragging moves the content, inertia carries it on, elastic ends pull it back within the viewport.
-#include "platform/ScrollRect.h"
+#include "platform/ui/ScrollRect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
-#include "platform/Time.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/Time.h"
 
 namespace platform {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/RectTransform.h"
-#include "platform/UIEvents.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Object.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIEvents.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
 // Selectables: pressed state from the pointer, disabled state from the flag and canvas groups, tinting.
-#include "platform/Selectable.h"
+#include "platform/ui/Selectable.h"
 
-#include "platform/Canvas.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Graphic.h"
+#include "platform/ui/Canvas.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
 
 namespace platform {
 

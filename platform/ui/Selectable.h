@@ -1,10 +1,10 @@
 // The base of widgets the player presses: interactable flag, pressed state and the tint of a target graphic.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/UIEvents.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Object.h"
+#include "platform/ui/UIEvents.h"
 
 namespace platform {
 

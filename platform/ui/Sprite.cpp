@@ -1,7 +1,7 @@
 // The game's sprite table.
-#include "platform/Sprite.h"
+#include "platform/ui/Sprite.h"
 
-#include "platform/UIState.h"
+#include "platform/ui/UIState.h"
 
 namespace platform {
 

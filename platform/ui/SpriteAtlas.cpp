@@ -1,5 +1,5 @@
 // Sprite atlases: reading and checking the index; a bad index is refused whole, so lookups never see half of one.
-#include "platform/SpriteAtlas.h"
+#include "platform/ui/SpriteAtlas.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Resources.h"
 
 namespace platform {
 namespace {

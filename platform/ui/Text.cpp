@@ -1,13 +1,14 @@
 // Text layout: rich-text colour tags, greedy line breaking (at spaces, and around CJK characters), alignment in the
 // rectangle, vertical truncation, and one quad per character.
-#include "platform/Text.h"
+#include "platform/ui/Text.h"
 
 #include <algorithm>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Font.h"
-#include "platform/RectTransform.h"
-#include "platform/UIState.h"
+#include "platform/core/Utf8.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIState.h"
 
 namespace platform {
 namespace {
@@ -179,24 +180,6 @@ TextScratch& TextScratchOf() {
 }
 
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 void Text::BindFields(FieldBinder& binder) {
     binder.Field("text", text);

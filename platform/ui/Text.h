@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Graphic.h"
-#include "platform/Math.h"
+#include "platform/ui/Graphic.h"
+#include "platform/core/Math.h"
 
 namespace platform {
-
-// Appends one code point to `out` as UTF-8.
-void AppendUtf8(std::string& out, char32_t code);
 
 class Font;
 

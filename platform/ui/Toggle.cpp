@@ -1,11 +1,11 @@
 // Toggles and toggle groups.
-#include "platform/Toggle.h"
+#include "platform/ui/Toggle.h"
 
 #include <algorithm>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Graphic.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/Selectable.h"
-#include "platform/UIEvents.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UIEvents.h"
 
 namespace platform {
 

@@ -1,14 +1,14 @@
 // The shown UI elements below a root, as data.
-#include "platform/UIDump.h"
+#include "platform/ui/UIDump.h"
 
-#include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/Graphic.h"
-#include "platform/Selectable.h"
-#include "platform/Text.h"
-#include "platform/UISystem.h"
-#include "platform/UIState.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Canvas.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/UIState.h"
+#include "platform/ui/Widgets.h"
 
 namespace platform {
 namespace {

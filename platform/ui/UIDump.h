@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RectTransform.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 

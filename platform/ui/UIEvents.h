@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Math.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

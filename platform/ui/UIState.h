@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "platform/EngineContext.h"
-#include "platform/Font.h"
-#include "platform/Sprite.h"
+#include "platform/core/EngineContext.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Sprite.h"
 
 namespace platform {
 

@@ -1,25 +1,30 @@
 // The UI step of a world: scalers and layout, drawing order, hit testing and pointer dispatch.
-#include "platform/UISystem.h"
+#include "platform/ui/UISystem.h"
 
 #include <algorithm>
 
-#include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/Graphic.h"
-#include "platform/Input.h"
-#include "platform/LayoutGroup.h"
-#include "platform/Object.h"
-#include "platform/RaycastFilter.h"
-#include "platform/RectMask.h"
-#include "platform/RectTransform.h"
-#include "platform/Time.h"
-#include "platform/UIRaycast.h"
-#include "platform/UIState.h"
-#include "platform/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/scene/Object.h"
+#include "platform/ui/RaycastFilter.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/Time.h"
+#include "platform/ui/UIRaycast.h"
+#include "platform/ui/UIState.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 
 PLATFORM_DEFINE_ENGINE_STATE(UIState)
+
+template <>
+void InheritEngineSettings<UIState>(UIState& child, UIState& parent) {
+    child.defaultFontPath = parent.defaultFontPath;
+}
 
 namespace {
 

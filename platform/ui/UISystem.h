@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Object.h"
-#include "platform/UIEvents.h"
+#include "platform/scene/Object.h"
+#include "platform/ui/UIEvents.h"
 
 namespace platform {
 

@@ -1,13 +1,13 @@
 // Images (plain, nine-sliced and filled meshes) and sliders (clamped value, fill anchors, pointer following).
-#include "platform/Widgets.h"
+#include "platform/ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/RectTransform.h"
-#include "platform/UIState.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIState.h"
 
 namespace platform {
 namespace {

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Graphic.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/RectTransform.h"
-#include "platform/Sprite.h"
-#include "platform/UIEvents.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Graphic.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Object.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/UIEvents.h"
 
 namespace platform {
 

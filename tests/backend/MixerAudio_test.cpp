@@ -17,10 +17,10 @@
 #include "data/PlayerDataManager.h"
 #include "framework/LogCapture.h"
 #include "framework/SoundSystem.h"
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/Wav.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Resources.h"
+#include "platform/audio/Wav.h"
 #include "support/TestWorld.h"
 
 namespace mixertest {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bar/GuestTestSupport.h"
-#include "platform/Animator.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Widgets.h"
+#include "platform/scene/Animator.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "data/DataTestSupport.h"
 #include "data/PlayerData.h"
 #include "data/PlayerDataManager.h"
-#include "platform/KeyValueStore.h"
+#include "platform/io/KeyValueStore.h"
 #include "service/Cashier.h"
 #include "service/Waiter.h"
 #include "service/WineSystem.h"

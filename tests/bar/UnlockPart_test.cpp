@@ -13,7 +13,7 @@
 
 #include "bar/PartsTestSupport.h"
 #include "guide/GuideManager.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "data/DataTestSupport.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 
 namespace {
 

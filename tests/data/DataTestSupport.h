@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "framework/LogCapture.h"
-#include "platform/Application.h"
-#include "platform/FileSystem.h"
-#include "platform/KeptCopies.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
+#include "platform/io/Application.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/KeptCopies.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
 #include "support/TestWorld.h"
 
 namespace datatest {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/DataTestSupport.h"
-#include "platform/Crypto.h"
+#include "platform/core/Crypto.h"
 
 namespace {
 

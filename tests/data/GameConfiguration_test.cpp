@@ -9,7 +9,7 @@
 #include <string>
 
 #include "data/DataTestSupport.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "data/DataTestSupport.h"
 #include "data/Extension.h"
 #include "data/LocalizationText.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/SceneLoader.h"
-#include "platform/Resources.h"
-#include "platform/Text.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/Resources.h"
+#include "platform/ui/Text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "data/DataTestSupport.h"
 #include "guide/GuideManager.h"
-#include "platform/FaultInjection.h"
+#include "platform/io/FaultInjection.h"
 
 namespace savefaults_test {
 

@@ -9,7 +9,7 @@
 #include "data/DataManager.h"
 #include "data/DataTestSupport.h"
 #include "data/LocalizationManager.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "e2e/RunNightcap.h"
-#include "platform/Json.h"
-#include "platform/KeyValueStore.h"
+#include "platform/core/Json.h"
+#include "platform/io/KeyValueStore.h"
 #include "shell/ShellTestSupport.h"
 
 namespace autoplaye2e {

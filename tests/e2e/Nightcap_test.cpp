@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/RunNightcap.h"
-#include "platform/Json.h"
-#include "platform/KeyValueStore.h"
+#include "platform/core/Json.h"
+#include "platform/io/KeyValueStore.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

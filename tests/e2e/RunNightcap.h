@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "input/JoyStick.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "shell/ShellTestSupport.h"
 
 namespace e2e {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/RunNightcap.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 #include "shell/ShellTestSupport.h"
 
 namespace saveinputs_test {

@@ -11,8 +11,8 @@
 
 #include "e2e/Picture.h"
 #include "e2e/RunNightcap.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Math.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Math.h"
 
 namespace {
 

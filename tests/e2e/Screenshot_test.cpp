@@ -3,7 +3,7 @@
 
 #include "e2e/Picture.h"
 #include "e2e/RunNightcap.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "e2e/RunNightcap.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "e2e/RunNightcap.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 namespace {
 

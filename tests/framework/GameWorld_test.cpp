@@ -10,12 +10,12 @@
 #include "framework/GameWorld.h"
 #include "framework/Messenger.h"
 #include "framework/Singleton.h"
-#include "platform/Application.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Tween.h"
+#include "platform/io/Application.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/Random.h"
+#include "platform/core/Tween.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 struct LogLine {
     platform::LogLevel level;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "platform/Application.h"
+#include "platform/io/Application.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/ResourceManager.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "support/Paths.h"
 #include "support/TestWorld.h"
 

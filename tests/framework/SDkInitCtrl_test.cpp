@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/LogCapture.h"
-#include "platform/Analytics.h"
+#include "platform/scene/Analytics.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

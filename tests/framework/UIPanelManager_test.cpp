@@ -9,10 +9,10 @@
 
 #include "data/DataTestSupport.h"
 #include "framework/LogCapture.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Transform.h"
 #include "shell/ShellTestSupport.h"
 #include "support/TestWorld.h"
 

@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "framework/GameWorld.h"
-#include "platform/Application.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
+#include "platform/io/Application.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Resources.h"
 
 namespace fuzz {
 

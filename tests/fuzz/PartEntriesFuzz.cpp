@@ -6,7 +6,7 @@
 
 #include "data/DataManager.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/KeyValueStore.h"
+#include "platform/io/KeyValueStore.h"
 #include "service/WineSystem.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/GameObject.h"
-#include "platform/SceneLoader.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
 #include "shell/ShellComponents.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "guide/GuidanceTestSupport.h"
-#include "platform/Camera.h"
-#include "platform/UIRaycast.h"
+#include "platform/scene/Camera.h"
+#include "platform/ui/UIRaycast.h"
 
 namespace circleguidancetest {
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "guide/CircleGuidance.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Material.h"
-#include "platform/RectTransform.h"
-#include "platform/Transform.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/Material.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Widgets.h"
+#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace guidancetest {

@@ -8,10 +8,10 @@
 #include "data/DataTestSupport.h"
 #include "guide/GuidanceTestSupport.h"
 #include "guide/GuideManager.h"
-#include "platform/Camera.h"
-#include "platform/Ease.h"
-#include "platform/Tween.h"
-#include "platform/UIRaycast.h"
+#include "platform/scene/Camera.h"
+#include "platform/core/Ease.h"
+#include "platform/core/Tween.h"
+#include "platform/ui/UIRaycast.h"
 #include "shell/ShellTestSupport.h"
 
 namespace guideguidancetest {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/DataTestSupport.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 namespace {
 

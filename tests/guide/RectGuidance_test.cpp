@@ -9,7 +9,7 @@
 
 #include "framework/GameWorld.h"
 #include "guide/GuidanceTestSupport.h"
-#include "platform/UIRaycast.h"
+#include "platform/ui/UIRaycast.h"
 
 namespace rectguidancetest {
 

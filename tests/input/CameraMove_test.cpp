@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Transform.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Transform.h"
 #include "shell/GameManager.h"
 #include "shell/Main.h"
 #include "support/TestWorld.h"

@@ -8,13 +8,13 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/RectTransform.h"
-#include "platform/Transform.h"
-#include "platform/Widgets.h"
-#include "platform/World.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Widgets.h"
+#include "platform/scene/World.h"
 #include "shell/GameManager.h"
 #include "support/TestWorld.h"
 

@@ -1,5 +1,7 @@
 // Every include of the sources runs down the layers, app > shell > autoplay > ui > bar/service > input > data > guide >
 // framework > platform, and the game's folders reach SDL, GL, Recast, SQLite and OpenSSL only through platform/.
+// Inside the engine layer its folders run one way too (render above ui and the other parts, all above the scene, the
+// scene above io, io above core), and only app/ (the window module) opens the window backend.
 // The libraries enforce most of it at build time; this names the file, the line and the rule.
 #include <gtest/gtest.h>
 
@@ -9,8 +11,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <optional>
-#include <string_view>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,20 +21,30 @@
 namespace layerstest {
 
 constexpr const char* kDirection = "app > shell > autoplay > ui > bar/service > input > data > guide > framework > platform";
+constexpr const char* kEngineDirection =
+    "backend > platform/ > render > physics, navigation, audio, ui > scene > io > core";
 
 // A folder may include its own layer and the layers below. bar and service are one layer: they call each other
-// throughout.
+// throughout. The engine's parts of one rank (physics, navigation, audio, ui) stand side by side: none includes
+// another. The engine's own files (EngineComponents) sit at the top of platform/, above its parts.
 struct SourceFolder {
     std::string_view name;
     int layer;
     bool game;  // the game's own folders, which never include the wrapped libraries
 };
+constexpr int kEngineSideBySide = 3;
 constexpr SourceFolder kFolders[] = {
-    {"platform", 0, false}, {"framework", 1, true}, {"guide", 2, true}, {"data", 3, true}, {"input", 4, true},
-    {"bar", 5, true},       {"service", 5, true},   {"ui", 6, true},    {"autoplay", 7, true},
-    {"shell", 8, true},     {"app", 9, false},
+    {"platform/core", 0, false},    {"platform/io", 1, false},      {"platform/scene", 2, false},
+    {"platform/physics", 3, false}, {"platform/navigation", 3, false}, {"platform/audio", 3, false},
+    {"platform/ui", 3, false},      {"platform/render", 4, false},  {"platform", 5, false},
+    {"platform/backend", 6, false},
+    {"framework", 11, true},        {"guide", 12, true},            {"data", 13, true},
+    {"input", 14, true},            {"bar", 15, true},              {"service", 15, true},
+    {"ui", 16, true},               {"autoplay", 17, true},         {"shell", 18, true},
+    {"app", 19, false},
 };
 
+bool InEngine(const SourceFolder& folder) { return folder.name.starts_with("platform"); }
 
 // The libraries only platform/ wraps, by how their headers' paths begin.
 struct WrappedLibrary {
@@ -47,11 +57,15 @@ constexpr WrappedLibrary kWrapped[] = {
     {"recastnavigation/", "Recast"},             {"sqlite3", "SQLite"},  {"openssl/", "OpenSSL"},
 };
 
+// The deepest folder of kFolders that holds `path`.
 const SourceFolder* FolderOf(std::string_view path) {
-    const std::string_view first = path.substr(0, path.find('/'));
-    for (const SourceFolder& folder : kFolders)
-        if (folder.name == first && first.size() < path.size()) return &folder;
-    return nullptr;
+    const SourceFolder* found = nullptr;
+    for (const SourceFolder& folder : kFolders) {
+        if (path.size() > folder.name.size() + 1 && path.starts_with(folder.name) && path[folder.name.size()] == '/' &&
+            (found == nullptr || folder.name.size() > found->name.size()))
+            found = &folder;
+    }
+    return found;
 }
 
 // What is wrong with `file` (a path from the source root) including `header`, or nullopt when nothing is.
@@ -70,11 +84,17 @@ std::optional<std::string> IncludeProblem(std::string_view file, std::string_vie
     }
     const SourceFolder* to = FolderOf(header);
     if (to == nullptr) return std::nullopt;
-    if (from->name == "platform" && to->name != "platform")
-        return "platform may include only platform/, not " + included;
-    if (to->layer > from->layer)
+    if (InEngine(*from) && !InEngine(*to)) return "platform may include only platform/, not " + included;
+    if (to->name == "platform/backend" && from->name != "platform/backend" && from->name != "app")
+        return std::string(from->name) + " includes " + included +
+               ": only app/ (the window module) reaches the window backend";
+    if (to->layer > from->layer) {
         return std::string(from->name) + " may not include " + included + ": " + std::string(to->name) +
-               " is above " + std::string(from->name) + " (" + kDirection + ")";
+               " is above " + std::string(from->name) + " (" + (InEngine(*to) ? kEngineDirection : kDirection) + ")";
+    }
+    if (InEngine(*from) && from != to && from->layer == kEngineSideBySide && to->layer == kEngineSideBySide)
+        return std::string(from->name) + " may not include " + included + ": " + std::string(from->name) + " and " +
+               std::string(to->name) + " stand side by side (" + kEngineDirection + ")";
     return std::nullopt;
 }
 
@@ -109,6 +129,7 @@ std::optional<std::string> IncludedHeader(std::string_view line) {
 std::vector<Include> ReadIncludes(const std::filesystem::path& root) {
     std::vector<Include> includes;
     for (const SourceFolder& folder : kFolders) {
+        if (folder.name.find('/') != std::string_view::npos) continue;  // walked with its top folder
         const std::filesystem::path dir = root / folder.name;
         if (!std::filesystem::is_directory(dir)) continue;
         std::vector<std::filesystem::path> files;
@@ -139,7 +160,8 @@ TEST(Layers, EveryIncludeOfTheSourcesRunsDownTheLayers) {
     std::map<std::string, int> perFolder;
     for (const Include& include : includes) ++perFolder[include.file.substr(0, include.file.find('/'))];
     for (const SourceFolder& folder : kFolders) {
-        if (!std::filesystem::is_directory(root / folder.name)) continue;
+        if (folder.name.find('/') != std::string_view::npos || !std::filesystem::is_directory(root / folder.name))
+            continue;
         EXPECT_GT(perFolder[std::string(folder.name)], 0) << "no includes read in " << folder.name << "/";
     }
     ASSERT_GT(perFolder["platform"], 0) << "no sources under " << root;
@@ -166,8 +188,8 @@ TEST(Layers, EachRuleNamesWhatItForbids) {
         {"data/PlayerDataManager.cpp", "guide/GuideManager.h", nullptr},
         {"input/CameraMove.cpp", "framework/GameState.h", nullptr},
         {"app/main.cpp", "shell/GameRunner.h", nullptr},
-        {"framework/Core.cpp", "platform/World.h", nullptr},
-        {"platform/backend/sdl/Window.cpp", "platform/Audio.h", nullptr},
+        {"framework/Core.cpp", "platform/scene/World.h", nullptr},
+        {"platform/backend/sdl/Window.cpp", "platform/audio/Audio.h", nullptr},
         {"shell/Main.cpp", "nlohmann/json.hpp", nullptr},
         {"bar/Guest.cpp", "string", nullptr},
         // Up the layers.
@@ -178,12 +200,29 @@ TEST(Layers, EachRuleNamesWhatItForbids) {
         {"bar/Guest.cpp", "ui/Panel.h", "ui is above bar"},
         {"guide/GuideManager.cpp", "data/PlayerData.h", "data is above guide"},
         {"shell/Main.cpp", "app/Options.h", "app is above shell"},
-        {"platform/Audio.cpp", "framework/Singleton.h", "platform may include only platform/"},
+        {"platform/audio/Audio.cpp", "framework/Singleton.h", "platform may include only platform/"},
         {"platform/backend/sdl/Window.cpp", "shell/Main.h", "platform may include only platform/"},
         {"data/PlayerData.h", "../shell/GameState.h", "relative path"},
+        // Inside the engine: down its ranks, never across one.
+        {"platform/render/UIDrawList.cpp", "platform/ui/Canvas.h", nullptr},
+        {"platform/navigation/Navigation.cpp", "platform/io/FileSystem.h", nullptr},
+        {"platform/ui/Text.cpp", "platform/core/Utf8.h", nullptr},
+        {"platform/EngineComponents.cpp", "platform/ui/Button.h", nullptr},
+        {"platform/scene/Transform.cpp", "platform/physics/Physics.h", "platform/physics is above platform/scene"},
+        {"platform/core/EngineContext.cpp", "platform/ui/Font.h", "platform/ui is above platform/core"},
+        {"platform/io/KeyValueStore.cpp", "platform/scene/World.h", "platform/scene is above platform/io"},
+        {"platform/ui/Button.cpp", "platform/EngineComponents.h", "platform is above platform/ui"},
+        {"platform/ui/Text.cpp", "platform/audio/Audio.h", "stand side by side"},
+        {"platform/physics/Physics.cpp", "platform/navigation/Navigation.h", "stand side by side"},
+        {"platform/render/SceneDrawList.cpp", "platform/backend/sdl/SceneRenderer.h", "only app/"},
+        // The window backend: app/ only.
+        {"app/DesktopGame.cpp", "platform/backend/sdl/GlWindow.h", nullptr},
+        {"platform/backend/sdl/FrameRenderer.h", "platform/backend/sdl/SceneRenderer.h", nullptr},
+        {"bar/Guest.cpp", "platform/backend/sdl/GlWindow.h", "only app/"},
+        {"shell/Main.cpp", "platform/backend/sdl/FrameRenderer.h", "only app/"},
         // The wrapped libraries: platform/ only.
         {"platform/backend/sdl/Window.cpp", "SDL2/SDL.h", nullptr},
-        {"platform/KeyValueStore.cpp", "sqlite3.h", nullptr},
+        {"platform/io/KeyValueStore.cpp", "sqlite3.h", nullptr},
         {"shell/Main.cpp", "SDL2/SDL.h", "reaches SDL only through platform/"},
         {"ui/Panel.cpp", "epoxy/gl.h", "reaches GL only through platform/"},
         {"ui/Panel.cpp", "GL/gl.h", "reaches GL only through platform/"},

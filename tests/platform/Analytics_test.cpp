@@ -1,5 +1,5 @@
 // The analytics sink: one log line per event, one JSON line per event in the file, time from the frame clock.
-#include "platform/Analytics.h"
+#include "platform/scene/Analytics.h"
 
 #include <filesystem>
 #include <sstream>

@@ -2,8 +2,8 @@
 // known only once a setter first names it, even after frames evaluated without it.
 #include <gtest/gtest.h>
 
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 
 namespace {

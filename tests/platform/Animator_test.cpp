@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/LogCapture.h"
-#include "platform/Animator.h"
+#include "platform/scene/Animator.h"
 #include "platform/EngineComponents.h"
-#include "platform/GameObject.h"
-#include "platform/TextLabel.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/render/TextLabel.h"
+#include "platform/scene/World.h"
 #include "support/Paths.h"
 #include "support/TestWorld.h"
 

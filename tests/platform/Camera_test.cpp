@@ -1,13 +1,13 @@
 // The camera: scene settings, viewport in pixels, and screen <-> world points for both projections.
-#include "platform/Camera.h"
+#include "platform/scene/Camera.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tests of MD5, two-key Triple DES and Base64 against published vectors and the stored-save check value.
-#include "platform/Crypto.h"
+#include "platform/core/Crypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the file helpers, above all that an interrupted atomic write never leaves a torn file.
-#include "platform/FileSystem.h"
+#include "platform/io/FileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Animator.h"
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "platform/Font.h"
-#include "platform/GlyphAtlas.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/GlyphAtlas.h"
 #include "support/TestWorld.h"
 
 namespace glyphatlastest {

@@ -1,5 +1,5 @@
 // Tests of the in-place callable wrapper: calls, where captures live, moves, and what counts as empty.
-#include "platform/InlineFunction.h"
+#include "platform/core/InlineFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/GameObject.h"
-#include "platform/Object.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Object.h"
 
 namespace platform {
 namespace {

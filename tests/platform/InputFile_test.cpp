@@ -1,6 +1,6 @@
 // Input files: a regular file under the limit is read whole; a FIFO, a device, a folder, a missing or an oversized
 // file is refused at once with a reason that names the path.
-#include "platform/InputFile.h"
+#include "platform/io/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Per-frame input: key and pointer edges last one frame, taps lift themselves, names map both ways.
-#include "platform/Input.h"
+#include "platform/scene/Input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of interval timers on the virtual clock: periods, one-shots, restarts, ordering, and tick-time changes.
-#include "platform/IntervalTimer.h"
+#include "platform/core/IntervalTimer.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
 

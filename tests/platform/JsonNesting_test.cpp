@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the stored JSON conventions: float printing, compact dumps, safe parsing, lenient readers, map keys.
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the names given to kept copies of damaged saves and their order.
-#include "platform/KeptCopies.h"
+#include "platform/io/KeptCopies.h"
 
 #include <gtest/gtest.h>
 

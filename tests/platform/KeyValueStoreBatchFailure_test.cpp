@@ -1,5 +1,5 @@
 // Tests of a batch whose write fails: the whole transaction goes, nothing after it is committed key by key.
-#include "platform/KeyValueStore.h"
+#include "platform/io/KeyValueStore.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FaultInjection.h"
-#include "platform/Log.h"
+#include "platform/io/FaultInjection.h"
+#include "platform/core/Log.h"
 
 namespace kvbatchfailure_test {
 

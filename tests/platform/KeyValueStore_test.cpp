@@ -1,10 +1,10 @@
 // Tests of the SQLite key-value store: entries, persistence, batches, lazy creation and damaged files.
-#include "platform/KeyValueStore.h"
+#include "platform/io/KeyValueStore.h"
 
-#include "platform/Application.h"
-#include "platform/FileSystem.h"
-#include "platform/KeptCopies.h"
-#include "platform/Log.h"
+#include "platform/io/Application.h"
+#include "platform/io/FileSystem.h"
+#include "platform/io/KeptCopies.h"
+#include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Procedural meshes: closed solids, outward unit normals agreeing with the winding, the unit cube's extents,
 // flat and smooth shading, bevels, and one mesh per key in the library.
-#include "platform/Mesh.h"
+#include "platform/render/Mesh.h"
 
 #include <gtest/gtest.h>
 

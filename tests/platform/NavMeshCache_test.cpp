@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/EngineComponents.h"
-#include "platform/FileSystem.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/NavMeshSurface.h"
-#include "platform/Navigation.h"
-#include "platform/World.h"
+#include "platform/io/FileSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/EngineComponents.h"
-#include "platform/NavMeshSurface.h"
-#include "platform/GameObject.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/Navigation.h"
-#include "platform/World.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/scene/GameObject.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace {

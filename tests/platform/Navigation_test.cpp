@@ -11,12 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/EngineComponents.h"
-#include "platform/GameObject.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NavMeshObstacle.h"
-#include "platform/NavMeshSurface.h"
-#include "platform/Navigation.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshObstacle.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace {

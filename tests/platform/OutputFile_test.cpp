@@ -1,6 +1,6 @@
 // Output files written where their path leads: through symlinks to the target, in place into devices and FIFOs,
 // atomically over regular files, and a one-line error whenever the data does not all arrive.
-#include "platform/OutputFile.h"
+#include "platform/io/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

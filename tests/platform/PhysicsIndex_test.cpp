@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Per-object hit filters: a graphic whose filter refuses a point takes no hit there, and what lies below it does.
-#include "platform/RaycastFilter.h"
+#include "platform/ui/RaycastFilter.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/UIRaycast.h"
+#include "platform/ui/UIRaycast.h"
 #include "platform/UITestSupport.h"
 
 namespace raycastfiltertest {

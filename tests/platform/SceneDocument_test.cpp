@@ -1,6 +1,6 @@
 // The scene files' compact reader against the general JSON parser: the same values where it reads a text, and a
 // refusal (so the loader falls back) wherever the general parser refuses or reads the text its own way.
-#include "platform/SceneText.h"
+#include "platform/scene/SceneDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ std::optional<Json> General(const std::string& text) {
 // Whatever the reader takes, the general parser takes too, with the same tree; a refused text is left as it was.
 testing::AssertionResult AgreesWithGeneral(const std::string& text) {
     std::string input = text;
-    const std::unique_ptr<SceneText> doc = SceneText::Parse(input);
+    const std::unique_ptr<SceneDocument> doc = SceneDocument::Parse(input);
     const std::optional<Json> general = General(text);
     if (doc == nullptr) {
         if (input != text) return testing::AssertionFailure() << "a refused text came back changed";
@@ -72,7 +72,7 @@ testing::AssertionResult AgreesWithGeneral(const std::string& text) {
     return SameTree(doc->root().ToJson(), *general);
 }
 
-TEST(SceneText, ReadsTheSameTreeAsTheGeneralParser) {
+TEST(SceneDocument, ReadsTheSameTreeAsTheGeneralParser) {
     const std::vector<std::string> texts = {
         R"({"objects": []})",
         R"([])",
@@ -99,7 +99,7 @@ TEST(SceneText, ReadsTheSameTreeAsTheGeneralParser) {
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         std::string input = text;
-        const std::unique_ptr<SceneText> doc = SceneText::Parse(input);
+        const std::unique_ptr<SceneDocument> doc = SceneDocument::Parse(input);
         ASSERT_NE(doc, nullptr);
         EXPECT_TRUE(input.empty()) << "the document takes the text over";
         const std::optional<Json> general = General(text);
@@ -108,7 +108,7 @@ TEST(SceneText, ReadsTheSameTreeAsTheGeneralParser) {
     }
 }
 
-TEST(SceneText, RefusesWhatTheGeneralParserRefuses) {
+TEST(SceneDocument, RefusesWhatTheGeneralParserRefuses) {
     const std::vector<std::string> texts = {
         "", " ", "{", "}", "[", "[1,]", "[,1]", "{\"a\":1,}", "{\"a\" 1}", "{a:1}", "{'a':1}", "{\"a\":}",
         "01", "-", "+1", "1.", ".5", "1e", "1e+", "--1", "0x10", "1.5.5", "NaN", "Infinity", "1e400", "-1e400",
@@ -126,17 +126,17 @@ TEST(SceneText, RefusesWhatTheGeneralParserRefuses) {
         SCOPED_TRACE(text);
         ASSERT_FALSE(General(text).has_value()) << "the case itself is wrong";
         std::string input = text;
-        EXPECT_EQ(SceneText::Parse(input), nullptr);
+        EXPECT_EQ(SceneDocument::Parse(input), nullptr);
         EXPECT_EQ(input, text);
     }
 }
 
 // The general parser reads these its own way (the last of two members, an underflow as zero, a NUL as the end,
 // a byte-order mark skipped); the reader leaves them to it rather than guess.
-TEST(SceneText, LeavesTextsTheGeneralParserReadsItsOwnWay) {
+TEST(SceneDocument, LeavesTextsTheGeneralParserReadsItsOwnWay) {
     std::string deep;
-    for (std::size_t i = 0; i <= SceneText::kMaxDepth; ++i) deep += '[';
-    for (std::size_t i = 0; i <= SceneText::kMaxDepth; ++i) deep += ']';
+    for (std::size_t i = 0; i <= SceneDocument::kMaxDepth; ++i) deep += '[';
+    for (std::size_t i = 0; i <= SceneDocument::kMaxDepth; ++i) deep += ']';
     std::string manyKeys = "{";
     for (int i = 0; i < 40; ++i) manyKeys += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     manyKeys += "\"k7\":0}";
@@ -152,14 +152,14 @@ TEST(SceneText, LeavesTextsTheGeneralParserReadsItsOwnWay) {
         SCOPED_TRACE(text.substr(0, 40));
         ASSERT_TRUE(General(text).has_value()) << "the case itself is wrong";
         std::string input = text;
-        EXPECT_EQ(SceneText::Parse(input), nullptr);
+        EXPECT_EQ(SceneDocument::Parse(input), nullptr);
         EXPECT_EQ(input, text);
     }
 }
 
-TEST(SceneText, KindsSizesAndLookups) {
+TEST(SceneDocument, KindsSizesAndLookups) {
     std::string text = R"({"n": null, "b": true, "i": -3, "u": 7, "f": 0.5, "s": "a\"b", "a": [1, "x"], "o": {}})";
-    const std::unique_ptr<SceneText> doc = SceneText::Parse(text);
+    const std::unique_ptr<SceneDocument> doc = SceneDocument::Parse(text);
     ASSERT_NE(doc, nullptr);
     const SceneValue& root = doc->root();
     ASSERT_TRUE(root.is_object());
@@ -202,7 +202,7 @@ TEST(SceneText, KindsSizesAndLookups) {
 
 // Texts mutated at random from scene-like seeds, always the same ones: the reader never takes what the general
 // parser refuses and never reads a value differently.
-TEST(SceneText, AgreesWithTheGeneralParserOnDamagedTexts) {
+TEST(SceneDocument, AgreesWithTheGeneralParserOnDamagedTexts) {
     const std::vector<std::string> seeds = {
         R"({"objects":[{"name":"Seat1","active":false,"position":[1.5,-0.25,3e-2],"components":[)"
         R"({"type":"MeshRenderer","mesh":"Box","color":"#A7663A","size":[0.775,0.1,1.975]},)"
@@ -236,7 +236,7 @@ TEST(SceneText, AgreesWithTheGeneralParserOnDamagedTexts) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(AgreesWithGeneral(text));
         std::string input = text;
-        if (SceneText::Parse(input) != nullptr) ++taken;
+        if (SceneDocument::Parse(input) != nullptr) ++taken;
     }
     EXPECT_GT(taken, 100) << "some damaged texts are still JSON, and the reader takes them";
 }
@@ -246,7 +246,7 @@ std::filesystem::path ResRoot() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res";
 }
 
-TEST(SceneText, ReadsEveryShippedJsonFileAsTheGeneralParserDoes) {
+TEST(SceneDocument, ReadsEveryShippedJsonFileAsTheGeneralParserDoes) {
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(ResRoot())) {
         if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
@@ -256,7 +256,7 @@ TEST(SceneText, ReadsEveryShippedJsonFileAsTheGeneralParserDoes) {
         bytes << in.rdbuf();
         const std::string text = bytes.str();
         std::string input = text;
-        const std::unique_ptr<SceneText> doc = SceneText::Parse(input);
+        const std::unique_ptr<SceneDocument> doc = SceneDocument::Parse(input);
         ASSERT_NE(doc, nullptr) << "a shipped file goes the fast way";
         const std::optional<Json> general = General(text);
         ASSERT_TRUE(general.has_value());

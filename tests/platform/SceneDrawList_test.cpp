@@ -1,6 +1,6 @@
 // The scene's draw list: renderers from scene files, instances grouped by mesh, the registry following the world,
 // the camera's projection, the shadow map's coverage, and characters posed by their animators' states.
-#include "platform/SceneDrawList.h"
+#include "platform/render/SceneDrawList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/EngineComponents.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/MeshRenderer.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace {

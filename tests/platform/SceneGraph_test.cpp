@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 namespace {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/KeyValueStore.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SceneDrawList.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneDrawList.h"
 #include "platform/backend/sdl/GlWindow.h"
 #include "platform/backend/sdl/RenderStats.h"
 #include "shell/GameRunner.h"

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/LogCapture.h"
-#include "platform/Log.h"
-#include "platform/SpriteAtlas.h"
+#include "platform/core/Log.h"
+#include "platform/ui/SpriteAtlas.h"
 #include "support/Paths.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // Tests of how the data folder's files are read and replaced: only small regular files are read, a staged file
 // replaces its target only when asked, and the temporaries of killed writes are cleared by name.
-#include "platform/FileSystem.h"
+#include "platform/io/FileSystem.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FaultInjection.h"
+#include "platform/io/FaultInjection.h"
 
 namespace storedfiles_test {
 

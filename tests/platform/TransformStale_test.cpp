@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace {

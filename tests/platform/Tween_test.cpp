@@ -1,5 +1,5 @@
 // Tests of the tween engine: eases, timing, loops, control, targets, sequences and re-entrant callbacks.
-#include "platform/Tween.h"
+#include "platform/core/Tween.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace platform {
 namespace {

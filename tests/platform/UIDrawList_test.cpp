@@ -7,51 +7,51 @@
 #include <string>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Graphic.h"
-#include "platform/RectMask.h"
-#include "platform/SpriteAtlas.h"
-#include "platform/Text.h"
-#include "platform/TextLabel.h"
-#include "platform/UiDrawList.h"
-#include "platform/Widgets.h"
+#include "platform/scene/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/SpriteAtlas.h"
+#include "platform/ui/Text.h"
+#include "platform/render/TextLabel.h"
+#include "platform/render/UIDrawList.h"
+#include "platform/ui/Widgets.h"
 #include "support/Paths.h"
 #include "UITestSupport.h"
 
 namespace uidrawlisttest {
 
-using platform::UiDrawBatch;
-using platform::UiDrawList;
-using platform::UiDrawMode;
-using platform::UiDrawVertex;
+using platform::UIDrawBatch;
+using platform::UIDrawList;
+using platform::UIDrawMode;
+using platform::UIDrawVertex;
 using platform::Vector2;
 
 // Quad q's lower-left and upper-right corners.
-std::pair<Vector2, Vector2> Corners(const UiDrawList& list, int q) {
-    const UiDrawVertex& lo = list.vertices()[static_cast<std::size_t>(q) * 4];
-    const UiDrawVertex& hi = list.vertices()[static_cast<std::size_t>(q) * 4 + 2];
+std::pair<Vector2, Vector2> Corners(const UIDrawList& list, int q) {
+    const UIDrawVertex& lo = list.vertices()[static_cast<std::size_t>(q) * 4];
+    const UIDrawVertex& hi = list.vertices()[static_cast<std::size_t>(q) * 4 + 2];
     return {{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
-int AtlasIndex(const UiDrawList& list, const std::string& name) {
+int AtlasIndex(const UIDrawList& list, const std::string& name) {
     for (std::size_t i = 0; i < list.atlases().size(); ++i) {
         if (list.atlases()[i].name == name) return static_cast<int>(i);
     }
     return -1;
 }
 
-class UiDrawListTest : public testing::Test {
+class UIDrawListTest : public testing::Test {
 protected:
     // The reference screen drawn into a framebuffer of half its size.
     void Build(int width = 540, int height = 960) { list.Build(ui.world(), width, height); }
 
     test::ShippedRoot root;
     uitest::UIScene ui;
-    UiDrawList list;
+    UIDrawList list;
 };
 
-TEST_F(UiDrawListTest, ABorderedSpriteIsNineQuadsWithFixedCornersAndItsAtlasUvs) {
+TEST_F(UIDrawListTest, ABorderedSpriteIsNineQuadsWithFixedCornersAndItsAtlasUvs) {
     platform::Image& panel = ui.ImageBox("Panel", {100, 200}, {600, 400});
     panel.sprite = "ui/panel";
     panel.type = platform::Image::Type::Sliced;
@@ -62,7 +62,7 @@ TEST_F(UiDrawListTest, ABorderedSpriteIsNineQuadsWithFixedCornersAndItsAtlasUvs)
     EXPECT_EQ(list.atlases()[static_cast<std::size_t>(atlas)].imageFile, test::ShippedResDir() / "SpriteAtlas" / "ui.png");
     ASSERT_EQ(list.batches().size(), 1u);
     EXPECT_EQ(list.batches()[0].imageTexture, atlas);
-    for (const UiDrawVertex& v : list.vertices()) EXPECT_EQ(v.mode, UiDrawMode::Image);
+    for (const UIDrawVertex& v : list.vertices()) EXPECT_EQ(v.mode, UIDrawMode::Image);
 
     const auto index = platform::SpriteAtlas::Load("SpriteAtlas/ui");
     ASSERT_NE(index, nullptr);
@@ -80,14 +80,14 @@ TEST_F(UiDrawListTest, ABorderedSpriteIsNineQuadsWithFixedCornersAndItsAtlasUvs)
     EXPECT_NEAR(Corners(list, 8).second.y, 300, 1e-3f);
     EXPECT_GT(Corners(list, 4).second.x - Corners(list, 4).first.x, 200);
     // Texture places from the index: the first corner starts at the sprite's left edge and bottom row.
-    const UiDrawVertex& first = list.vertices()[0];
+    const UIDrawVertex& first = list.vertices()[0];
     EXPECT_NEAR(first.u, static_cast<float>(entry->x) / index->width(), 1e-5f);
     EXPECT_NEAR(first.v, static_cast<float>(entry->y + entry->h) / index->height(), 1e-5f);
-    const UiDrawVertex& cornerTop = list.vertices()[2];
+    const UIDrawVertex& cornerTop = list.vertices()[2];
     EXPECT_NEAR(cornerTop.u, static_cast<float>(entry->x + entry->border[0]) / index->width(), 1e-5f);
 }
 
-TEST_F(UiDrawListTest, AMaskClipsItsChildrenIntoAScissorBatchAndLeavesOutWhatLiesOutside) {
+TEST_F(UIDrawListTest, AMaskClipsItsChildrenIntoAScissorBatchAndLeavesOutWhatLiesOutside) {
     ui.ImageBox("Before", {0, 0}, {100, 100});
     platform::Image& viewport = ui.ImageBox("Viewport", {200, 400}, {400, 300});
     viewport.gameObject().AddComponent<platform::RectMask>();
@@ -97,19 +97,19 @@ TEST_F(UiDrawListTest, AMaskClipsItsChildrenIntoAScissorBatchAndLeavesOutWhatLie
     ui.ImageBox("After", {900, 0}, {100, 100});
     Build();
     ASSERT_EQ(list.batches().size(), 3u);
-    const UiDrawBatch& before = list.batches()[0];
-    const UiDrawBatch& clipped = list.batches()[1];
-    const UiDrawBatch& after = list.batches()[2];
+    const UIDrawBatch& before = list.batches()[0];
+    const UIDrawBatch& clipped = list.batches()[1];
+    const UIDrawBatch& after = list.batches()[2];
     EXPECT_FALSE(before.clipped);
     EXPECT_FALSE(after.clipped);
     EXPECT_EQ(before.quadCount, 1);
     EXPECT_EQ(after.quadCount, 1);
     ASSERT_TRUE(clipped.clipped);
-    EXPECT_EQ(clipped.scissor, (platform::UiScissor{100, 200, 200, 150}));
+    EXPECT_EQ(clipped.scissor, (platform::UIScissor{100, 200, 200, 150}));
     EXPECT_EQ(clipped.quadCount, 3) << "the viewport, the child inside and the one across; not the one outside";
 }
 
-TEST_F(UiDrawListTest, ASmallCanvasOfOneAtlasTextsAndPlainColourIsOneBatchUntilAnotherAtlasComes) {
+TEST_F(UIDrawListTest, ASmallCanvasOfOneAtlasTextsAndPlainColourIsOneBatchUntilAnotherAtlasComes) {
     ui.ImageBox("Card", {0, 0}, {600, 300}).sprite = "ui/panel";
     platform::RectTransform& label = ui.Box("Label", {20, 20}, {500, 80});
     auto& text = label.gameObject().AddComponent<platform::Text>();
@@ -128,7 +128,7 @@ TEST_F(UiDrawListTest, ASmallCanvasOfOneAtlasTextsAndPlainColourIsOneBatchUntilA
     EXPECT_EQ(list.batches().size(), 3u) << "ui, JoyStick, ui again";
 }
 
-TEST_F(UiDrawListTest, TextGlyphsComeFromThePagesInTheirTagColoursInsideTheirRectangle) {
+TEST_F(UIDrawListTest, TextGlyphsComeFromThePagesInTheirTagColoursInsideTheirRectangle) {
     platform::RectTransform& rect = ui.Box("Label", {100, 100}, {800, 100});
     auto& text = rect.gameObject().AddComponent<platform::Text>();
     text.text = "Ab <color=#FF0000>cd</color> 中";
@@ -136,9 +136,9 @@ TEST_F(UiDrawListTest, TextGlyphsComeFromThePagesInTheirTagColoursInsideTheirRec
     text.color = {0, 0, 1, 1};
     Build(1080, 1920);
     ASSERT_EQ(list.quadCount(), 5) << "one quad a visible character; none for the spaces";
-    const std::vector<UiDrawVertex>& v = list.vertices();
-    for (const UiDrawVertex& vertex : v) {
-        EXPECT_EQ(vertex.mode, UiDrawMode::Text);
+    const std::vector<UIDrawVertex>& v = list.vertices();
+    for (const UIDrawVertex& vertex : v) {
+        EXPECT_EQ(vertex.mode, UIDrawMode::Text);
         EXPECT_GE(vertex.x, 100 - 4);
         EXPECT_LE(vertex.x, 900 + 4);
         EXPECT_GE(vertex.y, 100 - 4);
@@ -170,7 +170,7 @@ public:
     }
 };
 
-TEST_F(UiDrawListTest, PerVertexColoursOfTextEffectsReachTheGlyphCorners) {
+TEST_F(UIDrawListTest, PerVertexColoursOfTextEffectsReachTheGlyphCorners) {
     platform::RectTransform& rect = ui.Box("Label", {100, 100}, {800, 200});
     auto& text = rect.gameObject().AddComponent<platform::Text>();
     text.text = "HI";
@@ -180,36 +180,36 @@ TEST_F(UiDrawListTest, PerVertexColoursOfTextEffectsReachTheGlyphCorners) {
     Build(1080, 1920);
     ASSERT_EQ(list.quadCount(), 2);
     for (int q = 0; q < 2; ++q) {
-        const UiDrawVertex* quad = &list.vertices()[static_cast<std::size_t>(q) * 4];
+        const UIDrawVertex* quad = &list.vertices()[static_cast<std::size_t>(q) * 4];
         EXPECT_LT(quad[0].r, 60) << "lower corners keep the text colour";
         EXPECT_GT(quad[1].r, 200) << "upper corners take the effect's";
         EXPECT_GT(quad[2].r, 200);
     }
 }
 
-TEST_F(UiDrawListTest, TheVeilCarriesItsHoleInFramebufferPixels) {
+TEST_F(UIDrawListTest, TheVeilCarriesItsHoleInFramebufferPixels) {
     struct VeilCase {
         const char* shader;
-        UiDrawMode mode;
+        UIDrawMode mode;
         float hole[4];
     };
-    for (const VeilCase& c : {VeilCase{"UI/CircleGuidance", UiDrawMode::VeilCircle, {200, 400, 50, 50}},
-                              VeilCase{"UI/RectGuidance", UiDrawMode::VeilRect, {200, 400, 60, 30}}}) {
+    for (const VeilCase& c : {VeilCase{"UI/CircleGuidance", UIDrawMode::VeilCircle, {200, 400, 50, 50}},
+                              VeilCase{"UI/RectGuidance", UIDrawMode::VeilRect, {200, 400, 60, 30}}}) {
         uitest::UIScene scene;
-        UiDrawList veilList;
+        UIDrawList veilList;
         platform::Image& veil = scene.ImageBox("Veil", {0, 0}, {1080, 1920});
         veil.sprite = "ui/white";
         veil.material.shader = c.shader;
         veil.material.SetColor("_Color", {0, 0, 0, 0.5f});
         veil.material.SetVector("_Center", {400, 800, 0, 0});
         veil.material.SetFloat("_Slider", 100);
-        if (c.mode == UiDrawMode::VeilRect) {
+        if (c.mode == UIDrawMode::VeilRect) {
             veil.material.SetFloat("_SliderX", 120);
             veil.material.SetFloat("_SliderY", 60);
         }
         veilList.Build(scene.world(), 540, 960);
         ASSERT_EQ(veilList.quadCount(), 1) << c.shader;
-        for (const UiDrawVertex& v : veilList.vertices()) {
+        for (const UIDrawVertex& v : veilList.vertices()) {
             EXPECT_EQ(v.mode, c.mode) << c.shader;
             for (int i = 0; i < 4; ++i) EXPECT_NEAR(v.hole[i], c.hole[i], 1e-3f) << c.shader << " " << i;
             EXPECT_EQ(v.a, 128) << "the veil's colour";
@@ -219,7 +219,7 @@ TEST_F(UiDrawListTest, TheVeilCarriesItsHoleInFramebufferPixels) {
     }
 }
 
-TEST_F(UiDrawListTest, CanvasGroupsFadeTheirGraphicsAndAClearGroupDrawsNothing) {
+TEST_F(UIDrawListTest, CanvasGroupsFadeTheirGraphicsAndAClearGroupDrawsNothing) {
     platform::Image& card = ui.ImageBox("Card", {0, 0}, {400, 400});
     auto& group = card.gameObject().AddComponent<platform::CanvasGroup>();
     group.alpha = 0.5f;
@@ -233,7 +233,7 @@ TEST_F(UiDrawListTest, CanvasGroupsFadeTheirGraphicsAndAClearGroupDrawsNothing) 
     EXPECT_EQ(list.quadCount(), 0);
 }
 
-TEST_F(UiDrawListTest, TheScreenIsStretchedOverTheFramebufferAndOffScreenQuadsAreLeftOut) {
+TEST_F(UIDrawListTest, TheScreenIsStretchedOverTheFramebufferAndOffScreenQuadsAreLeftOut) {
     platform::Screen::SetSize(540, 960);
     ui.Step();  // the scaler follows the screen
     ui.ImageBox("Box", {540, 960}, {1080, 1920});  // the upper-right quarter of the screen
@@ -247,7 +247,7 @@ TEST_F(UiDrawListTest, TheScreenIsStretchedOverTheFramebufferAndOffScreenQuadsAr
     EXPECT_NEAR(hi.y, 720, 1e-3f);
 }
 
-TEST_F(UiDrawListTest, LabelsAndWorldCanvasesAreSeenThroughTheCameraAndHiddenBehindIt) {
+TEST_F(UIDrawListTest, LabelsAndWorldCanvasesAreSeenThroughTheCameraAndHiddenBehindIt) {
     platform::GameObject& eye = ui.world().CreateGameObject("Eye");
     eye.transform().SetPosition({0, 0, -10});
     auto& camera = eye.AddComponent<platform::Camera>();
@@ -261,7 +261,7 @@ TEST_F(UiDrawListTest, LabelsAndWorldCanvasesAreSeenThroughTheCameraAndHiddenBeh
     // Three glyphs and their shadows, around the middle of the framebuffer.
     ASSERT_EQ(list.quadCount(), 6);
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-    for (const UiDrawVertex& v : list.vertices()) {
+    for (const UIDrawVertex& v : list.vertices()) {
         minX = std::min(minX, v.x);
         maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y);
@@ -278,7 +278,7 @@ TEST_F(UiDrawListTest, LabelsAndWorldCanvasesAreSeenThroughTheCameraAndHiddenBeh
     front.transform().SetPosition({0, 0, 30});
     Build();
     float farHeight = 0;
-    for (const UiDrawVertex& v : list.vertices()) farHeight = std::max(farHeight, v.y);
+    for (const UIDrawVertex& v : list.vertices()) farHeight = std::max(farHeight, v.y);
     EXPECT_LT(farHeight - 480, (maxY - minY) * 0.5f);
     front.transform().SetPosition({0, 0, -20});
     Build();
@@ -302,7 +302,7 @@ TEST_F(UiDrawListTest, LabelsAndWorldCanvasesAreSeenThroughTheCameraAndHiddenBeh
 }
 
 // An icon turned to the camera with LookAt shows its back; it is drawn as from the front, its left edge on the left.
-TEST_F(UiDrawListTest, AWorldCanvasSeenFromBehindIsNotDrawnBackwards) {
+TEST_F(UIDrawListTest, AWorldCanvasSeenFromBehindIsNotDrawnBackwards) {
     platform::GameObject& eye = ui.world().CreateGameObject("Eye");
     eye.transform().SetPosition({0, 0, -10});
     eye.AddComponent<platform::Camera>();
@@ -317,9 +317,9 @@ TEST_F(UiDrawListTest, AWorldCanvasSeenFromBehindIsNotDrawnBackwards) {
         holder.transform().SetRotation(platform::Quaternion::Euler({0, turn, 0}));
         Build();
         ASSERT_EQ(list.quadCount(), 1) << turn;
-        const UiDrawVertex* leftmost = &list.vertices()[0];
-        const UiDrawVertex* rightmost = &list.vertices()[0];
-        for (const UiDrawVertex& v : list.vertices()) {
+        const UIDrawVertex* leftmost = &list.vertices()[0];
+        const UIDrawVertex* rightmost = &list.vertices()[0];
+        for (const UIDrawVertex& v : list.vertices()) {
             if (v.x < leftmost->x) leftmost = &v;
             if (v.x > rightmost->x) rightmost = &v;
         }
@@ -328,7 +328,7 @@ TEST_F(UiDrawListTest, AWorldCanvasSeenFromBehindIsNotDrawnBackwards) {
     }
 }
 
-TEST_F(UiDrawListTest, APileOfLabelsSayingTheSameShowsOneAndOthersStay) {
+TEST_F(UIDrawListTest, APileOfLabelsSayingTheSameShowsOneAndOthersStay) {
     platform::GameObject& eye = ui.world().CreateGameObject("Eye");
     eye.transform().SetPosition({0, 0, -10});
     eye.AddComponent<platform::Camera>();
@@ -344,22 +344,22 @@ TEST_F(UiDrawListTest, APileOfLabelsSayingTheSameShowsOneAndOthersStay) {
     Build();
     EXPECT_EQ(list.quadCount(), 4) << "one \"10\" of the pile, with its shadow";
     float top = 0;
-    for (const UiDrawVertex& v : list.vertices()) top = std::max(top, v.y);
+    for (const UIDrawVertex& v : list.vertices()) top = std::max(top, v.y);
 
     label("Other", "20", {0, 0.1f, 0});
     label("Aside", "10", {3, 0, 0});
     Build();
     EXPECT_EQ(list.quadCount(), 12) << "a different figure and a pile elsewhere still show";
     float newTop = 0;
-    for (const UiDrawVertex& v : list.vertices()) newTop = std::max(newTop, v.y);
+    for (const UIDrawVertex& v : list.vertices()) newTop = std::max(newTop, v.y);
     EXPECT_NEAR(newTop, top, 2) << "the uppermost coin's label is the one kept";
 }
 
 // One list drawing one game and then another (a renderer outlives a game): the second game's sprite table learns
 // the atlas again, so its bordered image is still sliced.
-TEST(UiDrawListGames, ASecondGameGetsItsSlicesAndGlyphsAgain) {
+TEST(UIDrawListGames, ASecondGameGetsItsSlicesAndGlyphsAgain) {
     test::ShippedRoot root;
-    UiDrawList list;
+    UIDrawList list;
     for (int game = 0; game < 2; ++game) {
         uitest::UIScene scene;
         platform::Image& panel = scene.ImageBox("Panel", {100, 200}, {600, 400});

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Button.h"
+#include "platform/ui/Button.h"
 #include "platform/EngineComponents.h"
-#include "platform/Sprite.h"
-#include "platform/Text.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
 #include "UITestSupport.h"
 
 namespace uiimagetest {

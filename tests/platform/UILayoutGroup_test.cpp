@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/LayoutGroup.h"
-#include "platform/Text.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Text.h"
 #include "UITestSupport.h"
 
 namespace uilayouttest {

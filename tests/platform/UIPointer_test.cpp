@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/ScrollRect.h"
-#include "platform/Toggle.h"
-#include "platform/UISystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UISystem.h"
 #include "UITestSupport.h"
 
 namespace uipointertest {

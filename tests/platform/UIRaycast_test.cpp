@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/RectMask.h"
-#include "platform/Text.h"
-#include "platform/UIDump.h"
-#include "platform/UIRaycast.h"
-#include "platform/UISystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIDump.h"
+#include "platform/ui/UIRaycast.h"
+#include "platform/ui/UISystem.h"
 #include "UITestSupport.h"
 
 namespace uiraycasttest {

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Canvas.h"
+#include "platform/ui/Canvas.h"
 #include "platform/EngineComponents.h"
-#include "platform/Input.h"
-#include "platform/RectTransform.h"
-#include "platform/Widgets.h"
+#include "platform/scene/Input.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
 #include "UITestSupport.h"
 
 namespace rectlayouttest {

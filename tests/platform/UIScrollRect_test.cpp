@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ScrollRect.h"
+#include "platform/ui/ScrollRect.h"
 #include "UITestSupport.h"
 
 namespace uiscrolltest {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Font.h"
-#include "platform/Graphic.h"
-#include "platform/Log.h"
-#include "platform/Text.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Graphic.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Text.h"
 #include "UITestSupport.h"
 
 namespace uitexttest {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 namespace {

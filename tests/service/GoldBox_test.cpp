@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/LogCapture.h"
-#include "platform/TextLabel.h"
+#include "platform/render/TextLabel.h"
 #include "service/Cashier.h"
 #include "service/GoldBox.h"
 #include "service/PropsTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "framework/LogCapture.h"
 #include "framework/RunStats.h"
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 #include "service/GoldBox.h"
 #include "service/PropsTestSupport.h"
 

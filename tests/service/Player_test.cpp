@@ -7,7 +7,7 @@
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
 #include "input/JoyStick.h"
-#include "platform/NavMeshSurface.h"
+#include "platform/navigation/NavMeshSurface.h"
 #include "service/WorkersTestSupport.h"
 
 namespace playertest {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/LogCapture.h"
-#include "platform/Physics.h"
-#include "platform/Time.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Time.h"
 #include "service/GoldBox.h"
 #include "service/PropSystem.h"
 #include "service/PropsTestSupport.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/LogCapture.h"
-#include "platform/Json.h"
-#include "platform/NavMeshObstacle.h"
+#include "platform/core/Json.h"
+#include "platform/navigation/NavMeshObstacle.h"
 #include "service/DanceSystem.h"
 #include "service/PlotSystem.h"
 #include "service/PropsTestSupport.h"

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "data/LocalizationManager.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Json.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/core/Json.h"
 #include "shell/ShellTestSupport.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Input.h"
-#include "platform/Time.h"
-#include "platform/World.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Time.h"
+#include "platform/scene/World.h"
 #include "shell/InputRecorder.h"
 #include "shell/InputScript.h"
 #include "support/TestWorld.h"

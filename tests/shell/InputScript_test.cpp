@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/LogCapture.h"
-#include "platform/Input.h"
-#include "platform/Time.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Time.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "framework/LogCapture.h"
 #include "framework/MyDebuger.h"
 #include "guide/GuideManager.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
 #include "shell/GameManager.h"
 #include "shell/ShellTestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Navigation.h"
-#include "platform/World.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/scene/World.h"
 #include "shell/GameRunner.h"
 #include "shell/ShellTestSupport.h"
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/FaultInjection.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
+#include "platform/io/FaultInjection.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "shell/ShellTestSupport.h"
 
 namespace quitsavefaults_test {

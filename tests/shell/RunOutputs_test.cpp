@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Json.h"
+#include "platform/core/Json.h"
 #include "shell/GameRunner.h"
 #include "shell/ShellTestSupport.h"
 

@@ -5,11 +5,11 @@
 
 #include "data/LocalizationManager.h"
 #include "data/LocalizationText.h"
-#include "platform/Audio.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Text.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/ParticleSystem.h"
+#include "platform/ui/Text.h"
 #include "support/TestWorld.h"
 
 namespace {

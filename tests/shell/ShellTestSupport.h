@@ -66,10 +66,10 @@ inline int EntryCount(const std::filesystem::path& folder) {
 
 #include "data/GameConfiguration.h"
 #include "framework/GameWorld.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
+#include "platform/scene/Analytics.h"
+#include "platform/io/Application.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/scene/Resources.h"
 #include "shell/ShellComponents.h"
 #include "support/TestWorld.h"
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/UIPanelManager.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
-#include "platform/UIDump.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UIDump.h"
 #include "shell/ShellTestSupport.h"
 
 namespace uiprobetest {

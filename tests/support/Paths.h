@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 
 namespace test {
 

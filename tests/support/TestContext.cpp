@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Tests of interval timers on the real worker thread: self-disable, disable and destroy while ticking, locks.
-#include "platform/IntervalTimer.h"
+#include "platform/core/IntervalTimer.h"
 
 #include <gtest/gtest.h>
 

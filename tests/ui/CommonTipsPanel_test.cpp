@@ -7,10 +7,10 @@
 #include "data/LocalizationManager.h"
 #include "data/LocalizationText.h"
 #include "framework/LogCapture.h"
-#include "platform/Button.h"
-#include "platform/Text.h"
-#include "platform/UIRaycast.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRaycast.h"
+#include "platform/ui/Widgets.h"
 #include "ui/PanelTestSupport.h"
 
 namespace commontipspaneltest {

@@ -5,7 +5,7 @@
 
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Widgets.h"
 #include "ui/PanelTestSupport.h"
 
 namespace loadingpaneltest {

@@ -6,7 +6,7 @@
 #include "framework/DataUtils.h"
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
-#include "platform/Text.h"
+#include "platform/ui/Text.h"
 #include "ui/PanelTestSupport.h"
 
 namespace mainpaneltest {

@@ -9,7 +9,7 @@
 
 #include "platform/backend/sdl/RenderStats.h"
 #include "platform/backend/sdl/SceneRenderer.h"
-#include "platform/backend/sdl/UiRenderer.h"
+#include "platform/backend/sdl/UIRenderer.h"
 
 namespace platform {
 class World;
@@ -45,7 +45,7 @@ private:
     void Resize(int width, int height);
 
     SceneRenderer scene_;
-    UiRenderer ui_;
+    UIRenderer ui_;
     RenderStats stats_;
     unsigned framebuffer_ = 0;
     unsigned colour_ = 0;

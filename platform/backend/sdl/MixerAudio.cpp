@@ -12,8 +12,8 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/Log.h"
-#include "platform/Wav.h"
+#include "platform/core/Log.h"
+#include "platform/audio/Wav.h"
 
 namespace platform::sdl {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/SceneDrawList.h"
+#include "platform/render/SceneDrawList.h"
 
 namespace platform::sdl {
 

@@ -1,6 +1,6 @@
 // The interface over the scene: one shader for every quad (its mode picks image, glyph coverage, plain colour or
 // the veil with its hole), one dynamic vertex buffer, premultiplied alpha, a scissor per clipped batch.
-#include "platform/backend/sdl/UiRenderer.h"
+#include "platform/backend/sdl/UIRenderer.h"
 
 #include <epoxy/gl.h>
 #include <stb_image.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/UiDrawList.h"
-#include "platform/World.h"
+#include "platform/core/Log.h"
+#include "platform/render/UIDrawList.h"
+#include "platform/scene/World.h"
 
 namespace platform::sdl {
 namespace {
@@ -67,7 +67,7 @@ void main() {
 }
 )";
 
-GLuint UiCompile(GLenum kind, const char* source, std::string& error) {
+GLuint UICompile(GLenum kind, const char* source, std::string& error) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -84,7 +84,7 @@ GLuint UiCompile(GLenum kind, const char* source, std::string& error) {
     return shader;
 }
 
-GLuint UiTexture(int width, int height, GLenum format, const void* pixels, bool mipmaps) {
+GLuint UITexture(int width, int height, GLenum format, const void* pixels, bool mipmaps) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -101,8 +101,8 @@ GLuint UiTexture(int width, int height, GLenum format, const void* pixels, bool 
 
 }  // namespace
 
-struct UiRenderer::Impl {
-    UiDrawList list;
+struct UIRenderer::Impl {
+    UIDrawList list;
     GLuint program = 0;
     GLint sizeUniform = -1;
     GLuint vao = 0;
@@ -130,9 +130,9 @@ struct UiRenderer::Impl {
 
     // Pictures of atlases met for the first time, premultiplied on the way in.
     void UploadAtlases() {
-        const std::vector<UiAtlasTexture>& wanted = list.atlases();
+        const std::vector<UIAtlasTexture>& wanted = list.atlases();
         while (atlases.size() < wanted.size()) {
-            const UiAtlasTexture& atlas = wanted[atlases.size()];
+            const UIAtlasTexture& atlas = wanted[atlases.size()];
             GLuint texture = 0;
             int w = 0, h = 0, channels = 0;
             unsigned char* pixels =
@@ -143,10 +143,10 @@ struct UiRenderer::Impl {
                     unsigned char* p = pixels + i * 4;
                     for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>((p[c] * p[3] + 127) / 255);
                 }
-                texture = UiTexture(w, h, GL_RGBA, pixels, true);
+                texture = UITexture(w, h, GL_RGBA, pixels, true);
                 stbi_image_free(pixels);
             } else if (!atlas.imageFile.empty()) {
-                std::string line = "UiRenderer: cannot read the atlas picture ";
+                std::string line = "UIRenderer: cannot read the atlas picture ";
                 line += atlas.imageFile.string();
                 Log::Error(line);
             }
@@ -166,7 +166,7 @@ struct UiRenderer::Impl {
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             const GlyphAtlas::Page& page = wanted[i];
             if (i >= pages.size()) {
-                pages.push_back(UiTexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RED, page.pixels.data(), false));
+                pages.push_back(UITexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RED, page.pixels.data(), false));
                 glyphs.MarkUploaded(i);
                 continue;
             }
@@ -181,14 +181,14 @@ struct UiRenderer::Impl {
     }
 
     void UploadGeometry() {
-        const std::vector<UiDrawVertex>& vertices = list.vertices();
+        const std::vector<UIDrawVertex>& vertices = list.vertices();
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         if (vertices.size() > vertexCapacity) vertexCapacity = vertices.size() * 3 / 2;
         // A fresh store each frame, so the driver need not wait for the last frame's draws.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity * sizeof(UiDrawVertex)), nullptr,
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity * sizeof(UIDrawVertex)), nullptr,
                      GL_DYNAMIC_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiDrawVertex)),
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UIDrawVertex)),
                         vertices.data());
         const int quads = list.quadCount();
         if (quads > indexQuads) {
@@ -211,15 +211,15 @@ struct UiRenderer::Impl {
     }
 };
 
-UiRenderer::UiRenderer() = default;
-UiRenderer::~UiRenderer() = default;
+UIRenderer::UIRenderer() = default;
+UIRenderer::~UIRenderer() = default;
 
-std::string UiRenderer::Init() {
+std::string UIRenderer::Init() {
     auto impl = std::make_unique<Impl>();
     std::string error;
-    const GLuint vs = UiCompile(GL_VERTEX_SHADER, kUiVertexShader, error);
+    const GLuint vs = UICompile(GL_VERTEX_SHADER, kUiVertexShader, error);
     if (vs == 0) return error;
-    const GLuint fs = UiCompile(GL_FRAGMENT_SHADER, kUiFragmentShader, error);
+    const GLuint fs = UICompile(GL_FRAGMENT_SHADER, kUiFragmentShader, error);
     if (fs == 0) {
         glDeleteShader(vs);
         return error;
@@ -245,27 +245,27 @@ std::string UiRenderer::Init() {
     glBindVertexArray(impl->vao);
     glBindBuffer(GL_ARRAY_BUFFER, impl->vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl->indexBuffer);
-    const auto stride = static_cast<GLsizei>(sizeof(UiDrawVertex));
+    const auto stride = static_cast<GLsizei>(sizeof(UIDrawVertex));
     auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiDrawVertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UIDrawVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiDrawVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UIDrawVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiDrawVertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UIDrawVertex, r)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiDrawVertex, hole)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UIDrawVertex, hole)));
     glEnableVertexAttribArray(4);
-    glVertexAttribIPointer(4, 1, GL_UNSIGNED_BYTE, stride, at(offsetof(UiDrawVertex, mode)));
+    glVertexAttribIPointer(4, 1, GL_UNSIGNED_BYTE, stride, at(offsetof(UIDrawVertex, mode)));
     glBindVertexArray(0);
 
     const unsigned char white[4] = {255, 255, 255, 255};
-    impl->blank = UiTexture(1, 1, GL_RGBA, white, false);
+    impl->blank = UITexture(1, 1, GL_RGBA, white, false);
     impl_ = std::move(impl);
     return {};
 }
 
-void UiRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
+void UIRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
     if (impl_ == nullptr) return;
     Impl& r = *impl_;
     r.list.Build(world, width, height);
@@ -283,7 +283,7 @@ void UiRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     GLuint boundImage = ~0u, boundPage = ~0u;
     bool scissoring = false;
-    for (const UiDrawBatch& batch : r.list.batches()) {
+    for (const UIDrawBatch& batch : r.list.batches()) {
         if (batch.quadCount == 0) continue;
         const GLuint image = batch.imageTexture >= 0 && r.atlases[static_cast<std::size_t>(batch.imageTexture)] != 0
                                  ? r.atlases[static_cast<std::size_t>(batch.imageTexture)]

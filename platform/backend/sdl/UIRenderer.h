@@ -12,12 +12,12 @@ class World;
 
 namespace platform::sdl {
 
-class UiRenderer {
+class UIRenderer {
 public:
-    UiRenderer();
-    ~UiRenderer();
-    UiRenderer(const UiRenderer&) = delete;
-    UiRenderer& operator=(const UiRenderer&) = delete;
+    UIRenderer();
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
 
     // With the GL context current: shaders, the atlas and glyph textures. "" on success, else why not.
     std::string Init();

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Input.h"
+#include "platform/scene/Input.h"
 
 union SDL_Event;
 

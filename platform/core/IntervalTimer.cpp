@@ -1,9 +1,9 @@
 // Interval timers: one deadline-ordered scheduler, driven by a worker thread or by a virtual clock.
-#include "platform/IntervalTimer.h"
+#include "platform/core/IntervalTimer.h"
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <chrono>
 #include <compare>

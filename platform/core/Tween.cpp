@@ -1,7 +1,7 @@
 // The tween manager: slots of tweens, their playback, sequence timelines, and the handles onto them.
-#include "platform/Tween.h"
+#include "platform/core/Tween.h"
 
-#include "platform/EngineContext.h"
+#include "platform/core/EngineContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace platform {
 namespace detail {

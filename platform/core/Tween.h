@@ -27,9 +27,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Ease.h"
-#include "platform/InlineFunction.h"
-#include "platform/Math.h"
+#include "platform/core/Ease.h"
+#include "platform/core/InlineFunction.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 
