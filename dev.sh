@@ -2,7 +2,7 @@
 # Developer entry point: installs what is missing, builds, then plays, tests or benchmarks.
 #   ./dev.sh play    build and play in a window (a headless demo run when there is no display)
 #   ./dev.sh test    build and run the whole test suite (plain, ASan+UBSan, TSan on threaded tests)
-#   ./dev.sh test quick   build and run the plain suite only (the edit loop)
+#   ./dev.sh test quick   build and run the plain suite without the slow tests (the edit loop)
 #   ./dev.sh bench   build and run the benchmarks
 #   ./dev.sh fuzz [seconds]   build the fuzz targets with clang-16's libFuzzer and run each for a while (default 60 s)
 set -euo pipefail
@@ -40,6 +40,42 @@ build() { # build <dir> [--target T] [cmake args...]
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DNIGHTCAP_WERROR=ON \
     "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS" "${target[@]}"
+}
+
+# run_ctest <build dir> [ctest args...]: the suite once, without repeats, so a test that fails is seen. Only a failed
+# window test (label `window`: a real-time game under Xvfb, which a loaded machine can make miss a beat) runs again,
+# up to three times in all; any other failure fails the run at once. Every retried test is named at the end.
+RETRIED_TESTS=()
+name_retried_tests() {
+  [ ${#RETRIED_TESTS[@]} -eq 0 ] && return 0
+  echo "Window tests that failed and were run again:"
+  printf '  %s\n' "${RETRIED_TESTS[@]}"
+}
+trap name_retried_tests EXIT
+run_ctest() {
+  local dir=$1; shift
+  local failed_log=$dir/Testing/Temporary/LastTestsFailed.log
+  rm -f "$failed_log"
+  if (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$JOBS" "$@"); then return 0; fi
+  [ -s "$failed_log" ] || return 1
+  local window_tests name others=() failed=()
+  window_tests=$(cd "$dir" && ctest -N -L window "$@" | sed -n 's/^ *Test *#[0-9]*: //p')
+  while IFS=: read -r _ name; do
+    if grep -Fxq -- "$name" <<<"$window_tests"; then failed+=("$name"); else others+=("$name"); fi
+  done <"$failed_log"
+  if [ ${#others[@]} -gt 0 ]; then
+    echo "Failed (not retried): ${others[*]}" >&2
+    return 1
+  fi
+  local attempt
+  for attempt in 2 3; do
+    for name in "${failed[@]}"; do RETRIED_TESTS+=("$name ($dir, attempt $attempt)"); done
+    echo "== $dir: running again (attempt $attempt of 3): ${failed[*]}"
+    if (cd "$dir" && ctest --output-on-failure --rerun-failed "$@"); then return 0; fi
+    failed=()
+    while IFS=: read -r _ name; do failed+=("$name"); done <"$failed_log"
+  done
+  return 1
 }
 
 # The report's milestones as a table: simulated seconds, or "-" for what the run did not reach.
@@ -90,19 +126,22 @@ case "$cmd" in
     export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
     # The test builds favour compile time: no optimisation for the plain one, light optimisation and line
     # tables for the sanitizer ones. Play and bench keep -O2 in build/.
-    # The plain build compiles every source on its own, so a missing include fails here; the sanitizer builds
-    # batch sources, which saves minutes on a small machine.
-    build build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O0" -DNIGHTCAP_UNITY_BUILD=OFF
-    # The window tests drive a real-time game under Xvfb; on a loaded machine one may miss a beat, so a failed test
-    # runs again (up to three times in all). A test that fails every time still fails the run.
-    (cd build-test && ctest --output-on-failure --no-tests=error -j "$JOBS" --repeat until-pass:3)
-    [ "$scope" = quick ] && exit 0
+    # The plain build compiles every game source on its own and without the precompiled header, so a missing include
+    # fails here; the sanitizer builds batch sources and keep the precompiled header, which saves minutes on a small
+    # machine.
+    build build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O0" -DNIGHTCAP_UNITY_BUILD=OFF \
+      -DNIGHTCAP_GAME_PCH=OFF
+    if [ "$scope" = quick ]; then
+      # The edit loop leaves the long end-to-end runs and the real-time window tests (label `slow`) to the full run.
+      run_ctest build-test -LE slow
+      exit 0
+    fi
+    run_ctest build-test
     build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
       -DNIGHTCAP_UNITY_BUILD=ON
     # The window tests run here too; what Mesa's driver and libdbus keep for the process is not ours to free.
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp":print_suppressions=0 \
-      ctest --output-on-failure --no-tests=error -j "$JOBS" --repeat until-pass:3)
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 run_ctest build-asan
     build build-tsan --target nightcap_threaded_tests -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DNIGHTCAP_UNITY_BUILD=ON
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -77,28 +77,33 @@ TEST(Autoplay, FinishesTheWholeTutorialAndHiresTheFirstWaiterFromAFreshDataFolde
 }
 
 // Nothing of a step's markers is stored (the tray, the arrows, the guests): a quit at the moment any step ends,
-// and a restart from the same folder, must still lead through the rest of the tutorial.
-TEST(Autoplay, AQuitAtAnyStepAndARestartStillFinishTheTutorial) {
+// and a restart from the same folder, must still lead through the rest of the tutorial. One case per step, so the
+// runner plays the steps side by side.
+class AutoplayQuit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AutoplayQuit, AQuitAroundTheStepsEndAndARestartStillFinishTheTutorial) {
+    const char* step = GetParam();
     shelltest::TempFolder folder;
     const BotRun reference = PlayFresh(folder / "reference", folder / "reference.json", kTutorialSeconds);
     const platform::Json& at = reference.report["milestones"]["guide"];
-    for (const char* step : kSteps) {
-        ASSERT_TRUE(at[step].is_number()) << step << " " << reference.report["milestones"].dump();
-        const double quitAt = at[step].get<double>();
-        for (const double offset : {-0.5, 0.0, 0.5}) {
-            const std::string data = folder / (std::string(step) + std::to_string(static_cast<int>(offset * 10 + 10)));
-            const double seconds = std::max(1.0, quitAt + offset);
-            const BotRun first = PlayFresh(data, folder / "first.json", seconds);
-            const BotRun second = PlayFresh(data, folder / "second.json", kTutorialSeconds);
-            for (const char* later : kSteps)
-                EXPECT_EQ(second.report["guide"][later], 2)
-                    << "quit at " << seconds << " s (" << step << "), then " << later << ": "
-                    << second.report["guide"].dump();
-            EXPECT_TRUE(second.report["errorLogs"].empty()) << seconds << " " << second.report["errorLogs"].dump();
-            EXPECT_EQ(second.report["stuckGuests"]["count"], 0) << seconds;
-        }
+    ASSERT_TRUE(at[step].is_number()) << step << " " << reference.report["milestones"].dump();
+    const double quitAt = at[step].get<double>();
+    for (const double offset : {-0.5, 0.0, 0.5}) {
+        const std::string data = folder / (std::string(step) + std::to_string(static_cast<int>(offset * 10 + 10)));
+        const double seconds = std::max(1.0, quitAt + offset);
+        const BotRun first = PlayFresh(data, folder / "first.json", seconds);
+        const BotRun second = PlayFresh(data, folder / "second.json", kTutorialSeconds);
+        for (const char* later : kSteps)
+            EXPECT_EQ(second.report["guide"][later], 2)
+                << "quit at " << seconds << " s (" << step << "), then " << later << ": "
+                << second.report["guide"].dump();
+        EXPECT_TRUE(second.report["errorLogs"].empty()) << seconds << " " << second.report["errorLogs"].dump();
+        EXPECT_EQ(second.report["stuckGuests"]["count"], 0) << seconds;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, AutoplayQuit, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(Autoplay, SavesNothingBeforeSendWineIsFinished) {
     shelltest::TempFolder folder;
