@@ -8,7 +8,6 @@
 
 #include "bar/BarManager.h"
 #include "data/UpgradeInfo.h"
-#include "framework/UIPanelManager.h"
 #include "guide/GuideDefine.h"
 #include "guide/GuideManager.h"
 #include "platform/ui/Button.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/UIRaycast.h"
 #include "platform/ui/Widgets.h"
 #include "service/WineSystem.h"
+#include "ui/UIPanelManager.h"
 #include "ui/UpgradePanel.h"
 
 namespace {

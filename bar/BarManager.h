@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "bar/UnlockPart.h"
 #include "framework/Singleton.h"
@@ -17,6 +19,13 @@ class PlotSystem;
 class WineSystem;
 class DanceSystem;
 class PropSystem;
+
+// How the upgrade switch reaches its panel: the panels sit above the bar, so the bar holds only these two calls,
+// which the shell sets as the game starts. Unset, the switch charges and opens nothing.
+struct UpgradePanelDoor {
+    std::function<bool()> isOpen;  // the upgrade panel is up
+    std::function<void()> open;
+};
 
 class BarManager : public Framework::Singleton<BarManager> {
 public:
@@ -41,6 +50,9 @@ public:
     DanceSystem* danceSystem() const { return danceSystem_.get(); }
     PropSystem* propSystem() const { return propSystem_.get(); }
 
+    void SetUpgradePanelDoor(UpgradePanelDoor door) { upgradePanelDoor_ = std::move(door); }
+    const UpgradePanelDoor& upgradePanelDoor() const { return upgradePanelDoor_; }
+
 private:
     Bar* bar_ = nullptr;
     platform::Camera* mainCamera_ = nullptr;
@@ -49,4 +61,5 @@ private:
     std::unique_ptr<WineSystem> wineSystem_;
     std::unique_ptr<DanceSystem> danceSystem_;
     std::unique_ptr<PropSystem> propSystem_;
+    UpgradePanelDoor upgradePanelDoor_;
 };

@@ -6,10 +6,10 @@
 
 #include "data/PartInfo.h"
 #include "data/WineInfo.h"
+#include "data/WineObjInfo.h"
 #include "platform/scene/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Tween.h"
-#include "service/Worker.h"
 
 namespace platform {
 class Animator;

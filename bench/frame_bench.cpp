@@ -16,7 +16,6 @@
 #include "bar/BarManager.h"
 #include "bar/GuestManager.h"
 #include "data/PlayerDataManager.h"
-#include "framework/UIPanelManager.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/scene/World.h"
@@ -25,6 +24,7 @@
 #include "service/DanceSystem.h"
 #include "service/WineSystem.h"
 #include "shell/GameRunner.h"
+#include "ui/UIPanelManager.h"
 
 #include "support/CountingAllocator.h"
 #include "support/FullBar.h"

@@ -11,7 +11,6 @@
 #include <new>
 #include <string>
 
-#include "framework/UIPanelManager.h"
 #include "platform/scene/Input.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/ui/LayoutGroup.h"
@@ -25,6 +24,7 @@
 #include "shell/GameRunner.h"
 #include "shell/UiProbe.h"
 #include "ui/CommonTipsPanel.h"
+#include "ui/UIPanelManager.h"
 
 namespace {
 

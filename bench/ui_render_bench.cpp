@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "bar/GuestManager.h"
-#include "framework/UIPanelManager.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/render/UIDrawList.h"
@@ -24,6 +23,7 @@
 #include "service/WineSystem.h"
 #include "bar/BarManager.h"
 #include "shell/GameRunner.h"
+#include "ui/UIPanelManager.h"
 
 #include "support/CountingAllocator.h"
 #include "support/FullBar.h"

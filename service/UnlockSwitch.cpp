@@ -13,7 +13,6 @@
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
-#include "framework/UIPanelManager.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/GameObject.h"
 #include "platform/physics/Physics.h"
@@ -144,9 +143,10 @@ void UpgradeSwitch::BindFields(platform::FieldBinder& binder) { binder.Field("sc
 void UpgradeSwitch::OnUpdate() {
     FindPlayer();
     if (!isEnable || isPanelOpen) return;
+    const UpgradePanelDoor& door = BarManager::instance().upgradePanelDoor();
     // Still up from an earlier stay (the player walked off and back with the panel open): it counts as opened on
     // this one, so the panel is never stacked on itself and one close is enough.
-    if (UIPanelManager::instance().IsOnStack(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel)) {
+    if (door.isOpen && door.isOpen()) {
         isPanelOpen = true;
         return;
     }
@@ -156,7 +156,7 @@ void UpgradeSwitch::OnUpdate() {
         timer = 0;
         SwitchBroadcastProgress(false, 0.0f);
         isPanelOpen = true;
-        UIPanelManager::instance().PushPanel(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
+        if (door.open) door.open();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/WineObjInfo.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/core/Math.h"
@@ -18,17 +19,6 @@ class FieldBinder;
 }  // namespace platform
 
 enum class WorkerState : std::int32_t { Idle = 0, Walk = 1, Dance = 2 };
-
-// One bottle on a tray: its wine, its object and its spot in the tray's local space.
-struct WineObjInfo {
-    WineObjInfo() = default;
-    WineObjInfo(std::int32_t id, platform::GameObject* obj, platform::Vector3 localPos)
-        : id(id), obj(obj), localPos(localPos) {}
-
-    std::int32_t id = 0;
-    platform::GameObject* obj = nullptr;  // owned by the scene; pooled by the prop system
-    platform::Vector3 localPos{};
-};
 
 class Worker : public platform::Component {
 public:

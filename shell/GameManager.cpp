@@ -4,8 +4,9 @@
 #include "bar/BarManager.h"
 #include "bar/GuestManager.h"
 #include "framework/SDkInitCtrl.h"
-#include "framework/UIPanelManager.h"
 #include "guide/GuideManager.h"
+#include "ui/UIPanelManager.h"
+#include "ui/UpgradePanel.h"
 
 void GameManager::OnInit() {
     Singleton::OnInit();
@@ -26,7 +27,10 @@ void GameManager::StartGame() {
     gameState = GameState::Play;
     // The guide's states load before the bar is built, because the bar reads them.
     GuideManager::instance().OnInit();
-    BarManager::instance().OnInit();
+    // The upgrade switch is below the panels; it opens its own through this door.
+    BarManager& bar = BarManager::instance();
+    bar.SetUpgradePanelDoor(UpgradePanel::SwitchDoor());
+    bar.OnInit();
     // Guests need the bar's spawn point; a world without the bar scene has none.
     if (BarManager::instance().bar() != nullptr) GuestManager::instance().OnInit();
     GuideManager::instance().StartGuide();

@@ -10,7 +10,6 @@
 #include "framework/MyDebuger.h"
 #include "framework/SDkInitCtrl.h"
 #include "framework/SoundSystem.h"
-#include "framework/UIPanelManager.h"
 #include "input/CameraMove.h"
 #include "platform/io/Application.h"
 #include "platform/scene/Camera.h"
@@ -20,6 +19,7 @@
 #include "platform/scene/Transform.h"
 #include "shell/GameManager.h"
 #include "ui/CommonTipsPanel.h"
+#include "ui/UIPanelManager.h"
 
 Main::Main() {
     // The camera asks for its offset at every use, and the scene may change Main's: answer with the scene's Main.

@@ -7,7 +7,6 @@
 #include "bar/BarManager.h"
 #include "data/LocalizationManager.h"
 #include "data/PlayerDataManager.h"
-#include "framework/UIPanelManager.h"
 #include "guide/GuideManager.h"
 #include "service/Cashier.h"
 #include "service/DanceSystem.h"
@@ -15,6 +14,7 @@
 #include "service/Waiter.h"
 #include "service/WineSystem.h"
 #include "shell/StateDigest.h"
+#include "ui/UIPanelManager.h"
 
 ErrorLogCollector::ErrorLogCollector() {
     id_ = platform::Log::AddListener([this](const std::string& text, const std::string&, platform::LogLevel level) {

@@ -5,11 +5,11 @@
 
 #include "data/LocalizationText.h"
 #include "framework/SpritesManager.h"
-#include "framework/UIPanelManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
+#include "ui/UIPanelManager.h"
 
 CommonTipsPanelInfo::CommonTipsPanelInfo(CommonTipsBgStyle commonTipsBgStyle, std::int32_t titleId,
                                          std::int32_t tipsId, std::string tipsFormat, std::int32_t sureId,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/BasePanel.h"
+#include "ui/BasePanel.h"
 
 namespace platform {
 class Button;

@@ -1,7 +1,7 @@
 // A progress bar driven by the message "LOADING"; shown and hidden at once rather than popped.
 #pragma once
 
-#include "framework/BasePanel.h"
+#include "ui/BasePanel.h"
 
 namespace platform {
 class Image;

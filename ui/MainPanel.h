@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/BasePanel.h"
+#include "ui/BasePanel.h"
 
 namespace platform {
 class Text;

@@ -1,7 +1,7 @@
 // A bare panel with the usual pop-in and pop-out; no panel name refers to it, it is there to try a template with.
 #pragma once
 
-#include "framework/BasePanel.h"
+#include "ui/BasePanel.h"
 
 class TestPanel : public BasePanel {
 public:

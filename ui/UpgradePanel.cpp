@@ -10,7 +10,6 @@
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
 #include "framework/SoundSystem.h"
-#include "framework/UIPanelManager.h"
 #include "guide/GuideDefine.h"
 #include "guide/GuideManager.h"
 #include "platform/ui/Button.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/Widgets.h"
 #include "service/WineSystem.h"
+#include "ui/UIPanelManager.h"
 
 namespace {
 
@@ -44,6 +44,11 @@ T* UpgradeRowWidget(const platform::Transform& row, const char* path) {
 
 
 }  // namespace
+
+UpgradePanelDoor UpgradePanel::SwitchDoor() {
+    return {[] { return UIPanelManager::instance().IsOnStack(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel); },
+            [] { UIPanelManager::instance().PushPanel(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel); }};
+}
 
 // ---- UpgradeUI
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/DataManager.h"
-#include "framework/BasePanel.h"
 #include "platform/core/Tween.h"
+#include "ui/BasePanel.h"
 
 namespace platform {
 class Button;
@@ -21,6 +21,7 @@ class Toggle;
 }  // namespace platform
 
 class UpgradeInfo;
+struct UpgradePanelDoor;
 
 // The widgets of one row.
 class UpgradeUI {
@@ -51,6 +52,9 @@ public:
 
 class UpgradePanel : public BasePanel {
 public:
+    // The upgrade switch's door onto this panel: up when it is on the Middle_0 stack, opened by a push there.
+    static UpgradePanelDoor SwitchDoor();
+
     static constexpr const char* kPlayerTogglePath = "ToggleGroup/player";
     static constexpr const char* kWaiterTogglePath = "ToggleGroup/waiter";
     static constexpr const char* kCloseBtnPath = "CloseBtn";

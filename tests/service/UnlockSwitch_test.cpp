@@ -400,14 +400,15 @@ protected:
         w.world().CreateGameObject("Bar").AddComponent<UpgradeSwitchDriver>().target = &sw;
         return sw;
     }
-    // The panel manager refuses the panel for now: each opening leaves its error line.
-    int Openings() const {
-        int n = 0;
-        for (const LogLine& line : log.lines)
-            if (line.text.find("panelDict 中没有此 id UpgradePanel") != std::string::npos) ++n;
-        return n;
+    // The panels are above the switch: a door that counts its openings, and says up when told to.
+    void SetUp() override {
+        SwitchTest::SetUp();
+        BarManager::instance().SetUpgradePanelDoor({[this] { return panelUp; }, [this] { ++openings; }});
     }
-    LogCapture log;
+    int Openings() const { return openings; }
+
+    int openings = 0;
+    bool panelUp = false;
 };
 
 TEST_F(UpgradeSwitchTest, Defaults) {
@@ -469,6 +470,30 @@ TEST_F(UpgradeSwitchTest, WorksFromItsPositionWhileHidden) {
     player->transform().SetPosition({5.5f, 0, 5});
     w.StepFrames(60);
     EXPECT_EQ(Openings(), 1);
+}
+
+// The panel already up from an earlier stay counts as this stay's opening: no charge, no second panel.
+TEST_F(UpgradeSwitchTest, APanelAlreadyUpIsNotOpenedAgain) {
+    UpgradeSwitch& sw = MakeUpgradeSwitch();
+    panelUp = true;
+    player->transform().SetPosition({0.5f, 0, 0});
+    w.StepFrames(120);
+    EXPECT_EQ(Openings(), 0);
+    EXPECT_TRUE(sw.isPanelOpen);
+    EXPECT_FLOAT_EQ(sw.timer, 0);
+    EXPECT_TRUE(progress.events.empty());
+}
+
+// A game that gave the bar no door still charges and ends the charge; nothing opens.
+TEST_F(UpgradeSwitchTest, WithoutADoorTheChargeEndsAndNothingOpens) {
+    UpgradeSwitch& sw = MakeUpgradeSwitch();
+    BarManager::instance().SetUpgradePanelDoor({});
+    player->transform().SetPosition({0.5f, 0, 0});
+    w.StepFrames(60);
+    EXPECT_TRUE(sw.isPanelOpen);
+    EXPECT_EQ(Openings(), 0);
+    ASSERT_FALSE(progress.events.empty());
+    EXPECT_EQ(progress.events.back(), (std::pair<bool, float>{false, 0.0f}));
 }
 
 }  // namespace unlockswitchtest

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/UIPanelManager.h"
 #include "guide/GuideManager.h"
 #include "support/TestWorld.h"
+#include "ui/UIPanelManager.h"
 
 namespace {
 

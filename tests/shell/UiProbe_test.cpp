@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/UIPanelManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/UIDump.h"
 #include "shell/ShellTestSupport.h"
+#include "ui/UIPanelManager.h"
 
 namespace uiprobetest {
 

@@ -9,13 +9,13 @@
 
 #include "data/PlayerDataManager.h"
 #include "framework/SoundSystem.h"
-#include "framework/UIPanelManager.h"
 #include "platform/scene/Input.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/UiProbe.h"
+#include "ui/UIPanelManager.h"
 
 namespace paneltest {
 

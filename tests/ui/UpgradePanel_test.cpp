@@ -337,6 +337,22 @@ TEST_F(UpgradeSwitchWithPanel, OpensOncePerStayAndCloseButtonClosesIt) {
     EXPECT_EQ(Middle0(), (std::vector<std::string>{"UpgradePanel"}));
 }
 
+// The door the started game gives the bar: up while this panel is on the Middle_0 stack, and a push there.
+TEST_F(UpgradeSwitchWithPanel, TheGameGivesTheBarADoorOntoThisPanel) {
+    StartGame(true);
+    const UpgradePanelDoor& door = BarManager::instance().upgradePanelDoor();
+    ASSERT_TRUE(door.isOpen);
+    ASSERT_TRUE(door.open);
+    EXPECT_FALSE(door.isOpen());
+    door.open();
+    EXPECT_EQ(Middle0(), (std::vector<std::string>{"UpgradePanel"}));
+    EXPECT_TRUE(door.isOpen());
+    Settle();
+    Tap(kClose);
+    Settle();
+    EXPECT_FALSE(door.isOpen());
+}
+
 // Walking off and back on with the panel still up (a drag that began before it opened) leaves one panel, closed by
 // one press.
 TEST_F(UpgradeSwitchWithPanel, AnOpenPanelIsNotStackedOnItself) {

@@ -1,5 +1,5 @@
 // The panel stacks by layer, the panel cache and the path table.
-#include "framework/UIPanelManager.h"
+#include "ui/UIPanelManager.h"
 
 #include <utility>
 

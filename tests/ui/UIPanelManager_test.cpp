@@ -1,6 +1,6 @@
 // The panel manager: the path table, panels made from templates under their layer's node, one stack per layer,
 // and the shared pop-in / pop-out of BasePanel.
-#include "framework/UIPanelManager.h"
+#include "ui/UIPanelManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,14 @@
 // The base of every panel: the four moments of its life on a layer's stack, and the shared pop-in and pop-out.
-// It sits with the panel stacks (below the bar, whose upgrade switch opens a panel); the panels themselves are ui/.
 #pragma once
 
 #include <any>
 #include <functional>
 #include <string_view>
 
-#include "framework/UIPanelLayer.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "ui/UIPanelLayer.h"
 
 namespace platform {
 class Transform;

@@ -1,7 +1,7 @@
 // The panel stacks, one per UI layer, and the panel cache. Panels are made from the templates the path table
 // "UIPanelPath" names, under their layer's node of the canvas, and kept for the whole game; which class a panel is
-// comes from its template (the component registry's type names), never from here. The stacks sit below the bar,
-// whose upgrade switch opens a panel.
+// comes from its template (the component registry's type names), never from here. The bar below opens its
+// upgrade panel through the door the shell gives it (BarManager::SetUpgradePanelDoor), never through this class.
 #pragma once
 
 #include <any>
@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/BasePanel.h"
 #include "framework/Singleton.h"
-#include "framework/UIPanelLayer.h"
 #include "platform/core/Json.h"
 #include "platform/scene/Object.h"
+#include "ui/BasePanel.h"
+#include "ui/UIPanelLayer.h"
 
 namespace platform {
 class Transform;

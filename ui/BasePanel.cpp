@@ -1,5 +1,5 @@
 // The panels' shared pop-in and pop-out.
-#include "framework/BasePanel.h"
+#include "ui/BasePanel.h"
 
 #include <utility>
 
