@@ -144,7 +144,7 @@ std::size_t BuildIdentityAt(const std::string& module) {
     return std::string::npos;
 }
 
-TEST(WindowModule, OneOfAnotherBuildIsTurnedAwayBeforeItsCodeRunsAndTheGamePlaysHeadless) {
+TEST(WindowModule, ARealModuleOfAnotherBuildIsTurnedAwayAndTheGamePlaysHeadless) {
     // The real module with one digit of its identity changed: it loads against this game (its symbols all
     // resolve), and only its handshake tells it from this build's.
     LonelyGame game;
