@@ -1,6 +1,8 @@
 // The window module's entry: the window loop and the offscreen picture, over the desktop backend.
 #include "app/WindowModule.h"
 
+#include "WindowModuleBuild.h"
+
 #include "app/DesktopGame.h"
 #include "platform/backend/sdl/FrameRenderer.h"
 #include "platform/backend/sdl/GlWindow.h"
@@ -27,8 +29,12 @@ std::string WriteOffscreenPicture(GameRunner& runner) {
     return platform::sdl::WritePng(renderer.ReadPicture(), options.screenshotFile);
 }
 
+constexpr WindowModuleHandshake kHandshake{kWindowModuleInterface, NIGHTCAP_WINDOW_BUILD};
 constexpr WindowModule kWindowModule{&PlayInWindow, &WriteOffscreenPicture};
 
 }  // namespace
 
+extern "C" __attribute__((visibility("default"))) const WindowModuleHandshake* NightcapWindowHandshake() {
+    return &kHandshake;
+}
 extern "C" __attribute__((visibility("default"))) const WindowModule* NightcapWindowModule() { return &kWindowModule; }

@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include "WindowModuleBuild.h"
 #include "app/WindowModule.h"
 #include "shell/GameRunner.h"
 #include "shell/LaunchOptions.h"
@@ -35,38 +36,65 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// The window module (see app/WindowModule.h): an installed game's in <prefix>/lib/nightcap, else the one beside the
-// executable in its build folder. Opened once and kept for the process (SDL keeps threads of its own); null and
-// why not when it cannot be had.
-const WindowModule* LoadWindowModule(std::string& error) {
-    namespace stdfs = std::filesystem;
-    std::error_code ec;
-    const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        error = "cannot find the executable's folder";
+// Opens one window module file and checks its handshake against this build's: the module takes the game's code
+// from this executable, so one from another build (an older install, another build folder) would call into code
+// it was not built against. Null and why not, naming the file; a module turned away stays mapped, unused.
+const WindowModule* OpenWindowModule(const std::string& file, std::string& error) {
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        // The loader's reason mostly names the file already.
+        const char* reason = dlerror();
+        error = reason == nullptr ? file + ": cannot be loaded" : reason;
+        if (error.find(file) == std::string::npos) error = file + ": " + error;
         return nullptr;
     }
-    for (const stdfs::path& file : {exe.parent_path().parent_path() / "lib" / "nightcap" / NIGHTCAP_WINDOW_MODULE,
-                                    exe.parent_path() / NIGHTCAP_WINDOW_MODULE}) {
-        if (!stdfs::is_regular_file(file, ec)) continue;
-        void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* reason = dlerror();
-            error = reason != nullptr ? reason : file.string();
-            return nullptr;
-        }
-        auto entry = reinterpret_cast<const WindowModule* (*)()>(dlsym(module, NIGHTCAP_WINDOW_MODULE_ENTRY));
-        if (entry == nullptr) {
-            error = file.string();
-            error += " is not the window module";
-            return nullptr;
-        }
-        return entry();
+    auto handshake =
+        reinterpret_cast<const WindowModuleHandshake* (*)()>(dlsym(module, NIGHTCAP_WINDOW_MODULE_HANDSHAKE));
+    const WindowModuleHandshake* own = handshake != nullptr ? handshake() : nullptr;
+    if (own == nullptr) {
+        error = file + " is not this game's window module (it has no handshake)";
+        return nullptr;
     }
-    error = "no ";
-    error += NIGHTCAP_WINDOW_MODULE;
-    error += " beside the executable";
-    return nullptr;
+    if (own->interface != kWindowModuleInterface) {
+        error = file + " is window module interface " + std::to_string(own->interface) + ", the game wants " +
+                std::to_string(kWindowModuleInterface);
+        return nullptr;
+    }
+    const std::string build = own->build != nullptr ? own->build : "";
+    if (build != NIGHTCAP_WINDOW_BUILD) {
+        error = file + " is from another build (" + build + "; the game is " + NIGHTCAP_WINDOW_BUILD + ")";
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<const WindowModule* (*)()>(dlsym(module, NIGHTCAP_WINDOW_MODULE_ENTRY));
+    const WindowModule* window = entry != nullptr ? entry() : nullptr;
+    if (window == nullptr) error = file + " has a handshake but no window module entry";
+    return window;
+}
+
+// The window module (see app/WindowModule.h): an installed game's in <prefix>/lib/nightcap, else the one beside the
+// executable in its build folder. Opened once and kept for the process (SDL keeps threads of its own), and a
+// module turned away is not tried again: null and why not when it cannot be had.
+const WindowModule* LoadWindowModule(std::string& error) {
+    static std::string why;
+    static const WindowModule* const loaded = []() -> const WindowModule* {
+        namespace stdfs = std::filesystem;
+        std::error_code ec;
+        const stdfs::path exe = stdfs::read_symlink("/proc/self/exe", ec);
+        if (ec) {
+            why = "cannot find the executable's folder";
+            return nullptr;
+        }
+        for (const stdfs::path& file : {exe.parent_path().parent_path() / "lib" / "nightcap" / NIGHTCAP_WINDOW_MODULE,
+                                        exe.parent_path() / NIGHTCAP_WINDOW_MODULE}) {
+            if (stdfs::is_regular_file(file, ec)) return OpenWindowModule(file.string(), why);
+        }
+        why = "no ";
+        why += NIGHTCAP_WINDOW_MODULE;
+        why += " beside the executable";
+        return nullptr;
+    }();
+    if (loaded == nullptr) error = why;
+    return loaded;
 }
 
 // The last frame as a picture, drawn offscreen by the window module.
