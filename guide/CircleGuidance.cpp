@@ -1,4 +1,4 @@
-// The circular highlight: where the hole goes, how it closes in, and which presses it lets through.
+// The circular highlight: where the hole goes and how it closes in.
 #include "guide/CircleGuidance.h"
 
 #include "guide/GuidanceMath.h"
@@ -40,9 +40,13 @@ platform::Vector3 CircleGuidance::ToCanvasLocal(platform::Vector3 world) const {
     return c != nullptr ? c->transform().InverseTransformPoint(world) : world;
 }
 
-void CircleGuidance::Show(platform::GameObject* target) {
+void CircleGuidance::Show(platform::GameObject* target) { Show(target, nullptr); }
+
+void CircleGuidance::Show(platform::GameObject* target, platform::GameObject* centreOn) {
     gameObject().SetActive(true);
     target_.Reset(target);
+    centreOn_.Reset(centreOn);
+    centred_ = centreOn != nullptr;
     shown_ = true;
     PlaceOnTarget(true);
     if (material != nullptr) {
@@ -57,6 +61,8 @@ void CircleGuidance::Hide() {
     if (material != nullptr) material->SetFloat("_Slider", kStartRadius);
     shown_ = false;
     target_.Reset();
+    centreOn_.Reset();
+    centred_ = false;
     gameObject().SetActive(false);
 }
 
@@ -75,8 +81,24 @@ void CircleGuidance::PlaceOnTarget(bool force) {
     const platform::Vector3 upperRight = ToCanvasLocal(corners[2]);
     radius = platform::Vector2::Distance({lowerLeft.x, lowerLeft.y}, {upperRight.x, upperRight.y}) * 0.5f;
 
-    const platform::Vector3 pivot = ToCanvasLocal(target->transform().position());
-    const platform::Vector2 center{pivot.x, pivot.y};
+    platform::Vector2 center{};
+    if (centred_) {
+        platform::GameObject* on = centreOn_.get();
+        // The centre element gone: the hole stays where it was.
+        if (on == nullptr) return;
+        std::array<platform::Vector3, 4> around{};
+        if (const auto* onRect = on->GetComponent<platform::RectTransform>()) {
+            onRect->GetWorldCorners(around.data());
+        } else {
+            around.fill(on->transform().position());
+        }
+        const platform::Vector3 a = ToCanvasLocal(around[0]);
+        const platform::Vector3 b = ToCanvasLocal(around[2]);
+        center = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+    } else {
+        const platform::Vector3 pivot = ToCanvasLocal(target->transform().position());
+        center = {pivot.x, pivot.y};
+    }
     const bool moved = !GuidanceMath::Approximately(center.x, center_.x) ||
                        !GuidanceMath::Approximately(center.y, center_.y);
     if (!force && !moved) return;
@@ -99,10 +121,6 @@ bool CircleGuidance::HoleContainsScreenPoint(platform::Vector2 screenPoint) cons
     // Overlay UI lies in screen pixels: a screen point is a world point of the canvas.
     const platform::Vector3 local = ToCanvasLocal({screenPoint.x, screenPoint.y, 0});
     return (platform::Vector2{local.x, local.y} - center_).SqrMagnitude() < currentRadius * currentRadius;
-}
-
-bool CircleGuidance::IsRaycastLocationValid(platform::Vector2 screenPoint) const {
-    return !HoleContainsScreenPoint(screenPoint);
 }
 
 platform::Vector2 CircleGuidance::WorldToCanvasPos(const platform::Canvas* canvas, platform::Vector3 world) const {

@@ -1,5 +1,6 @@
-// The tutorial's circular highlight: a full-screen veil with a round hole that closes in on one UI element. Presses
-// inside the hole reach what lies under the veil; the rest of the screen is blocked.
+// The tutorial's circular highlight: a full-screen veil with a round hole that closes in on one UI element. The hole
+// only shows: the veil takes every press, inside the hole too, so only an element lifted above the veil (the guided
+// button) can be pressed while it is up.
 //
 // The hole is written into the veil image's material: "_Color" the veil, "_Center" the hole's centre and
 // "_Slider" its radius, both in the canvas's local units.
@@ -10,7 +11,6 @@
 #include "platform/scene/Component.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Object.h"
-#include "platform/ui/RaycastFilter.h"
 #include "platform/ui/RectTransform.h"
 
 namespace platform {
@@ -22,7 +22,7 @@ class Image;
 class Material;
 }  // namespace platform
 
-class CircleGuidance : public platform::Component, public platform::IRaycastFilter {
+class CircleGuidance : public platform::Component {
 public:
     // Where a hole starts, in canvas units: beyond every corner of the screen.
     static constexpr float kStartRadius = 1500;
@@ -43,17 +43,21 @@ public:
     // Veils the screen with a hole around the element, starting from kStartRadius. The hole keeps to the
     // element if it moves or changes size while shown.
     void Show(platform::GameObject* target);
+    // The same, with the hole as large as around `target` but centred on the middle of `centreOn`'s rectangle (the
+    // button to press within a highlighted row) rather than on target's pivot.
+    void Show(platform::GameObject* target, platform::GameObject* centreOn);
     void Hide();
     bool isShown() const;
     // The element the hole is around, while shown.
     platform::GameObject* target() const { return shown_ ? target_.get() : nullptr; }
+    // The element the hole is centred on, while shown with one.
+    platform::GameObject* centreOn() const { return shown_ ? centreOn_.get() : nullptr; }
 
     // The hole's centre in the canvas's local units, as last written.
     platform::Vector2 center() const { return center_; }
-    // Inside the hole (at its shown radius); false while hidden.
+    // Inside the hole (at its shown radius); false while hidden. Only what is seen: presses there still land on
+    // the veil.
     bool HoleContainsScreenPoint(platform::Vector2 screenPoint) const;
-    // Presses inside the hole go through the veil.
-    bool IsRaycastLocationValid(platform::Vector2 screenPoint) const override;
 
     // `world` taken as a screen point, in the canvas rectangle's local units (from its pivot).
     platform::Vector2 WorldToCanvasPos(const platform::Canvas* canvas, platform::Vector3 world) const;
@@ -67,6 +71,8 @@ private:
     void PlaceOnTarget(bool force);
 
     platform::Ref<platform::GameObject> target_;
+    platform::Ref<platform::GameObject> centreOn_;
+    bool centred_ = false;  // shown with a centre element (which may since have gone)
     platform::Vector2 center_{};
     bool shown_ = false;
 };

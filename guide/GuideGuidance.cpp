@@ -48,7 +48,9 @@ void GuideManager::ShowGuidance(platform::GameObject* highlightTarget, platform:
     LiftClickTarget(*clickTarget);
     ShowHandClickAnim(clickTarget);
     if (CircleGuidance* overlay = circleGuidance.get()) {
-        overlay->Show(highlightTarget);
+        // Around the highlight, centred on what is to be pressed: a row's pivot sits on its top edge, and a hole
+        // there shows the tabs and the next row more than the button.
+        overlay->Show(highlightTarget, clickTarget);
     } else {
         std::string error = "ShowGuidance: no overlay at Main/";
         error += kCircleGuidancePath;
@@ -91,6 +93,8 @@ void GuideManager::HideGuidance(platform::GameObject* clickTarget) {
     if (CircleGuidance* overlay = circleGuidance.get()) overlay->Hide();
 }
 
+// Hits are tested in drawing order, so the lift's canvas is the target's own hit tester as well: above the veil it
+// takes the presses the veil would take, and nothing else under the veil gets any.
 void GuideManager::LiftClickTarget(platform::GameObject& clickTarget) {
     LiftedTarget lifted;
     lifted.target.Reset(&clickTarget);

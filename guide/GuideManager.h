@@ -56,7 +56,9 @@ public:
     bool FromJsonText(std::string_view text, std::string* problem = nullptr);
 
     // The hand and highlight of the tutorial's UI steps. The click target is lifted above the veil (its own
-    // sorting, order 51) with the hand pointing at it, and the highlight's hole closes in on highlightTarget.
+    // sorting, order 51, which is also the order its presses are tested in) with the hand pointing at it, and the
+    // hole, as large as around highlightTarget, closes in on the click target's middle. The veil takes every other
+    // press, so the click target is the only thing that can be pressed until HideGuidance.
     void ShowGuidance(platform::GameObject* highlightTarget, platform::GameObject* clickTarget);
     // Undoes ShowGuidance for that click target: its sorting as it was, the hand and the veil hidden.
     void HideGuidance(platform::GameObject* clickTarget);

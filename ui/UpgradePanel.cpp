@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bar/BarManager.h"
+#include "data/PlayerDataManager.h"
 #include "data/UpgradeInfo.h"
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
@@ -227,11 +228,17 @@ void UpgradePanel::OnGoldBtnClicked(UpgradeType upgradeType) {
         wines->UpgradePart(upgradeType);
         return;
     }
-    if (Underway(step)) {
+    const UpgradeUI* row = RowOf(upgradeType);
+    const bool pointedAt = guided_ != nullptr && row != nullptr && guided_ == row->goldBtn;
+    // With the hand on this button the veil leaves no other way on, whatever the step's state has become since.
+    if (Underway(step) || pointedAt) {
         StopGuiding();
         UIPanelManager::instance().PopPanel(UIPanelLayer::Middle_0);
     }
-    GuideManager::instance().SetGuideState(step, GuideState::Finish);
+    // The step ends only with a purchase that goes through: a step done is a level bought.
+    const std::int32_t price = info->upgradeData.upgradeGold;
+    if (price < 0 || PlayerDataManager::instance().JudgeCurrencyIsEnough(CurrencyType::Gold, price))
+        GuideManager::instance().SetGuideState(step, GuideState::Finish);
     wines->UpgradePart(upgradeType);
 }
 
@@ -275,6 +282,12 @@ void UpgradePanel::GuideTo(UpgradeType upgradeType) {
                          .AppendCallback([this, upgradeType] {
                              UpgradeUI* row = RowOf(upgradeType);
                              if (row == nullptr || row->goldBtn == nullptr || row->progress == nullptr) return;
+                             // The veil leaves only this button to press: never over a step that moved on, nor
+                             // over a button that cannot be pressed.
+                             const char* step = GuideStepOf(upgradeType);
+                             if (step == nullptr || !Underway(step)) return;
+                             if (!row->goldBtn->gameObject().activeInHierarchy() || !row->goldBtn->IsInteractable())
+                                 return;
                              platform::Transform* highlight = row->progress->transform().parent();
                              if (highlight == nullptr) return;
                              guided_ = row->goldBtn;

@@ -1,6 +1,6 @@
 // The circular highlight: the hole's centre and radius on a target in canvas units, the veil's parameters, the
 // radius closing in over time without passing the target and then left alone, a second show, hiding, a target
-// that moves, and presses let through the hole only.
+// that moves, a hole centred on another element, and a veil that takes every press, in the hole too.
 #include "guide/CircleGuidance.h"
 
 #include <gtest/gtest.h>
@@ -158,40 +158,81 @@ TEST_F(CircleGuidanceTest, HoleFollowsATargetThatMovesOrGrows) {
     EXPECT_NEAR(Slider(), 2 * kHalfDiagonal, 1e-2f);
 }
 
-TEST_F(CircleGuidanceTest, PressesPassThroughTheHoleAndNowhereElse) {
+TEST_F(CircleGuidanceTest, TheVeilTakesPressesInsideTheHoleAsWellAsOutside) {
     // Two rows of a panel below the veil; the hole is around the first.
     guidancetest::CountedButton& inside = ui.ButtonBox("inside", {540, 960}, {200, 100}, ui.middle);
     guidancetest::CountedButton& outside = ui.ButtonBox("outside", {540, 600}, {200, 100}, ui.middle);
     overlay().Show(&inside.button->gameObject());
     ui.Step(300);
 
-    EXPECT_EQ(platform::RaycastTopmost({540, 960}), inside.button->gameObject().GetComponent<platform::Image>());
-    EXPECT_EQ(platform::RaycastTopmost({600, 1000}), inside.button->gameObject().GetComponent<platform::Image>());
+    // The circle holds the whole row and a little more, but only to be seen: every press lands on the veil.
+    ASSERT_TRUE(overlay().HoleContainsScreenPoint({540, 960}));
+    EXPECT_TRUE(overlay().HoleContainsScreenPoint({540 + 99, 960 + 49}));
+    EXPECT_TRUE(overlay().HoleContainsScreenPoint({540, 960 + 105}));
+    EXPECT_FALSE(overlay().HoleContainsScreenPoint({540, 960 + 115}));
+    EXPECT_EQ(platform::RaycastTopmost({540, 960}), ui.veilImage);
+    EXPECT_EQ(platform::RaycastTopmost({600, 1000}), ui.veilImage);
+    EXPECT_EQ(platform::RaycastTopmost({540, 960 + 105}), ui.veilImage);
     EXPECT_EQ(platform::RaycastTopmost({540, 600}), ui.veilImage);
     EXPECT_EQ(platform::RaycastTopmost({10, 10}), ui.veilImage);
     ui.Tap({540, 960});
     ui.Tap({540, 600});
-    EXPECT_EQ(inside.clicks, 1);
+    EXPECT_EQ(inside.clicks, 0);
     EXPECT_EQ(outside.clicks, 0);
 
-    // The circle holds the whole row and a little more: just above the row nothing is hit, a bit further the veil.
-    EXPECT_TRUE(overlay().HoleContainsScreenPoint({540 + 99, 960 + 49}));
-    EXPECT_EQ(platform::RaycastTopmost({540, 960 + 105}), nullptr);
-    EXPECT_EQ(platform::RaycastTopmost({540, 960 + 115}), ui.veilImage);
-
     overlay().Hide();
+    ui.Tap({540, 960});
     ui.Tap({540, 600});
-    EXPECT_EQ(outside.clicks, 1) << "no veil, no block";
+    EXPECT_EQ(inside.clicks, 1) << "no veil, no block";
+    EXPECT_EQ(outside.clicks, 1);
 }
 
-TEST_F(CircleGuidanceTest, WhileTheHoleIsWideNearlyEverythingPassesThrough) {
+TEST_F(CircleGuidanceTest, WhileTheHoleIsStillWideNothingPassesThroughEither) {
     guidancetest::CountedButton& far = ui.ButtonBox("far", {100, 100}, {100, 100}, ui.middle);
     platform::RectTransform& row = ui.Box("row", {540, 960}, {200, 100}, ui.middle);
     overlay().Show(&row.gameObject());
-    // Its shown radius, not the one it closes in to, decides.
-    EXPECT_EQ(platform::RaycastTopmost({100, 100}), far.button->gameObject().GetComponent<platform::Image>());
+    ASSERT_TRUE(overlay().HoleContainsScreenPoint({100, 100}));
+    EXPECT_EQ(platform::RaycastTopmost({100, 100}), ui.veilImage);
+    ui.Tap({100, 100});
+    EXPECT_EQ(far.clicks, 0);
     ui.Step(300);
     EXPECT_EQ(platform::RaycastTopmost({100, 100}), ui.veilImage);
+}
+
+TEST_F(CircleGuidanceTest, CentredOnAnotherElementTheHoleKeepsTheTargetsSizeAroundThatElementsMiddle) {
+    // A row whose pivot is its top edge, and a button on its right.
+    platform::RectTransform& row = ui.Box("row", {540, 960}, {800, 200}, ui.middle);
+    row.pivot = {0.5f, 1.0f};
+    platform::RectTransform& button = ui.Box("button", {250, -100}, {300, 120}, &row.gameObject());
+    button.pivot = {1.0f, 0.0f};  // its own pivot is not its middle either
+    overlay().Show(&row.gameObject(), &button.gameObject());
+    EXPECT_EQ(overlay().target(), &row.gameObject());
+    EXPECT_EQ(overlay().centreOn(), &button.gameObject());
+    EXPECT_NEAR(overlay().radius, std::sqrt(400.0f * 400.0f + 100.0f * 100.0f), 1e-3f) << "the row's size";
+    // The button spans x 490..790 and y 860..980 of the canvas: its middle.
+    ExpectVectorNear(ui.veilMaterial().GetVector("_Center"), {640, 920, 0, 0}, "the button's middle");
+    EXPECT_FLOAT_EQ(Slider(), 1500);
+
+    // It follows the button (a list scrolling), and a plain Show afterwards is back on the pivot.
+    button.transform().SetLocalPosition({250, -50, 0});
+    ui.Step();
+    ExpectVectorNear(ui.veilMaterial().GetVector("_Center"), {640, 970, 0, 0}, "moved with the button");
+    overlay().Hide();
+    EXPECT_EQ(overlay().centreOn(), nullptr);
+    overlay().Show(&row.gameObject());
+    ExpectVectorNear(ui.veilMaterial().GetVector("_Center"), {540, 960, 0, 0}, "the row's pivot");
+}
+
+TEST_F(CircleGuidanceTest, ACentreElementDestroyedWhileShownLeavesTheHoleWhereItWas) {
+    platform::RectTransform& row = ui.Box("row", {540, 960}, {800, 200}, ui.middle);
+    platform::RectTransform& button = ui.Box("button", {200, 0}, {300, 120}, &row.gameObject());
+    overlay().Show(&row.gameObject(), &button.gameObject());
+    platform::GameObject::Destroy(button.gameObject());
+    ui.Step(2);
+    row.transform().SetLocalPosition({540, 400, 0});
+    ui.Step();
+    EXPECT_TRUE(overlay().isShown());
+    ExpectVectorNear(ui.veilMaterial().GetVector("_Center"), {740, 960, 0, 0}, "kept");
 }
 
 TEST_F(CircleGuidanceTest, ATargetDestroyedWhileShownLeavesTheHoleWhereItWas) {

@@ -63,7 +63,8 @@ TEST_F(GuideGuidanceTest, ShowGuidanceLiftsTheClickTargetPointsTheHandAndVeilsAr
 
     ASSERT_TRUE(ui.overlay->isShown());
     EXPECT_EQ(ui.overlay->target(), row);
-    EXPECT_EQ(ui.veilMaterial().GetVector("_Center"), (platform::Vector4{540, 960, 0, 0}));
+    // As large as around the row, centred on the button to press.
+    EXPECT_EQ(ui.veilMaterial().GetVector("_Center"), (platform::Vector4{740, 960, 0, 0}));
     EXPECT_NEAR(ui.overlay->radius, std::sqrt(300.0f * 300.0f + 60.0f * 60.0f), 1e-3f);
 }
 
@@ -111,15 +112,38 @@ TEST_F(GuideGuidanceTest, WhileGuidedOnlyTheClickTargetAndTheHoleTakePresses) {
     EXPECT_EQ(gold->clicks, 2);
 }
 
-TEST_F(GuideGuidanceTest, TheLiftedClickTargetTakesPressesOutsideTheHoleToo) {
+TEST_F(GuideGuidanceTest, APressInsideTheHoleButOffTheGuidedButtonDoesNothing) {
+    // Another button of the same row, well inside the hole around it.
+    CountedButton& sibling = ui.ButtonBox("sibling", {-60, 0}, {160, 80}, row);
+    guide().ShowGuidance(row, &goldObject());
+    ui.Step(60);
+    ASSERT_TRUE(ui.overlay->HoleContainsScreenPoint({480, 960}));
+    ASSERT_TRUE(ui.overlay->HoleContainsScreenPoint({540, 960}));
+    EXPECT_EQ(platform::RaycastTopmost({480, 960}), ui.veilImage);
+    EXPECT_EQ(platform::RaycastTopmost({540, 960}), ui.veilImage) << "the row itself";
+    ui.Tap({480, 960});
+    EXPECT_EQ(sibling.clicks, 0);
+    EXPECT_EQ(gold->clicks, 0);
+    ui.Tap({740, 960});
+    EXPECT_EQ(gold->clicks, 1);
+    EXPECT_EQ(sibling.clicks, 0);
+
+    guide().HideGuidance(&goldObject());
+    ui.Step();
+    ui.Tap({480, 960});
+    EXPECT_EQ(sibling.clicks, 1) << "pressable again once the veil is gone";
+}
+
+TEST_F(GuideGuidanceTest, AClickTargetFarFromTheHighlightTakesTheHoleAndItsNeighbourNoPress) {
     // Highlight one thing, point at another far from it.
     CountedButton& far = ui.ButtonBox("far", {540, 1700}, {200, 100}, ui.middle);
     CountedButton& beside = ui.ButtonBox("beside", {840, 1700}, {200, 100}, ui.middle);
     guide().ShowGuidance(row, &far.button->gameObject());
     ui.Step(60);
-    ASSERT_FALSE(ui.overlay->HoleContainsScreenPoint({540, 1700}));
+    EXPECT_EQ(ui.veilMaterial().GetVector("_Center"), (platform::Vector4{540, 1700, 0, 0}));
+    ASSERT_TRUE(ui.overlay->HoleContainsScreenPoint({840 - 60, 1700}));
     ui.Tap({540, 1700});
-    ui.Tap({840, 1700});
+    ui.Tap({840 - 60, 1700});
     EXPECT_EQ(far.clicks, 1);
     EXPECT_EQ(beside.clicks, 0);
 }

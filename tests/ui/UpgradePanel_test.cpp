@@ -11,6 +11,8 @@
 #include "guide/CircleGuidance.h"
 #include "guide/GuideManager.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Material.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
@@ -306,6 +308,99 @@ TEST_F(UpgradePanelTest, ClosingBeforeTheHandAppearsCancelsIt) {
     EXPECT_FALSE(GuideManager::instance().circleGuidance->isShown());
     EXPECT_TRUE(Middle0().empty());
     EXPECT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Underway);
+}
+
+// While the hand is up only the pointed button takes a press: the close button and the other tab under the veil
+// do nothing, so the step cannot be left half done behind the panel's back.
+TEST_F(UpgradePanelTest, WhileGuidedTheTabsTheOtherRowsAndCloseTakeNoPress) {
+    StartGame(true, GuideWith(1, 0).c_str());
+    SetGold(1000);
+    Push(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
+    world->StepFrames(90);
+    ASSERT_TRUE(Panel().isGuiding());
+    Tap(GoldButton("UpgradePlayer", "PlayerCollectSpeed"));
+    Tap(kStaffTab);
+    Tap(kClose);
+    Settle();
+    EXPECT_EQ(Level(UpgradeType::PlayerCollectSpeed), 0);
+    EXPECT_TRUE(Shown("Middle_0/UpgradePanel/UpgradePlayer"));
+    EXPECT_EQ(Middle0(), (std::vector<std::string>{"UpgradePanel"}));
+    EXPECT_EQ(Gold(), 1000);
+    EXPECT_TRUE(Panel().isGuiding());
+    // The hole is centred on the pointed button.
+    const platform::Vector2 button = Centre(GoldButton("UpgradePlayer", "PlayerCapacity"));
+    const platform::Vector4 centre = GuideManager::instance().circleGuidance->material->GetVector("_Center");
+    const float scale = GuideManager::instance().circleGuidance->canvas->scaleFactor();
+    EXPECT_NEAR(centre.x * scale, button.x, 1.0f);
+    EXPECT_NEAR(centre.y * scale, button.y, 1.0f);
+    Tap(GoldButton("UpgradePlayer", "PlayerCapacity"));
+    EXPECT_TRUE(Middle0().empty());
+    EXPECT_EQ(Level(UpgradeType::PlayerCapacity), 1);
+}
+
+// The step fell back to Ready under the hand (as a gold drop makes it): the pointed press still takes the hand, the
+// veil and the panel away, and finishes the step with the purchase.
+TEST_F(UpgradePanelTest, APointedPressAfterTheStepFellBackToReadyStillClosesEverything) {
+    StartGame(true, GuideWith(1, 0).c_str());
+    SetGold(100);
+    Push(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
+    world->StepFrames(40);
+    ASSERT_TRUE(Panel().isGuiding());
+    GuideManager::instance().SetGuideState(GuideDefine::UpgradePlayer, GuideState::Ready);
+    Tap(GoldButton("UpgradePlayer", "PlayerCapacity"));
+    EXPECT_FALSE(Panel().isGuiding());
+    EXPECT_FALSE(GuideManager::instance().circleGuidance->isShown());
+    EXPECT_FALSE(GuideManager::instance().handObj->activeInHierarchy());
+    EXPECT_TRUE(Middle0().empty());
+    EXPECT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Finish);
+    EXPECT_EQ(Level(UpgradeType::PlayerCapacity), 1);
+}
+
+// A pointed press that cannot buy (too little gold) closes the panel all the same, and leaves the step open: it
+// is recorded done only with the level bought.
+TEST_F(UpgradePanelTest, APointedPressWithTooLittleGoldClosesButDoesNotFinishTheStep) {
+    StartGame(true, GuideWith(2, 1).c_str());
+    // A record from before the gold fell (a gold change would have moved the step back to Ready).
+    SetGold(100);
+    GuideManager::instance().SetGuideState(GuideDefine::UpgradeWorker, GuideState::Underway);
+    ASSERT_EQ(Step(GuideDefine::UpgradeWorker), GuideState::Underway);
+    Push(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
+    world->StepFrames(40);
+    ASSERT_TRUE(Panel().isGuiding());
+    LogCapture log;
+    Tap(GoldButton("UpgradeWorker", "WaiterCount"));
+    EXPECT_FALSE(GuideManager::instance().circleGuidance->isShown());
+    EXPECT_TRUE(Middle0().empty());
+    EXPECT_EQ(Level(UpgradeType::WaiterCount), 0);
+    EXPECT_EQ(Gold(), 100);
+    EXPECT_EQ(Step(GuideDefine::UpgradeWorker), GuideState::Underway);
+    // Without the hand the same press outside the step leaves it as it is too.
+    GuideManager::instance().SetGuideState(GuideDefine::UpgradeWorker, GuideState::Ready);
+    Settle();
+    Open();
+    ASSERT_FALSE(Panel().isGuiding());
+    Tap(kStaffTab);
+    Tap(GoldButton("UpgradeWorker", "WaiterCount"));
+    EXPECT_EQ(Step(GuideDefine::UpgradeWorker), GuideState::Ready);
+    EXPECT_EQ(Middle0(), (std::vector<std::string>{"UpgradePanel"}));
+}
+
+// A guided row whose button cannot be pressed (bought to the last level) gets no hand and no veil: the panel stays
+// usable and closes with its own button.
+TEST_F(UpgradePanelTest, NoHandOverAGuidedButtonThatCannotBePressed) {
+    StartGame(true, GuideWith(0, 0).c_str());
+    SetGold(1000000);
+    for (int i = 0; i < 12; ++i) Wines().UpgradePart(UpgradeType::PlayerCapacity);
+    ASSERT_TRUE(Wines().GetUpgradeInfo(UpgradeType::PlayerCapacity)->upgradeData.isMax);
+    GuideManager::instance().SetGuideState(GuideDefine::UpgradePlayer, GuideState::Underway);
+    ASSERT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Underway);
+    Push(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
+    world->StepFrames(60);
+    EXPECT_FALSE(Panel().isGuiding());
+    EXPECT_FALSE(GuideManager::instance().circleGuidance->isShown());
+    Tap(kClose);
+    Settle();
+    EXPECT_TRUE(Middle0().empty());
 }
 
 class UpgradeSwitchWithPanel : public UpgradePanelTest {
