@@ -95,4 +95,4 @@ private:
 };
 
 // Writes the report to stdout ("-") or to a file (see platform::output::WriteFile); "" or the one-line error.
-std::string WriteRunReport(const platform::Json& report, const std::string& target);
+[[nodiscard]] std::string WriteRunReport(const platform::Json& report, const std::string& target);

@@ -78,8 +78,8 @@ public:
     GameObject* Instantiate(const Template& source, Transform* parent = nullptr, bool worldPositionStays = false);
     GameObject* Instantiate(const Template& source, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
     // Adds a scene's objects: a resource path ("Scenes/Main") or parsed data named sourceName in errors.
-    LoadResult LoadScene(std::string_view resourcePath);
-    LoadResult LoadSceneJson(const nlohmann::ordered_json& scene, std::string_view sourceName);
+    [[nodiscard]] LoadResult LoadScene(std::string_view resourcePath);
+    [[nodiscard]] LoadResult LoadSceneJson(const nlohmann::ordered_json& scene, std::string_view sourceName);
 
     // Deferred destruction, see GameObject::Destroy.
     void Destroy(Object& object);

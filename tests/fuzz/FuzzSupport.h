@@ -47,6 +47,13 @@ inline const std::string& ScratchFolder() {
     return path;
 }
 
+// A broken invariant is a finding: say which and stop, so the fuzzer keeps the input that did it.
+inline void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "nightcap fuzz: invariant broken: %s\n", what);
+    std::abort();
+}
+
 // A clean game for one input: its own engine and framework state, the scratch data folder with an empty store,
 // the shipped resources, and no log echo (the targets provoke errors by the million).
 class Game {
@@ -55,7 +62,8 @@ public:
         platform::Log::SetEcho(false);
         platform::Application::SetPersistentDataPath(ScratchFolder());
         platform::Resources::SetRoot(ResDir());
-        platform::KeyValueStore::Shared().DeleteAll();
+        // What an earlier input stored must not leak into this one.
+        Require(platform::KeyValueStore::Shared().DeleteAll(), "the scratch store could not be emptied");
     }
     ~Game() {
         platform::KeyValueStore::ResetShared();
@@ -71,12 +79,5 @@ public:
 private:
     std::unique_ptr<Framework::GameWorld> world_;
 };
-
-// A broken invariant is a finding: say which and stop, so the fuzzer keeps the input that did it.
-inline void Require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "nightcap fuzz: invariant broken: %s\n", what);
-    std::abort();
-}
 
 }  // namespace fuzz

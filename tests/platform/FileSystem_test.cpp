@@ -127,7 +127,7 @@ TEST_P(AtomicWriteCrashTest, LeavesTheOldFileWhole) {
             if (killed) std::raise(SIGKILL);
             ::_exit(1);
         };
-        fs::AtomicWrite(path, std::string(9000, 'n'), nullptr, options);
+        (void)fs::AtomicWrite(path, std::string(9000, 'n'), nullptr, options);  // the seam ends the process first
         std::exit(0);  // not reached
     };
     if (c.killed) {
