@@ -8,7 +8,6 @@
 enum class SaveDataWay : std::int32_t { Txt = 0, KeyValueStore = 1 };
 
 struct GameConfig {
-    static constexpr const char* newLineCode = "\n";
     static constexpr float baseWorkerMoveSpeed = 2.0f;
 };
 
@@ -42,5 +41,4 @@ struct GameConfiguration {
     [[nodiscard]] static std::optional<GameConfiguration> FromJsonText(const std::string& text,
                                                                        std::string* error = nullptr);
     static void SetOverrideFile(std::string path);  // "" = use the shipped resource
-    static const std::string& overrideFile();
 };

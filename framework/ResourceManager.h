@@ -34,9 +34,6 @@ public:
     // (main thread, a later frame) logs "加载成功 {0}" with the asset's name, then calls completed.
     static std::shared_ptr<platform::ResourceRequest> LoadAsync(std::string path, platform::ResourceKind kind,
                                                                 platform::Resources::Completed completed = {});
-
-    // Lets go of cached assets that nothing holds any more.
-    static void UnloadUnused();
 };
 
 }  // namespace Framework

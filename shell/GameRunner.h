@@ -72,7 +72,6 @@ public:
     PlayerBot* bot() { return bot_.get(); }
     // The player of --script (after Start): how many of its events have played.
     const InputScriptPlayer* scriptPlayer() const { return player_.get(); }
-    const RunObserver& observer() const { return observer_; }
 
 private:
     void ApplySettings();

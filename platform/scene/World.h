@@ -64,7 +64,6 @@ public:
 
     // One frame of dt stepped seconds (the clock's in a window, fixed when headless).
     void Step(float dt);
-    bool inStep() const { return inStep_; }
 
     // Hooks run in the order added. One added while its phase runs first runs next frame; a removed one
     // never runs again (removing itself from inside is fine).
