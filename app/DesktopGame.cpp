@@ -54,13 +54,15 @@ WindowSettings WindowSettings::Load() {
 void WindowSettings::Save() const {
     auto& store = platform::KeyValueStore::Shared();
     platform::KeyValueStore::Batch batch(store);
-    store.SetString(kWidth, std::to_string(width));
-    store.SetString(kHeight, std::to_string(height));
-    store.SetString(kFullscreen, fullscreen ? "1" : "0");
+    // A refused write is logged by the store; the window then simply opens with its defaults next time.
+    const auto keep = [&store](std::string_view key, std::string_view value) { (void)store.SetString(key, value); };
+    keep(kWidth, std::to_string(width));
+    keep(kHeight, std::to_string(height));
+    keep(kFullscreen, fullscreen ? "1" : "0");
     char volumeText[32];
     std::snprintf(volumeText, sizeof volumeText, "%g", static_cast<double>(volume));
-    store.SetString(kVolume, volumeText);
-    store.SetString(kMuteOnFocusLoss, muteOnFocusLoss ? "1" : "0");
+    keep(kVolume, volumeText);
+    keep(kMuteOnFocusLoss, muteOnFocusLoss ? "1" : "0");
 }
 
 DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.frameStep(), kMaxStepsPerFrame) {

@@ -14,8 +14,6 @@ public:
     void Steer(platform::Vector3 worldDir);
     // Lift the finger (the player stands and still serves and collects around it).
     void Release();
-    // The game let go of the touch by itself (a forced camera move): the next Steer presses again.
-    void Forget() { down_ = false; }
     bool down() const { return down_; }
     // The pointer is not where this hand left it: another finger (or a script) moved it.
     bool Disturbed() const;

@@ -50,7 +50,10 @@ void BM_FullSaveData(benchmark::State& state) {
         // Stand-ins for the bar's parts, each about the size of a part's stored entry.
         const std::string entry(600, 'x');
         for (const char* tag : {"PLOT", "WINE_SEAT", "WINE", "PLAYER", "CASHIER", "WAITER", "DANCE_SEAT", "GOLD_BOX"}) {
-            manager.RegisterPartSaver(0, [tag, &entry] { platform::KeyValueStore::Shared().SetString(tag, entry); });
+            // As the game's savers: a refused write fails the save's batch, which SaveData checks.
+            manager.RegisterPartSaver(0, [tag, &entry] {
+                (void)platform::KeyValueStore::Shared().SetString(tag, entry);
+            });
         }
         GuideManager::instance().SetGuideState(GuideDefine::SendWine, GuideState::Finish);
         int gold = 0;

@@ -63,9 +63,12 @@ void BM_StartupToFirstFrameWithSaves(benchmark::State& state) {
     const LaunchOptions options = BenchOptions("nightcap-startup-bench-saved");
     std::filesystem::remove_all(options.dataDir);
     std::filesystem::create_directories(options.dataDir);
-    platform::KeyValueStore::Open(options.dataDir)
-        ->SetString("Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,)"
-                             R"("GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})");
+    if (auto store = platform::KeyValueStore::Open(options.dataDir);
+        !store || !store->SetString("Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,)"
+                                             R"("UnlockChair":2,"GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})")) {
+        state.SkipWithError("the save could not be stored");
+        return;
+    }
     RunStartups(state, options);
     std::filesystem::remove_all(options.dataDir);
 }

@@ -106,7 +106,8 @@ bool FromJson(const platform::Json& value, UpgradeData& out) {
 }
 
 void DataManager::OnInit() {
-    for (const auto& [type, name] : kUpgradeTypeNames) LoadUpgradeData(type);
+    // A missing or broken table has logged why; that type then simply has no levels.
+    for (const auto& [type, name] : kUpgradeTypeNames) (void)LoadUpgradeData(type);
 }
 
 bool DataManager::ReadUpgradeTable(std::string_view jsonText, std::vector<UpgradeData>& rows, std::string* problem) {

@@ -43,7 +43,7 @@ struct UpgradeData {
 // {"level":..,"result":..,"upgradeGold":..,"isMax":..}
 platform::Json ToJson(const UpgradeData& data);
 // Member names match regardless of case; missing members read as 0 / false, others are ignored.
-bool FromJson(const platform::Json& value, UpgradeData& out);
+[[nodiscard]] bool FromJson(const platform::Json& value, UpgradeData& out);
 
 class DataManager : public Framework::Singleton<DataManager> {
 public:
@@ -54,13 +54,14 @@ public:
     // Loads the table of one type from its resource; false (with an error log naming the file and the problem)
     // when it is missing, unreadable, refused by ReadUpgradeTable, or the type is already loaded. A refused table
     // is not loaded at all: a row read as 0 would make a level free.
-    bool LoadUpgradeData(UpgradeType upgradeType);
-    bool LoadUpgradeDataFromText(UpgradeType upgradeType, std::string_view jsonText);
+    [[nodiscard]] bool LoadUpgradeData(UpgradeType upgradeType);
+    [[nodiscard]] bool LoadUpgradeDataFromText(UpgradeType upgradeType, std::string_view jsonText);
 
     // A table's rows: a non-empty JSON array of objects whose members (names of any case) have their types:
     // level and upgradeGold whole numbers (upgradeGold -1 or more), result a finite number, isMax true or false.
     // Missing members read as 0 / false, others are ignored. False with "row N: <problem>" otherwise.
-    static bool ReadUpgradeTable(std::string_view jsonText, std::vector<UpgradeData>& rows, std::string* problem);
+    [[nodiscard]] static bool ReadUpgradeTable(std::string_view jsonText, std::vector<UpgradeData>& rows,
+                                               std::string* problem);
     // The seven tables as OnInit would read them, without logging: "" when all are sound, else
     // "<file>: <problem>" for the first that is not.
     static std::string CheckTables();
@@ -75,7 +76,7 @@ public:
 
 private:
     // `source` names the file (or the type, for a text) in the error line.
-    bool LoadRows(UpgradeType upgradeType, std::string_view jsonText, const std::string& source);
+    [[nodiscard]] bool LoadRows(UpgradeType upgradeType, std::string_view jsonText, const std::string& source);
 
     std::map<UpgradeType, std::vector<UpgradeData>> upgradeDataDic_;
 };

@@ -156,4 +156,3 @@ std::optional<GameConfiguration> GameConfiguration::Load() {
 }
 
 void GameConfiguration::SetOverrideFile(std::string path) { g_overrideFile = std::move(path); }
-const std::string& GameConfiguration::overrideFile() { return g_overrideFile.get(); }

@@ -8,7 +8,6 @@
 enum class SaveDataWay : std::int32_t { Txt = 0, KeyValueStore = 1 };
 
 struct GameConfig {
-    static constexpr const char* newLineCode = "\n";
     static constexpr float baseWorkerMoveSpeed = 2.0f;
 };
 
@@ -32,14 +31,14 @@ struct GameConfiguration {
     // Members the asset lacks keep their defaults. nullopt when it is missing, unreadable or damaged; a damaged one
     // is an error-level log line naming the file and what is wrong. The environment variable NIGHTCAP_SAVE_KEY,
     // when set, replaces `key`.
-    static std::optional<GameConfiguration> Load();
+    [[nodiscard]] static std::optional<GameConfiguration> Load();
     // What Load would find wrong, without logging: "" when the asset is sound, or when it is the resource and the
     // resources have none (the defaults stand in, as Load's caller logs); else "<file>: <problem>".
     static std::string Check();
     // A JSON object whose members are all known and of their type: a value of another type is refused, never
     // read as 0 or false, since it decides where and how the player's record is saved. saveDataWay is 0 or 1;
     // saveDataFileName is a plain file name. nullopt with `error` naming the member otherwise.
-    static std::optional<GameConfiguration> FromJsonText(const std::string& text, std::string* error = nullptr);
+    [[nodiscard]] static std::optional<GameConfiguration> FromJsonText(const std::string& text,
+                                                                       std::string* error = nullptr);
     static void SetOverrideFile(std::string path);  // "" = use the shipped resource
-    static const std::string& overrideFile();
 };

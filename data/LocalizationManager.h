@@ -22,7 +22,7 @@ struct LanguageData {
     std::string English;
 };
 
-bool FromJson(const platform::Json& value, LanguageData& out);
+[[nodiscard]] bool FromJson(const platform::Json& value, LanguageData& out);
 
 // Static state only: the table is loaded lazily on the first lookup and again after a lookup of a missing id.
 // Main thread only. Reset() (world teardown) forgets the table, the language and the listeners.
@@ -42,7 +42,7 @@ public:
     // A row that is not an object, lacks its templateId or has a member of the wrong type (an id that is not a
     // whole number, a text that is not a string) is left out with an error line naming the row; so is a second
     // row of an id (the first one wins).
-    static bool LoadLanguageDataFromText(std::string_view jsonText);
+    [[nodiscard]] static bool LoadLanguageDataFromText(std::string_view jsonText);
     // What LoadLanguageData would find wrong with the table as a whole, without logging: "" when it reads,
     // deciphers and is a JSON array, else "<file>: <problem>". Bad rows are left to the load, which skips them.
     static std::string CheckTable();

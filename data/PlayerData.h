@@ -49,7 +49,7 @@ void AppendJsonText(std::string& out, const PlayerData& data);
 // A currency that is not a whole number in 0..INT32_MAX loads as the nearest sound amount (clamped; a float or
 // decimal text as its whole part; anything else 0) and a member that is not a currency name is dropped; each
 // such mend is described in `problems`. False when `value` is not an object.
-bool FromJson(const platform::Json& value, PlayerData& out, std::vector<std::string>* problems = nullptr);
+[[nodiscard]] bool FromJson(const platform::Json& value, PlayerData& out, std::vector<std::string>* problems = nullptr);
 // A fresh record overlaid with the text's members; nullopt when the text is not a JSON object.
-std::optional<PlayerData> PlayerDataFromJsonText(std::string_view text, std::string* error = nullptr,
-                                                 std::vector<std::string>* problems = nullptr);
+[[nodiscard]] std::optional<PlayerData> PlayerDataFromJsonText(std::string_view text, std::string* error = nullptr,
+                                                               std::vector<std::string>* problems = nullptr);

@@ -85,10 +85,11 @@ void PlayerDataManager::ClearData() {
     if (!gameConfiguration.isClearData) return;
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
         DeletePath(dataFilePath);
-        // The committed copy is the same record; left behind it would bring the record back.
-        platform::KeyValueStore::Shared().DeleteKey(kSavedRecordKey);
+        // The committed copy is the same record; left behind it would bring the record back. A refused delete
+        // is logged by the store, and there is nothing better to do at start-up than play on.
+        (void)platform::KeyValueStore::Shared().DeleteKey(kSavedRecordKey);
     } else {
-        platform::KeyValueStore::Shared().DeleteAll();
+        (void)platform::KeyValueStore::Shared().DeleteAll();
     }
 }
 
@@ -294,8 +295,9 @@ bool PlayerDataManager::SaveData() {
 
     auto& store = platform::KeyValueStore::Shared();
     platform::KeyValueStore::Batch batch(store);
-    store.SetString(toFile ? kSavedRecordKey : kPlayerDataKey, text);
-    store.SetString(kSaveGenerationKey, generationText);
+    // A refused write fails the whole batch, which is checked once everything is in.
+    (void)store.SetString(toFile ? kSavedRecordKey : kPlayerDataKey, text);
+    (void)store.SetString(kSaveGenerationKey, generationText);
     for (const auto& [order, saver] : partSavers_) saver();
     GuideManager::instance().SaveData();
     if (store.batchFailed()) {
@@ -325,7 +327,7 @@ void PlayerDataManager::OnPlayTime(float seconds) {
     if (!saveRequested_ && playSinceSave_ < kAutoSaveSeconds) return;
     // SaveData itself waits for the guide; until then the clock keeps running, so the first save comes soon after.
     if (GuideManager::instance().GetGuideState(GuideDefine::SendWine) != GuideState::Finish) return;
-    SaveData();
+    (void)SaveData();  // a failed save has logged why; the previous one stands and the next comes on the clock
 }
 
 std::int32_t PlayerDataManager::GetCurrency(CurrencyType currencyType) const {

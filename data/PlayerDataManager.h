@@ -59,7 +59,7 @@ public:
     // (a file older than the committed copy yields to it at the next start). Nothing at all while the guide step
     // SendWine is not Finish. False, with an error log, when any step failed; the previous save then stands,
     // except when only the last step (putting the file in place) failed: the committed save stands then.
-    bool SaveData();
+    [[nodiscard]] bool SaveData();
     // Committed saves so far (the stored generation).
     std::int64_t saveGeneration() const { return saveGeneration_; }
 
@@ -99,8 +99,8 @@ public:
     static std::string SystemLanguageName(const std::string& deviceLanguage);
 
 private:
-    std::string LoadSaveText();
-    std::string LoadSaveFileText();
+    [[nodiscard]] std::string LoadSaveText();
+    [[nodiscard]] std::string LoadSaveFileText();
     // The record text of the store's committed copy when it should be used instead of the file's text.
     std::optional<std::string> CommittedCopyOverFile(const std::optional<std::string>& fileText);
     // Keeps the unusable save text aside and logs why.

@@ -23,4 +23,4 @@ public:
 // {"upgradeType":0,"level":..,"upgradeProgress":..,"upgradeData":{...}}
 platform::Json ToJson(const UpgradeInfo& info);
 // All four members present and of their types, a level not below 0; nullopt otherwise.
-std::optional<UpgradeInfo> UpgradeInfoFromJson(const platform::Json& value);
+[[nodiscard]] std::optional<UpgradeInfo> UpgradeInfoFromJson(const platform::Json& value);

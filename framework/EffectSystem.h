@@ -103,8 +103,6 @@ public:
     const std::vector<EffectObject*>& effectObjects() const { return m_EffectObjects; }
     platform::Transform* effectParent() const { return m_EffectParent; }
     const std::unordered_map<std::int32_t, std::string>& effectPathDict() const { return m_EffectPathDict; }
-    // Registers a path for an id (mods, tests); the table's rows come first.
-    void SetEffectPath(std::int32_t id, std::string path) { m_EffectPathDict[id] = std::move(path); }
     bool HasTemplate(std::int32_t id) const { return m_EffectTemplateDict.contains(id); }
     const Pool* FindEffectPool(std::int32_t id) const;
 

@@ -38,8 +38,6 @@ public:
     platform::World& world() { return *world_; }
     platform::EngineContext& engine() { return engine_; }
     GameContext& context();
-    // The virtual clock, or null with real timers.
-    platform::VirtualTimerService* virtualTimers() { return virtualTimers_; }
 
     // Calls outside a frame reach the current game; this one from now on.
     void MakeCurrent() { engine_.MakeCurrent(); }

@@ -52,6 +52,4 @@ std::shared_ptr<platform::ResourceRequest> ResourceManager::LoadAsync(std::strin
         });
 }
 
-void ResourceManager::UnloadUnused() { platform::Resources::ClearCache(); }
-
 }  // namespace Framework

@@ -19,24 +19,21 @@ namespace Framework {
 class ResourceManager {
 public:
     // Text assets (tables, path tables): nullopt for an empty path or a missing asset.
-    static std::optional<std::string> LoadText(std::string_view path);
+    [[nodiscard]] static std::optional<std::string> LoadText(std::string_view path);
     // Scene object templates: null for an empty path or a missing asset.
-    static std::shared_ptr<const platform::Template> LoadTemplate(std::string_view path);
+    [[nodiscard]] static std::shared_ptr<const platform::Template> LoadTemplate(std::string_view path);
     // Audio clips from WAV files, named after the file: null for an empty path, a missing asset or a bad file.
-    static std::shared_ptr<const platform::AudioClip> LoadAudioClip(std::string_view path);
+    [[nodiscard]] static std::shared_ptr<const platform::AudioClip> LoadAudioClip(std::string_view path);
 
     // Sprite atlases by their index: null for an empty path or a missing or bad atlas. The game addresses them as
     // "Res/SpriteAtlas/<name>"; the atlases live where their generator draws them, "SpriteAtlas/<name>" under
     // the resources root, beside the art the scenes name directly ("JoyStick/bg").
-    static std::shared_ptr<const platform::SpriteAtlas> LoadSpriteAtlas(std::string_view path);
+    [[nodiscard]] static std::shared_ptr<const platform::SpriteAtlas> LoadSpriteAtlas(std::string_view path);
 
     // Strips every "Assets/Editor/" from the path; an empty result loads nothing and returns null. On completion
     // (main thread, a later frame) logs "加载成功 {0}" with the asset's name, then calls completed.
     static std::shared_ptr<platform::ResourceRequest> LoadAsync(std::string path, platform::ResourceKind kind,
                                                                 platform::Resources::Completed completed = {});
-
-    // Lets go of cached assets that nothing holds any more.
-    static void UnloadUnused();
 };
 
 }  // namespace Framework

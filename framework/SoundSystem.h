@@ -47,7 +47,6 @@ class SoundStopEvent {
 public:
     using Handler = std::function<void(SoundObject&)>;
     void Add(Handler handler) { handlers_.push_back(std::move(handler)); }
-    void RemoveAll() { handlers_.clear(); }
     bool empty() const { return handlers_.empty(); }
     std::size_t count() const { return handlers_.size(); }
     void Invoke(SoundObject& sender);

@@ -90,8 +90,6 @@ private:
 
 class ISM : public StateMachine {
 public:
-    static constexpr const char* LOG_STATE = "Can't find out state:{0}.";
-
     // Every state of an ISM is active from the moment it is added.
     template <StateType S>
     State* Add(const std::string& name, std::any obj = {}) {

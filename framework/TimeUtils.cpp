@@ -157,8 +157,6 @@ std::int64_t TimeUtils::GetCurrTimestampMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::int32_t TimeUtils::GetCurrTimestampS() { return ToTime(GetCurrTimestampMs()); }
-
 std::int64_t TimeUtils::GetTimestampMs(int year, int month, int day, int hour, int min, int sec) {
     const LocalTime t = LocalTime::Make(year, month, day, hour, min, sec);
     std::tm tm{};

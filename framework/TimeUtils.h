@@ -36,7 +36,6 @@ public:
     // 0.99999994. This much slack lets a 1 s timer fire on the 60th frame, not the 61st.
     static constexpr float frameTimerSlack = 1e-4f;
     static constexpr const char* dayFormat = "yyyy-MM-dd";
-    static constexpr const char* timeFormat = "HH:mm:ss";
     static constexpr double secondRate = 0.001;
     static constexpr std::int64_t millisecondRate = 1000;
     static constexpr std::int32_t oneSecondTime = 1;
@@ -47,8 +46,6 @@ public:
     static constexpr std::int64_t oneHourTimeL = oneHourTime * millisecondRate;
     static constexpr std::int32_t oneDayTime = 86400;
     static constexpr std::int64_t oneDayTimeL = oneDayTime * millisecondRate;
-    static constexpr std::int32_t oneWeekTime = 604800;
-    static constexpr std::int64_t oneWeekTimeL = oneWeekTime * millisecondRate;
 
     // ---- Timestamps (milliseconds or seconds since 1970-01-01 00:00 UTC) and conversions.
     // Two ways of relating a local time to a timestamp appear below, as the operations need them:
@@ -56,7 +53,6 @@ public:
     // that is the zone's offset of 1970-01-01.
 
     static std::int64_t GetCurrTimestampMs();
-    static std::int32_t GetCurrTimestampS();
     // Converted.
     static std::int64_t GetTimestampMs(int year, int month, int day, int hour, int min, int sec);
     static std::int32_t GetTimestampS(int year, int month, int day, int hour, int min, int sec);

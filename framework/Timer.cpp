@@ -90,11 +90,6 @@ Timer::StopListenerId Timer::AddStopListener(StopListener listener) {
     return id;
 }
 
-void Timer::RemoveStopListener(StopListenerId id) {
-    std::lock_guard lock(stateMutex_);
-    std::erase_if(onStopEvent_, [id](const auto& entry) { return entry.first == id; });
-}
-
 void Timer::RaiseStopEvent() {
     std::vector<std::pair<StopListenerId, StopListener>> listeners;
     {

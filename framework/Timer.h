@@ -56,12 +56,10 @@ public:
     void Stop(bool invoke);
 
     int count() const { return count_.load(); }
-    void SetCount(int value) { count_.store(value); }
     bool running() const;
     double intervalMilliseconds() const;
 
     StopListenerId AddStopListener(StopListener listener);
-    void RemoveStopListener(StopListenerId id);
 
     // The current game's running timers: stopped, and no longer kept alive.
     static void ReleaseAll();

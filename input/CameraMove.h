@@ -42,7 +42,6 @@ public:
 
     platform::GameObject* Player = nullptr;
     platform::Vector3 targetPosition{};
-    platform::Vector3 currentVelocity{};
     float smooth = 8;
     std::int32_t ManualWidth = 1080;
     std::int32_t ManualHeight = 1920;

@@ -26,7 +26,6 @@ public:
     void Recycle();
     // Adds the piece's value to the player's gold, once per flight.
     void Credit();
-    bool credited() const { return credited_; }
 
     // Scene data: "text" names the label; without it the first label in the piece's children is used.
     void BindFields(platform::FieldBinder& binder) override;

@@ -72,7 +72,6 @@ public:
     PlayerBot* bot() { return bot_.get(); }
     // The player of --script (after Start): how many of its events have played.
     const InputScriptPlayer* scriptPlayer() const { return player_.get(); }
-    const RunObserver& observer() const { return observer_; }
 
 private:
     void ApplySettings();
@@ -95,4 +94,4 @@ private:
 };
 
 // Writes the report to stdout ("-") or to a file (see platform::output::WriteFile); "" or the one-line error.
-std::string WriteRunReport(const platform::Json& report, const std::string& target);
+[[nodiscard]] std::string WriteRunReport(const platform::Json& report, const std::string& target);

@@ -24,7 +24,7 @@ public:
     const std::vector<InputEvent>& events() const { return events_; }
     std::string Text() const;
     // Atomically; "" or the one-line error.
-    std::string Write(const std::string& path) const;
+    [[nodiscard]] std::string Write(const std::string& path) const;
 
     // One event as a script line, "<t> <event> [args]".
     static std::string Line(const InputEvent& event);

@@ -102,12 +102,12 @@ void Main::OnDestroy() { s_isDestroy = true; }
 void Main::OnApplicationPause(bool pause) {
     if (!pause) return;
     platform::Log::Info("游戏进入后台暂停，保存数据");
-    PlayerDataManager::instance().SaveData();
+    (void)PlayerDataManager::instance().SaveData();  // a failed save has logged why; the previous one stands
 }
 
 void Main::OnApplicationFocus(bool focus) { platform::Log::Info(focus ? "切换回游戏" : "切换到后台"); }
 
 void Main::OnApplicationQuit() {
     platform::Log::Info("游戏退出，保存数据");
-    PlayerDataManager::instance().SaveData();
+    (void)PlayerDataManager::instance().SaveData();  // as above: nothing more to do while quitting
 }

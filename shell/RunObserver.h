@@ -27,8 +27,6 @@ public:
     // {"count": n, "ids": [...]}: every guest that was stuck at some time of the run, by id.
     platform::Json StuckGuests() const;
 
-    const std::vector<std::int32_t>& stuckIds() const { return stuckIds_; }
-
 private:
     std::vector<std::pair<std::string, std::optional<double>>> guide_;  // in the record's order
     std::optional<double> firstWaiter_;

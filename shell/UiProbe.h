@@ -27,5 +27,5 @@ public:
     static platform::Json Dump();
     // Dump() written to `file` (atomically for a regular file, through a symlink to its target, in place for a
     // device or FIFO); "" or the one-line error.
-    static std::string WriteDump(const std::string& file);
+    [[nodiscard]] static std::string WriteDump(const std::string& file);
 };

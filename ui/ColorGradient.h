@@ -29,7 +29,7 @@ public:
 
     // [{"time": 0, "color": "#RRGGBB(AA)" or [r, g, b(, a)]}, ...]. False (and the problem in *error) when
     // bad; the gradient is then unchanged.
-    bool Read(const nlohmann::ordered_json& data, std::string* error);
+    [[nodiscard]] bool Read(const nlohmann::ordered_json& data, std::string* error);
 
 private:
     std::vector<Key> keys_;

@@ -33,18 +33,19 @@ inline std::string UnlockedPart(int count) {
     return text + "}";
 }
 
-// A fresh data folder holding a finished tutorial and the whole bar unlocked.
-inline void PrepareFullBarData(const std::string& dataDir, int danceSeats = 50) {
+// A fresh data folder holding a finished tutorial and the whole bar unlocked; false when it could not be stored
+// (the bar would then not be the full one measured).
+[[nodiscard]] inline bool PrepareFullBarData(const std::string& dataDir, int danceSeats = 50) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
     auto store = platform::KeyValueStore::Open(dataDir);
-    store->SetString("Guide",
-                     R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
-                     R"("UpgradePlayer":2,"UpgradeWorker":2})");
-    store->SetString("WINE_SEAT", UnlockedPart(51));
-    store->SetString("DANCE_SEAT", UnlockedPart(danceSeats));
-    store->SetString("WINE", UnlockedPart(3));
-    store->SetString("PLOT", UnlockedPart(5));
+    return store != nullptr &&
+           store->SetString("Guide",
+                            R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
+                            R"("UpgradePlayer":2,"UpgradeWorker":2})") &&
+           store->SetString("WINE_SEAT", UnlockedPart(51)) &&
+           store->SetString("DANCE_SEAT", UnlockedPart(danceSeats)) && store->SetString("WINE", UnlockedPart(3)) &&
+           store->SetString("PLOT", UnlockedPart(5));
 }
 
 // The game started on the full bar's data in a temporary folder `name`, one frame in; nullptr if it did not start.
@@ -58,7 +59,7 @@ inline std::unique_ptr<GameRunner> StartFullBar(const std::string& name, int dan
     options.language = "en";
     options.seed = 7;
     if (adjust) adjust(options);
-    PrepareFullBarData(options.dataDir, danceSeats);
+    if (!PrepareFullBarData(options.dataDir, danceSeats)) return nullptr;
     options.Check();
     auto runner = std::make_unique<GameRunner>(options);
     if (!runner->Start().empty()) return nullptr;

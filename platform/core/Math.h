@@ -68,13 +68,6 @@ struct Vector3 {
     }
     static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static constexpr Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-    // Moves from current towards target by at most maxDelta, never overshooting.
-    static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
-        const Vector3 d = target - current;
-        const float dist = d.Magnitude();
-        if (dist <= maxDelta || dist == 0.0f) return target;
-        return current + d / dist * maxDelta;
-    }
 };
 
 constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
@@ -132,7 +125,6 @@ struct Color {
     static constexpr Color Black() { return {0, 0, 0, 1}; }
     static constexpr Color Red() { return {1, 0, 0, 1}; }
     static constexpr Color Green() { return {0, 1, 0, 1}; }
-    static constexpr Color Yellow() { return {1, 0.92156863f, 0.015686275f, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
 

@@ -23,8 +23,8 @@ struct AtomicWriteOptions {
 // Replaces the file at `path` with `data` so that a crash at any moment leaves either the old or the new file:
 // the data goes to a temporary ".<name>.tmp-XXXXXX" in the same folder, is flushed and synced, renamed over
 // `path`, and the folder is synced. A crash may leave such a temporary behind; it is never read as the file.
-bool AtomicWrite(const std::string& path, std::string_view data, std::string* error = nullptr,
-                 const AtomicWriteOptions& options = {});
+[[nodiscard]] bool AtomicWrite(const std::string& path, std::string_view data, std::string* error = nullptr,
+                               const AtomicWriteOptions& options = {});
 
 // A file's new contents written and synced beside it, not yet in its place: the first half of AtomicWrite, so a
 // save can make everything else durable before the file is replaced. Dropped without Replace, the temporary
@@ -33,8 +33,8 @@ class StagedFile {
 public:
     // Writes and syncs the temporary file. Refused when `path` names a folder or anything but a regular file,
     // which could never be replaced by it.
-    static std::optional<StagedFile> Stage(const std::string& path, std::string_view data,
-                                           std::string* error = nullptr);
+    [[nodiscard]] static std::optional<StagedFile> Stage(const std::string& path, std::string_view data,
+                                                         std::string* error = nullptr);
     ~StagedFile();
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&& other) noexcept;
@@ -42,7 +42,7 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
 
     // Renames the temporary file over the target and syncs the folder. Once only.
-    bool Replace(std::string* error = nullptr);
+    [[nodiscard]] bool Replace(std::string* error = nullptr);
 
 private:
     StagedFile(std::string path, std::string tempPath) : path_(std::move(path)), tempPath_(std::move(tempPath)) {}
@@ -56,10 +56,10 @@ private:
 std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, std::string_view fileName);
 
 // Writes all of `data` to an open descriptor, through interrupted and partial writes; false (errno set) on failure.
-bool WriteAll(int fd, std::string_view data);
+[[nodiscard]] bool WriteAll(int fd, std::string_view data);
 
 // The whole file as bytes; nullopt when it is missing or unreadable (a folder, no permission).
-std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
+[[nodiscard]] std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
 
 // Why ReadStoredFile gave nothing.
 enum class ReadProblem { None, Missing, NoPermission, NotRegular, TooLarge, Unreadable };
@@ -72,7 +72,7 @@ struct StoredFileRead {
 
 // The bytes of a file the game keeps in its data folder, read only when it is a regular file (links followed) of
 // at most `maxBytes`: a pipe, a device or a folder is refused without blocking, and nothing larger is read.
-StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes);
+[[nodiscard]] StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
@@ -80,16 +80,16 @@ bool IsDirectory(const std::string& path);
 bool IsSymlink(const std::string& path);
 
 // True when `path` is a folder afterwards, whether made now or before.
-bool CreateDirectories(const std::string& path, std::string* error = nullptr);
+[[nodiscard]] bool CreateDirectories(const std::string& path, std::string* error = nullptr);
 
 // Deletes a file (or an empty folder). True when something was deleted; false when nothing was there (error
 // left empty) or it could not be deleted (error set).
 bool Remove(const std::string& path, std::string* error = nullptr);
 
 // Renames `from` to `to`, replacing a file at `to`.
-bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
+[[nodiscard]] bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
 
 // Opens `path` for appending (creating it), writes `text` and a line break, and closes it again.
-bool AppendLine(const std::string& path, std::string_view text, std::string* error = nullptr);
+[[nodiscard]] bool AppendLine(const std::string& path, std::string_view text, std::string* error = nullptr);
 
 }  // namespace platform::fs

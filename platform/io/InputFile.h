@@ -14,7 +14,7 @@ inline constexpr std::size_t kDefaultLimit = 4u * 1024u * 1024u;
 
 // The whole file (symlinks followed); nullopt with `error` ("'<path>' is a FIFO, not a regular file", "... is
 // too large: N bytes, the limit is M", "cannot open '<path>': No such file or directory") otherwise.
-std::optional<std::string> Read(const std::string& path, std::string* error = nullptr,
-                                std::size_t limit = kDefaultLimit);
+[[nodiscard]] std::optional<std::string> Read(const std::string& path, std::string* error = nullptr,
+                                              std::size_t limit = kDefaultLimit);
 
 }  // namespace platform::input_file

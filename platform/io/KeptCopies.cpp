@@ -141,7 +141,8 @@ std::optional<std::string> KeepEntryAside(KeyValueStore& store, std::string_view
 
     const std::vector<std::string> copies = CopiesOldestFirst(base, store.KeysWithPrefix(prefix));
     const std::size_t excess = copies.size() > kMaxCopies ? copies.size() - kMaxCopies : 0;
-    for (std::size_t i = 0; i < excess; ++i) store.DeleteKey(copies[i]);
+    // A copy that would not go has been logged by the store and is pruned with the next one.
+    for (std::size_t i = 0; i < excess; ++i) (void)store.DeleteKey(copies[i]);
     return aside;
 }
 

@@ -279,7 +279,9 @@ bool KeyValueStore::KeepCorruptFileAside(const std::string& reason) {
     }
     // A journal beside the old file belongs to it; left in place it would be replayed into the fresh store.
     const std::string journal = filePath_ + "-journal";
-    if (fs::Exists(journal)) fs::Rename(journal, *aside + "-journal");
+    if (std::string journalError; fs::Exists(journal) && !fs::Rename(journal, *aside + "-journal", &journalError)) {
+        ReportError("keep the unreadable store's journal aside", "", journalError);
+    }
     std::string message = "KeyValueStore: ";
     message += filePath_;
     message += " is not a readable database (";

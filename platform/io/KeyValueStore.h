@@ -26,7 +26,7 @@ public:
     // is not a database (or not a regular file: a folder, a pipe, a device, or larger than kMaxFileBytes) is
     // renamed aside as "prefs.db.corrupt-<stamp>[-N]" (see KeptCopies.h) and a fresh store is begun. nullptr,
     // with the reason logged and in `error`, only when an existing file cannot be opened.
-    static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string* error = nullptr);
+    [[nodiscard]] static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string* error = nullptr);
 
     // The store of the app, on Application::persistentDataPath()/prefs.db, opened on first use.
     static KeyValueStore& Shared();
@@ -41,22 +41,22 @@ public:
 
     bool HasKey(std::string_view key);
     std::string GetString(std::string_view key, std::string_view fallback = "");
-    bool SetString(std::string_view key, std::string_view value);
+    [[nodiscard]] bool SetString(std::string_view key, std::string_view value);
     // Every stored key that begins with `prefix`, in no particular order.
     std::vector<std::string> KeysWithPrefix(std::string_view prefix);
     // True when the key is gone afterwards, whether or not it was there.
-    bool DeleteKey(std::string_view key);
-    bool DeleteAll();
+    [[nodiscard]] bool DeleteKey(std::string_view key);
+    [[nodiscard]] bool DeleteAll();
     // Makes everything written so far durable. Outside a batch every write already is; inside one this commits
     // the writes made so far and the batch goes on.
-    bool Save();
+    [[nodiscard]] bool Save();
 
     // Writes between BeginBatch and the matching CommitBatch form one transaction: one sync for a whole save,
     // and after a crash either all of them or none. Batches nest; the outermost commit counts. When a write in
     // the batch fails, or RollbackBatch is called, the whole transaction is rolled back at once; the batch's
     // later writes are refused and its CommitBatch returns false, so nothing of it is committed piecemeal.
     void BeginBatch();
-    bool CommitBatch();
+    [[nodiscard]] bool CommitBatch();
     void RollbackBatch();
     bool inBatch() const { return batchDepth_ > 0; }
     // The current batch has failed or was rolled back.
@@ -70,11 +70,12 @@ public:
     public:
         explicit Batch(KeyValueStore& store) : store_(&store) { store_->BeginBatch(); }
         ~Batch() {
-            if (store_) store_->CommitBatch();
+            // Nobody is left to tell; a failed commit has logged itself and rolled the batch back.
+            if (store_) (void)store_->CommitBatch();
         }
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
-        bool Commit() {
+        [[nodiscard]] bool Commit() {
             KeyValueStore* store = std::exchange(store_, nullptr);
             return store ? store->CommitBatch() : false;
         }
@@ -82,7 +83,7 @@ public:
         void Rollback() {
             if (KeyValueStore* store = std::exchange(store_, nullptr)) {
                 store->RollbackBatch();
-                store->CommitBatch();
+                (void)store->CommitBatch();  // only closes this scope: there is nothing left to commit
             }
         }
 

@@ -24,15 +24,15 @@ struct Target {
 };
 
 // Follows the path's symlinks (at most 40, as the kernel does). False with `error` for a loop or an unreadable link.
-bool Resolve(const std::string& path, Target& target, std::string* error = nullptr);
+[[nodiscard]] bool Resolve(const std::string& path, Target& target, std::string* error = nullptr);
 
 // The whole of `data` to `path`: atomic replace for a regular or new file (through a symlink to its target),
 // a plain write for a device or a FIFO. False with a one-line `error` when nothing or not all could be written
 // (no space, a folder, no reader on the FIFO, no permission).
-bool WriteFile(const std::string& path, std::string_view data, std::string* error = nullptr);
+[[nodiscard]] bool WriteFile(const std::string& path, std::string_view data, std::string* error = nullptr);
 
 // `text` and a line break appended to `path` in one write, creating a regular file when there is none. Symlinks
 // are followed; a FIFO without a reader is an error rather than a wait.
-bool AppendLine(const std::string& path, std::string_view text, std::string* error = nullptr);
+[[nodiscard]] bool AppendLine(const std::string& path, std::string_view text, std::string* error = nullptr);
 
 }  // namespace platform::output

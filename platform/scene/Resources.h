@@ -58,16 +58,16 @@ public:
     static std::filesystem::path ResolveFile(std::string_view path);
     static bool Exists(std::string_view path);
 
-    static std::optional<std::string> LoadText(std::string_view path);
+    [[nodiscard]] static std::optional<std::string> LoadText(std::string_view path);
     // Parsed JSON (comments allowed); nullopt and an error log if the file does not parse.
-    static std::optional<nlohmann::ordered_json> LoadJson(std::string_view path);
+    [[nodiscard]] static std::optional<nlohmann::ordered_json> LoadJson(std::string_view path);
     // Parsed once, then shared from the cache.
-    static std::shared_ptr<const Template> LoadTemplate(std::string_view path);
+    [[nodiscard]] static std::shared_ptr<const Template> LoadTemplate(std::string_view path);
     // An animator controller, parsed once, then shared by every animator that names it (a guest coming in reads
     // no file). Null if the file is missing (no log) or does not form a controller (the reason in `error`); a
     // failure is not kept, so each animator that asks reports it.
-    static std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view path,
-                                                                            std::string& error);
+    [[nodiscard]] static std::shared_ptr<const AnimatorController> LoadAnimatorController(std::string_view path,
+                                                                                          std::string& error);
     static void ClearCache();
 
     using Completed = std::function<void(std::shared_ptr<const Asset>)>;

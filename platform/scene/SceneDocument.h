@@ -89,7 +89,7 @@ public:
 
     // The document of `text`, which takes the text over (leaving `text` empty); or nullptr, with `text` as it was,
     // when this reader leaves the text to the general parser (see above).
-    static std::unique_ptr<SceneDocument> Parse(std::string& text);
+    [[nodiscard]] static std::unique_ptr<SceneDocument> Parse(std::string& text);
 
     const SceneValue& root() const { return root_; }
 

@@ -48,7 +48,8 @@ public:
     const std::string& name() const { return name_; }
 
     // Parses template text; nullptr and an error text if it is not JSON or not an object with a "name".
-    static std::shared_ptr<const Template> Parse(std::string source, std::string_view text, std::string* error);
+    [[nodiscard]] static std::shared_ptr<const Template> Parse(std::string source, std::string_view text,
+                                                               std::string* error);
 
 private:
     std::string source_;
@@ -60,9 +61,9 @@ class SceneLoader {
 public:
     explicit SceneLoader(World& world) : world_(world) {}
 
-    LoadResult LoadScene(const nlohmann::ordered_json& scene, std::string_view source);
+    [[nodiscard]] LoadResult LoadScene(const nlohmann::ordered_json& scene, std::string_view source);
     // Reads a scene resource ("Scenes/Main") through Resources, then loads it.
-    LoadResult LoadSceneResource(std::string_view resourcePath);
+    [[nodiscard]] LoadResult LoadSceneResource(std::string_view resourcePath);
 
     struct Placement {
         Transform* parent = nullptr;
@@ -81,7 +82,7 @@ private:
     class Builder;
 
     template <typename Node>
-    LoadResult LoadTree(const Node& scene, std::string_view source);
+    [[nodiscard]] LoadResult LoadTree(const Node& scene, std::string_view source);
 
     // The loader's way into the world's and objects' internals, for Builder.
     static GameObject& NewObject(World& world, std::string name, Transform* parent);

@@ -110,12 +110,6 @@ void Transform::SetLocalScale(Vector3 scale) {
     MarkDirty();
 }
 
-void Transform::SetLocalPositionAndRotation(Vector3 position, Quaternion rotation) {
-    localPosition_ = position;
-    localRotation_ = rotation.Normalized();
-    MarkDirty();
-}
-
 void Transform::SetPositionUnderParent(Vector3 position) {
     SetLocalPosition(parent_->WorldMatrix().Inverse().MultiplyPoint(position));
 }
@@ -154,10 +148,6 @@ Vector3 Transform::InverseTransformPoint(Vector3 worldPoint) const {
 
 Vector3 Transform::InverseTransformDirection(Vector3 worldDirection) const {
     return rotation().Inverse() * worldDirection;
-}
-
-Vector3 Transform::InverseTransformVector(Vector3 worldVector) const {
-    return WorldMatrix().Inverse().MultiplyVector(worldVector);
 }
 
 Transform& Transform::root() {

@@ -53,7 +53,6 @@ public:
     Transform* Find(std::string_view path) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);  // clamped to the valid range
-    void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
 
     // Local placement (relative to the parent).
@@ -62,10 +61,8 @@ public:
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(Quaternion rotation);
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
     Vector3 localScale() const { return localScale_; }
     void SetLocalScale(Vector3 scale);
-    void SetLocalPositionAndRotation(Vector3 position, Quaternion rotation);
 
     // World placement.
     Vector3 position() const { return WorldMatrix().t; }
@@ -100,9 +97,7 @@ public:
     Vector3 TransformDirection(Vector3 localDirection) const { return rotation() * localDirection; }
     Vector3 InverseTransformDirection(Vector3 worldDirection) const;
     Vector3 TransformVector(Vector3 localVector) const { return WorldMatrix().MultiplyVector(localVector); }
-    Vector3 InverseTransformVector(Vector3 worldVector) const;
     const Matrix3x4& localToWorldMatrix() const { return WorldMatrix(); }
-    Matrix3x4 worldToLocalMatrix() const { return WorldMatrix().Inverse(); }
 
 private:
     friend class GameObject;

@@ -64,7 +64,6 @@ public:
 
     // One frame of dt stepped seconds (the clock's in a window, fixed when headless).
     void Step(float dt);
-    bool inStep() const { return inStep_; }
 
     // Hooks run in the order added. One added while its phase runs first runs next frame; a removed one
     // never runs again (removing itself from inside is fine).
@@ -78,8 +77,8 @@ public:
     GameObject* Instantiate(const Template& source, Transform* parent = nullptr, bool worldPositionStays = false);
     GameObject* Instantiate(const Template& source, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
     // Adds a scene's objects: a resource path ("Scenes/Main") or parsed data named sourceName in errors.
-    LoadResult LoadScene(std::string_view resourcePath);
-    LoadResult LoadSceneJson(const nlohmann::ordered_json& scene, std::string_view sourceName);
+    [[nodiscard]] LoadResult LoadScene(std::string_view resourcePath);
+    [[nodiscard]] LoadResult LoadSceneJson(const nlohmann::ordered_json& scene, std::string_view sourceName);
 
     // Deferred destruction, see GameObject::Destroy.
     void Destroy(Object& object);

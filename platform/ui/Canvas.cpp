@@ -130,15 +130,6 @@ void ForEachCanvasGroup(const GameObject& object, Fn fn) {
 
 }  // namespace
 
-float CanvasGroup::AlphaAt(const GameObject& object) {
-    float a = 1;
-    ForEachCanvasGroup(object, [&a](const CanvasGroup& g) {
-        a *= g.alpha;
-        return true;
-    });
-    return a;
-}
-
 bool CanvasGroup::InteractableAt(const GameObject& object) {
     bool result = true;
     ForEachCanvasGroup(object, [&result](const CanvasGroup& g) {

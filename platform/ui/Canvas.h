@@ -72,7 +72,6 @@ public:
     void OnDisable() override;
 
     // The combined effect of the enabled groups on the object and above it.
-    static float AlphaAt(const GameObject& object);
     static bool InteractableAt(const GameObject& object);
     static bool BlocksRaycastsAt(const GameObject& object);
 };

@@ -91,7 +91,6 @@ struct Font::Impl {
 Font::Font(std::string path, std::unique_ptr<Impl> impl) : path_(std::move(path)), impl_(std::move(impl)) {}
 Font::~Font() = default;
 
-const std::string& Font::defaultPath() { return CurrentUIState().defaultFontPath; }
 void Font::SetDefaultPath(std::string path) { CurrentUIState().defaultFontPath = std::move(path); }
 
 namespace {

@@ -40,8 +40,7 @@ public:
 
     // The font at that path ("" is the default font), loaded on first use in this game.
     static Font& Get(std::string_view path = {});
-    // The path "" stands for; starts as kDefaultPath.
-    static const std::string& defaultPath();
+    // Sets the path "" stands for; it starts as kDefaultPath.
     static void SetDefaultPath(std::string path);
 
     ~Font();

@@ -43,8 +43,6 @@ void Graphic::OnDisable() {
     if (UISystem* system = UISystem::Current()) system->RemoveGraphic(*this);
 }
 
-float Graphic::inheritedAlpha() const { return CanvasGroup::AlphaAt(gameObject()); }
-
 RectTransform* Graphic::rectTransform() const {
     // Looked up again only when the object's components changed (a freed one changes the count first).
     const GameObject& g = gameObject();

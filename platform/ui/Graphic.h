@@ -53,8 +53,6 @@ public:
     // the colour a scene or the game set stays.
     Color tint() const { return tint_; }
     void SetTint(Color tint) { tint_ = tint; }
-    // The alpha of the canvas groups above, which a renderer multiplies in (vertex colours are color * tint).
-    float inheritedAlpha() const;
 
     // The mesh, rebuilt when anything it depends on changed since the last call.
     const std::vector<UIVertex>& mesh() const;

@@ -342,8 +342,6 @@ bool HorizontalOrVerticalLayoutGroup::Layout() {
     return changed;
 }
 
-void HorizontalOrVerticalLayoutGroup::LayoutNow() { Layout(); }
-
 bool HorizontalOrVerticalLayoutGroup::LayoutIfChanged() {
     if (laidOut_) {
         const UIReadPass pass;  // nothing is written while the digest is taken

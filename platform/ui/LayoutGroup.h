@@ -55,14 +55,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    bool isVertical() const { return vertical_; }
     // Sizes of the whole group along an axis, from its children and padding.
     float GetMinSize(int axis) const;
     float GetPreferredSize(int axis) const;
     float GetFlexibleSize(int axis) const;
 
-    // Places the children now (a ContentSizeFitter on the same object is applied first, axis by axis).
-    void LayoutNow();
     // Lays out if an input changed since the last layout; true if anything moved or changed size. Values already in
     // place are not written again.
     bool LayoutIfChanged();

@@ -40,7 +40,7 @@ public:
     // {"shader": "UI/Gray", "_Color": "#RRGGBB(AA)", "_Slider": 0.5, "_Center": [x, y(, z, w)]}: numbers are
     // floats, "#..." strings colours, arrays of 2 to 4 numbers vectors. False (and the problem in *error) when bad;
     // the material is then unchanged.
-    bool Read(const nlohmann::ordered_json& data, std::string* error);
+    [[nodiscard]] bool Read(const nlohmann::ordered_json& data, std::string* error);
 
 private:
     const Param* Find(std::string_view name) const;

@@ -20,7 +20,6 @@ struct Rect {
 
     constexpr Rect() = default;
     constexpr Rect(Vector2 min_, Vector2 max_) : min(min_), max(max_) {}
-    static constexpr Rect FromMinSize(Vector2 min, Vector2 size) { return {min, min + size}; }
     constexpr bool operator==(const Rect&) const = default;
 
     constexpr float width() const { return max.x - min.x; }
@@ -28,9 +27,6 @@ struct Rect {
     constexpr Vector2 size() const { return max - min; }
     constexpr Vector2 center() const { return (min + max) * 0.5f; }
     constexpr bool Contains(Vector2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-    constexpr bool Overlaps(const Rect& o) const {
-        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
-    }
     // The overlap; an empty result has max < min on some axis.
     constexpr Rect Intersect(const Rect& o) const {
         return {{min.x > o.min.x ? min.x : o.min.x, min.y > o.min.y ? min.y : o.min.y},
@@ -77,13 +73,10 @@ public:
     // The rectangle in local units relative to the pivot.
     Rect rect() const;
     Vector2 size() const { return rect().size(); }
-    Vector2 localMin() const { return rect().min; }
     // Corners in world space: lower left, upper left, upper right, lower right.
     void GetWorldCorners(Vector3 corners[4]) const;
     // Axis-aligned bounds of the transformed corners, in screen pixels.
     Rect screenRect() const;
-    Vector2 screenMin() const { return screenRect().min; }
-    Vector2 screenMax() const { return screenRect().max; }
     bool ContainsScreenPoint(Vector2 screenPoint) const;
 
     // A screen point in this rectangle's local space (relative to its pivot); false when the rectangle has no

@@ -150,8 +150,6 @@ void ScrollRect::SetNormalizedPosition(Vector2 position) {
 
 float ScrollRect::verticalNormalizedPosition() const { return NormalizedAlong(1); }
 void ScrollRect::SetVerticalNormalizedPosition(float position) { SetNormalizedAlong(1, position); }
-float ScrollRect::horizontalNormalizedPosition() const { return NormalizedAlong(0); }
-void ScrollRect::SetHorizontalNormalizedPosition(float position) { SetNormalizedAlong(0, position); }
 
 bool ScrollRect::CheckRefs() {
     viewportWatch_.Check(viewport);

@@ -44,12 +44,8 @@ public:
     void SetNormalizedPosition(Vector2 position);
     float verticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float position);  // clamped to 0..1
-    float horizontalNormalizedPosition() const;
-    void SetHorizontalNormalizedPosition(float position);
 
     Vector2 velocity() const { return velocity_; }
-    void SetVelocity(Vector2 velocity) { velocity_ = velocity; }
-    void StopMovement() { velocity_ = {}; }
     bool dragging() const { return dragging_; }
 
     void OnInitializePotentialDrag(PointerEventData& event) override;

@@ -38,7 +38,7 @@ class SpriteAtlas {
 public:
     // resourcePath names the index under the resources root, e.g. "SpriteAtlas/wineicon". A missing index, one
     // that does not parse, or one whose sprites do not fit their image gives null and one error log naming it.
-    static std::shared_ptr<const SpriteAtlas> Load(std::string_view resourcePath);
+    [[nodiscard]] static std::shared_ptr<const SpriteAtlas> Load(std::string_view resourcePath);
 
     // The sprite of that exact name, or null.
     const AtlasEntry* Find(std::string_view name) const;

@@ -111,15 +111,6 @@ Toggle* ToggleGroup::ActiveToggle() const {
     return nullptr;
 }
 
-void ToggleGroup::SetAllTogglesOff(bool notify) {
-    for (Toggle* t : toggles_) {
-        if (!t->isOn_) continue;
-        t->isOn_ = false;
-        t->UpdateGraphic();
-        if (notify) t->onValueChanged.Invoke(false);
-    }
-}
-
 void ToggleGroup::EnsureValidState() {
     if (allowSwitchOff) return;
     Toggle* on = ActiveToggle();

@@ -58,7 +58,6 @@ public:
     bool AnyTogglesOn() const;
     // The first active toggle that is on, or nullptr.
     Toggle* ActiveToggle() const;
-    void SetAllTogglesOff(bool notify = true);
     // Turns the first active toggle on when none is and switching off is not allowed.
     void EnsureValidState();
 

@@ -160,11 +160,6 @@ public:
         for (Entry& e : entries_) e.listener = nullptr;
         Compact();
     }
-    std::size_t listenerCount() const {
-        std::size_t n = 0;
-        for (const Entry& e : entries_) n += e.listener ? 1 : 0;
-        return n;
-    }
     void Invoke(Args... args) {
         ++firing_;
         // Indexing: a listener may add others, which may move the entries.

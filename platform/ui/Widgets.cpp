@@ -40,11 +40,6 @@ SpriteInfo Image::spriteInfo() const {
     return info != nullptr ? *info : SpriteInfo{};
 }
 
-Vector4 Image::sliceBorder() const {
-    if (!(border == Vector4{})) return border;
-    return spriteInfo().border;
-}
-
 void Image::SetNativeSize() {
     const SpriteInfo info = spriteInfo();
     RectTransform* rect = rectTransform();
@@ -160,7 +155,6 @@ void Slider::Set(float value, bool notify) {
 }
 
 void Slider::SetValue(float value) { Set(value, true); }
-void Slider::SetValueWithoutNotify(float value) { Set(value, false); }
 
 float Slider::normalizedValue() const {
     if (minValue == maxValue) return 0;

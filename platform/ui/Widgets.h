@@ -34,8 +34,6 @@ public:
 
     // The sprite table's entry for `sprite`, or an empty one.
     SpriteInfo spriteInfo() const;
-    // The borders a Sliced image cuts at, in local units.
-    Vector4 sliceBorder() const;
     // Sizes the rectangle to the sprite's pixel size, when the sprite table knows it.
     void SetNativeSize();
 
@@ -80,7 +78,6 @@ public:
 
     float value() const { return value_; }
     void SetValue(float value);
-    void SetValueWithoutNotify(float value);
     float normalizedValue() const;
     void SetNormalizedValue(float normalized);
 

@@ -21,6 +21,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Resources.h"
 #include "platform/audio/Wav.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace mixertest {
@@ -328,8 +329,6 @@ class MixerSoundSwitchTest : public MixerAudioTest {
 protected:
     void SetUp() override {
         MixerAudioTest::SetUp();
-        root = std::filesystem::temp_directory_path() / "mixer_audio_switch_test";
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Sounds");
         std::ofstream(root / "SoundPath.json") << R"([{"Id":101,"path":"Sounds/music"},{"Id":102,"path":"Sounds/gold"}])";
         WriteTone("music", 0.2);
@@ -341,7 +340,6 @@ protected:
         Framework::SoundSystem::instance().Clear();
         MixerAudioTest::TearDown();
         platform::Resources::SetRoot({});
-        std::filesystem::remove_all(root);
     }
     void WriteTone(const std::string& name, double seconds) {
         const auto bytes = platform::wav::Encode16(MixerToneSamples(seconds), kToneRate, 1);
@@ -350,7 +348,8 @@ protected:
     }
     static void SetSound(bool on) { PlayerDataManager::instance().SetSoundToggle(on); }
 
-    std::filesystem::path root;
+    test::TempFolder folder{"mixer-switch"};
+    std::filesystem::path root = folder.path();
 };
 
 TEST_F(MixerSoundSwitchTest, SwitchOffKeepsMusicAndEffectsSilentUntilItIsOn) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "data/DataTestSupport.h"
+#include "support/TempFolder.h"
 #include "platform/scene/Resources.h"
 
 namespace {
@@ -84,7 +85,8 @@ TEST_F(DataManagerTest, LoadingATypeTwiceKeepsTheFirstTable) {
 }
 
 TEST_F(DataManagerTest, MissingResourceIsAnError) {
-    platform::Resources::SetRoot(testing::TempDir());
+    const test::TempFolder empty("no-tables");
+    platform::Resources::SetRoot(empty.path());
     LogCapture log;
     EXPECT_FALSE(manager().LoadUpgradeData(UpgradeType::PlayerCapacity));
     platform::Resources::SetRoot("");

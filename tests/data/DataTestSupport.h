@@ -19,6 +19,7 @@
 #include "platform/io/KeptCopies.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace datatest {
@@ -31,16 +32,12 @@ inline constexpr const char* kFreshRecord =
 class TempDataDir {
 public:
     TempDataDir() : previous_(platform::Application::persistentDataPath()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nightcap-data-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
         platform::Application::SetPersistentDataPath(path_);
         platform::KeyValueStore::ResetShared();
     }
     ~TempDataDir() {
         platform::KeyValueStore::ResetShared();
         platform::Application::SetPersistentDataPath(previous_);
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
     TempDataDir(const TempDataDir&) = delete;
     TempDataDir& operator=(const TempDataDir&) = delete;
@@ -50,7 +47,8 @@ public:
 
 private:
     std::string previous_;
-    std::string path_;
+    test::TempFolder folder_{"data"};
+    std::string path_ = folder_.string();
 };
 
 // Error-level lines of a capture.

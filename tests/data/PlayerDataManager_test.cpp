@@ -96,7 +96,7 @@ TEST_P(PlayerDataManagerWays, FreshStartMakesTheInitialRecord) {
 
 TEST_P(PlayerDataManagerWays, NothingIsStoredBeforeSendWineFinishes) {
     Start(Config(GetParam()));
-    manager().RegisterPartSaver(0, [this] { store().SetString("WINE", "{}"); });
+    manager().RegisterPartSaver(0, [this] { (void)store().SetString("WINE", "{}"); });  // as the bar's savers do
     ASSERT_TRUE(manager().ChangeCurrency(CurrencyType::Gold, 100));
     for (GuideState state : {GuideState::Ready, GuideState::Underway}) {
         guide().SetGuideState(GuideDefine::SendWine, state);
@@ -113,7 +113,7 @@ TEST_P(PlayerDataManagerWays, SavedRecordLoadsAtTheNextStart) {
     for (bool encrypt : {false, true}) {
         SCOPED_TRACE(encrypt ? "enciphered" : "plain");
         Restart();
-        store().DeleteAll();
+        ASSERT_TRUE(store().DeleteAll());
         platform::fs::Remove(SaveFile());
         Start(Config(GetParam(), encrypt));
         ASSERT_TRUE(manager().ChangeCurrency(CurrencyType::Gold, 123));
@@ -382,7 +382,7 @@ protected:
     // A first run that saves the record, one part and the guide.
     void SaveEverything(SaveDataWay way) {
         Start(Config(way));
-        manager().RegisterPartSaver(0, [this] { store().SetString("WINE", R"({"unlocked":3})"); });
+        manager().RegisterPartSaver(0, [this] { (void)store().SetString("WINE", R"({"unlocked":3})"); });
         ASSERT_TRUE(manager().ChangeCurrency(CurrencyType::Gold, 50));
         FinishSendWine();
         ASSERT_TRUE(manager().SaveData());

@@ -43,7 +43,8 @@ protected:
         GuideManager::instance().OnInit();
         for (const char* tag : kPartTags)
             manager().RegisterPartSaver(0, [this, tag] {
-                store().SetString(tag, std::to_string(manager().GetCurrency(CurrencyType::Gold)));
+                // As the bar's savers: a refused write fails the save's batch, which is what is under test.
+                (void)store().SetString(tag, std::to_string(manager().GetCurrency(CurrencyType::Gold)));
             });
     }
     // Plays on to `gold` (finishing the guide's DrinkWine as a sign of progress) and saves.

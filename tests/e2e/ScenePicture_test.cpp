@@ -76,9 +76,9 @@ protected:
         std::filesystem::create_directories(data);
         auto store = platform::KeyValueStore::Open(data);
         ASSERT_NE(store, nullptr);
-        store->SetString("Guide",
-                         R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
-                         R"("UpgradePlayer":2,"UpgradeWorker":2})");
+        ASSERT_TRUE(store->SetString(
+            "Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
+                     R"("UpgradePlayer":2,"UpgradeWorker":2})"));
         store.reset();
         const std::string shot = folder / "bar.png";
         const auto run = e2e::RunNightcap({"--frames", "30", "--size", "270x480", "--screenshot", shot, "--data-dir", data},

@@ -16,6 +16,7 @@
 #include "platform/scene/ParticleSystem.h"
 #include "platform/scene/Resources.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -52,9 +53,6 @@ void ExpectSameRotation(Quaternion a, Quaternion b) {
 class EffectSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("effect_system_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Effects");
         Write("EffectPath.json",
               R"([{"Id":1,"path":"Effects/Spark"},{"Id":2,"path":"Effects/Marker"},{"Id":3,"path":"Effects/Gone"}])");
@@ -75,15 +73,13 @@ protected:
         target->SetPositionAndRotation({1, 2, 3}, Quaternion::Euler(0, 90, 0));
         EffectSystem::instance().OnInit();
     }
-    void TearDown() override {
-        platform::Resources::SetRoot({});
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { platform::Resources::SetRoot({}); }
 
     void Write(const std::string& name, const std::string& text) { std::ofstream(root / name) << text; }
     static EffectSystem& effects() { return EffectSystem::instance(); }
 
-    std::filesystem::path root;
+    test::TempFolder folder{"effects"};
+    std::filesystem::path root = folder.path();
     test::TestWorld world;
     platform::Transform* target = nullptr;
 };

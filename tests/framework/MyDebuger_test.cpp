@@ -11,6 +11,7 @@
 
 #include "LogCapture.h"
 #include "platform/io/Application.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -126,20 +127,15 @@ class LoggerFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_SavedPath = platform::Application::persistentDataPath();
-        folder = std::filesystem::temp_directory_path() /
-                 ("nightcap-logger-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         platform::Application::SetPersistentDataPath(folder.string());
     }
     void TearDown() override {
         MyDebuger::Shutdown();
         platform::Application::SetPersistentDataPath(m_SavedPath);
-        std::filesystem::remove_all(folder);
     }
 
-    std::filesystem::path folder;
+    test::TempFolder scratch{"logger"};
+    std::filesystem::path folder = scratch.path();
 
 private:
     std::string m_SavedPath;

@@ -17,6 +17,7 @@
 #include "platform/scene/Resources.h"
 #include "platform/audio/Wav.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -39,9 +40,6 @@ public:
 class SoundSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("sound_system_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Sounds");
         WriteText("SoundPath.json",
                   R"([{"Id":101,"path":"Sounds/music"},{"Id":102,"path":"Sounds/gold"},)"
@@ -56,10 +54,7 @@ protected:
         main.AddComponent<SoundTicker>();
         SoundSystem::instance().OnInit();
     }
-    void TearDown() override {
-        platform::Resources::SetRoot({});
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { platform::Resources::SetRoot({}); }
 
     void WriteText(const std::string& name, const std::string& text) { std::ofstream(root / name) << text; }
     void WriteClip(const std::string& name, int frames) {
@@ -81,7 +76,8 @@ protected:
         return errors;
     }
 
-    std::filesystem::path root;
+    test::TempFolder folder{"sounds"};
+    std::filesystem::path root = folder.path();
     test::TestWorld world;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/ui/SpriteAtlas.h"
 #include "platform/ui/Widgets.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace spritesmanagertest {
@@ -25,9 +26,6 @@ namespace spritesmanagertest {
 class SpritesManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nightcap-sprites-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         std::filesystem::create_directories(dir_ / "SpriteAtlas");
         platform::Resources::SetRoot(dir_);
         platform::Log::SetEcho(false);
@@ -35,8 +33,6 @@ protected:
     void TearDown() override {
         platform::Log::SetEcho(true);
         platform::Resources::SetRoot({});
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     // An atlas index naming these sprites, 8 x 8 pixels each in one row.
@@ -64,7 +60,8 @@ protected:
     }
 
 
-    std::filesystem::path dir_;
+    test::TempFolder folder_{"sprites"};
+    std::filesystem::path dir_ = folder_.path();
     test::TestWorld world_;
 };
 

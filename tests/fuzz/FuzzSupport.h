@@ -19,6 +19,7 @@
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Resources.h"
+#include "support/TempFolder.h"
 
 namespace fuzz {
 
@@ -32,38 +33,26 @@ inline std::filesystem::path ResDir() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res";
 }
 
-// One scratch data folder per process, made on first use and removed when the process ends normally.
-class ScratchFolder {
-public:
-    static const std::string& Path() {
-        static const ScratchFolder folder;
-        return folder.path_;
-    }
-    ~ScratchFolder() {
+// One scratch data folder per process, made on first use and removed when the process ends normally. A
+// memory-backed folder when there is one: the store syncs every write, which on a disk would make the targets that
+// save a hundred times slower.
+inline const std::string& ScratchFolder() {
+    static const test::TempFolder folder("fuzz", [] {
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+        return std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                   ? std::filesystem::path("/dev/shm")
+                   : std::filesystem::path();
+    }());
+    static const std::string path = folder.string();
+    return path;
+}
 
-private:
-    ScratchFolder() {
-        // A memory-backed folder when there is one: the store syncs every write, which on a disk would make the
-        // targets that save a hundred times slower.
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                ? std::filesystem::path("/dev/shm")
-                : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "nightcap-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("nightcap fuzz: mkdtemp");
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    std::string path_;
-};
+// A broken invariant is a finding: say which and stop, so the fuzzer keeps the input that did it.
+inline void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "nightcap fuzz: invariant broken: %s\n", what);
+    std::abort();
+}
 
 // A clean game for one input: its own engine and framework state, the scratch data folder with an empty store,
 // the shipped resources, and no log echo (the targets provoke errors by the million).
@@ -71,9 +60,10 @@ class Game {
 public:
     Game() : world_(std::make_unique<Framework::GameWorld>()) {
         platform::Log::SetEcho(false);
-        platform::Application::SetPersistentDataPath(ScratchFolder::Path());
+        platform::Application::SetPersistentDataPath(ScratchFolder());
         platform::Resources::SetRoot(ResDir());
-        platform::KeyValueStore::Shared().DeleteAll();
+        // What an earlier input stored must not leak into this one.
+        Require(platform::KeyValueStore::Shared().DeleteAll(), "the scratch store could not be emptied");
     }
     ~Game() {
         platform::KeyValueStore::ResetShared();
@@ -89,12 +79,5 @@ public:
 private:
     std::unique_ptr<Framework::GameWorld> world_;
 };
-
-// A broken invariant is a finding: say which and stop, so the fuzzer keeps the input that did it.
-inline void Require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "nightcap fuzz: invariant broken: %s\n", what);
-    std::abort();
-}
 
 }  // namespace fuzz

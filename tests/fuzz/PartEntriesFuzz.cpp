@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Game game;
     DataManager::instance().OnInit();
     const char* tag = kStoredPartTags[data[0] % std::size(kStoredPartTags)];
-    platform::KeyValueStore::Shared().SetString(tag, fuzz::Text(data + 1, size - 1));
+    // An entry the store will not take is one the game can never meet.
+    if (!platform::KeyValueStore::Shared().SetString(tag, fuzz::Text(data + 1, size - 1))) return 0;
 
     std::string first;
     {

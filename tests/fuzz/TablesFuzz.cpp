@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "the maximum level is not the row count");
     }
 
-    LocalizationManager::LoadLanguageDataFromText(text);
+    (void)LocalizationManager::LoadLanguageDataFromText(text);  // taken or refused, a table must stand after it
     fuzz::Require(LocalizationManager::languageDataDic() != nullptr, "the language table is not there after a load");
 
     ParseAssetPathRows(text);

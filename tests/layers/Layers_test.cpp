@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 
 namespace layerstest {
 
@@ -243,10 +244,8 @@ TEST(Layers, EachRuleNamesWhatItForbids) {
 }
 
 TEST(Layers, TheScanFindsEveryFormOfInclude) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() /
-        ("layers_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root);
+    const test::TempFolder folder("layers");
+    const std::filesystem::path& root = folder.path();
     std::filesystem::create_directories(root / "framework" / "deep");
     std::ofstream(root / "framework" / "deep" / "A.cpp") << "// #include \"shell/Main.h\" only in a comment\n"
                                                              "#include \"framework/B.h\"\n"
@@ -254,7 +253,6 @@ TEST(Layers, TheScanFindsEveryFormOfInclude) {
                                                              "#include\"shell/D.h\"\n";
     std::ofstream(root / "framework" / "notes.txt") << "#include \"shell/E.h\"\n";
     const std::vector<Include> includes = ReadIncludes(root);
-    std::filesystem::remove_all(root);
     ASSERT_EQ(includes.size(), 3u);
     EXPECT_EQ(includes[0].file, "framework/deep/A.cpp");
     EXPECT_EQ(includes[0].line, 2);

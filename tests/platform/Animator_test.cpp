@@ -15,6 +15,7 @@
 #include "platform/render/TextLabel.h"
 #include "platform/scene/World.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -222,8 +223,8 @@ TEST(AnimatorScene, ControllerComesFromTheSceneSetting) {
 TEST(AnimatorScene, AnimatorsNamingOneControllerShareItsMachineAndKeepTheirOwnState) {
     test::TestWorld test;
     platform::RegisterEngineComponents(test.world().registry());
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "nightcap-animator-shared";
-    std::filesystem::remove_all(root);
+    const test::TempFolder folder("animator");
+    const std::filesystem::path& root = folder.path();
     std::filesystem::create_directories(root / "Anim");
     std::ofstream(root / "Anim" / "Character.json") << kCharacter;
     std::ofstream(root / "Anim" / "Broken.json") << R"({"states": ["A"], "entry": "B"})";

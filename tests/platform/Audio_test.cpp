@@ -18,6 +18,7 @@
 #include "platform/scene/Resources.h"
 #include "platform/audio/Wav.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -215,14 +216,6 @@ TEST(AudioClip, LengthIsFramesOverRate) {
 
 class AudioFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("sound_audio_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const auto file = dir / name;
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -230,7 +223,8 @@ protected:
         return file;
     }
 
-    std::filesystem::path dir;
+    test::TempFolder folder{"audio"};
+    std::filesystem::path dir = folder.path();
 };
 
 TEST_F(AudioFiles, GoodFileLoadsWithItsName) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TempFolder.h"
+
 namespace fs = platform::fs;
 namespace stdfs = std::filesystem;
 
@@ -18,16 +20,6 @@ namespace {
 
 class FileSystemTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (stdfs::temp_directory_path() / "nightcap-fs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
-    }
-
     std::string Path(const std::string& name) const { return (stdfs::path(dir_) / name).string(); }
 
     static void WriteDirect(const std::string& path, const std::string& data) {
@@ -46,7 +38,8 @@ protected:
         return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
     }
 
-    std::string dir_;
+    test::TempFolder folder_{"fs"};
+    std::string dir_ = folder_.string();
 };
 
 }  // namespace
@@ -134,7 +127,7 @@ TEST_P(AtomicWriteCrashTest, LeavesTheOldFileWhole) {
             if (killed) std::raise(SIGKILL);
             ::_exit(1);
         };
-        fs::AtomicWrite(path, std::string(9000, 'n'), nullptr, options);
+        (void)fs::AtomicWrite(path, std::string(9000, 'n'), nullptr, options);  // the seam ends the process first
         std::exit(0);  // not reached
     };
     if (c.killed) {

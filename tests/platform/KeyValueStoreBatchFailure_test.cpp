@@ -12,6 +12,7 @@
 
 #include "platform/io/FaultInjection.h"
 #include "platform/core/Log.h"
+#include "support/TempFolder.h"
 
 namespace kvbatchfailure_test {
 
@@ -36,9 +37,6 @@ std::vector<std::string> KeysOnDisk(const std::string& file) {
 class KeyValueStoreBatchFailure : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (stdfs::temp_directory_path() / "nightcap-kvfail-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         file_ = dir_ + "/prefs.db";
         listener_ = platform::Log::AddListener([this](const std::string& text, const std::string&,
                                                       platform::LogLevel level) {
@@ -56,8 +54,6 @@ protected:
         platform::fault::Install(nullptr);
         platform::Log::RemoveListener(listener_);
         platform::Log::SetEcho(true);
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
     }
 
     bool AnyError(const std::string& needle) const {
@@ -66,7 +62,8 @@ protected:
         return false;
     }
 
-    std::string dir_, file_;
+    test::TempFolder folder_{"kvfail"};
+    std::string dir_ = folder_.string(), file_;
     std::unique_ptr<KeyValueStore> store_;
     std::shared_ptr<platform::fault::Plan> plan_;
     std::vector<std::string> errors_;

@@ -5,6 +5,8 @@
 #include "platform/io/FileSystem.h"
 #include "platform/io/KeptCopies.h"
 #include "platform/core/Log.h"
+#include "support/TempFolder.h"
+
 
 #include <gtest/gtest.h>
 
@@ -53,17 +55,12 @@ private:
 class KeyValueStoreTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (stdfs::temp_directory_path() / "nightcap-kv-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         dbPath_ = dir_ + "/prefs.db";
         platform::Log::SetEcho(false);  // the failures provoked here are expected
     }
     void TearDown() override {
         KeyValueStore::ResetShared();
         platform::Log::SetEcho(true);
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
     }
 
     std::unique_ptr<KeyValueStore> OpenStore() {
@@ -87,7 +84,8 @@ protected:
         return count;
     }
 
-    std::string dir_;
+    test::TempFolder folder_{"kv"};
+    std::string dir_ = folder_.string();
     std::string dbPath_;
 };
 

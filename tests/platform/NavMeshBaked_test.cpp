@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/io/FileSystem.h"
@@ -18,6 +17,7 @@
 #include "platform/navigation/Navigation.h"
 #include "platform/scene/Resources.h"
 #include "platform/scene/World.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -106,8 +106,6 @@ private:
 class NavMeshBakedTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("nightcap-navbaked-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "res" / "Scenes");
         platform::Resources::SetRoot(dir_ / "res");
         baked_ = (dir_ / "res" / kBakedScene).string();
@@ -119,7 +117,6 @@ protected:
     void TearDown() override {
         platform::Log::RemoveListener(listener_);
         platform::Resources::SetRoot({});
-        std::filesystem::remove_all(dir_);
     }
 
     // A room built from scratch; its answers before carving and after the first frame carved, and the file the
@@ -155,7 +152,8 @@ protected:
     }
     std::string Read(const std::string& file) { return platform::fs::ReadFile(file).value_or(""); }
 
-    std::filesystem::path dir_;
+    test::TempFolder folder_{"navbaked"};
+    std::filesystem::path dir_ = folder_.path();
     std::string baked_;
     std::string cache_;
     platform::Log::ListenerId listener_ = 0;

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/EngineComponents.h"
@@ -14,6 +13,7 @@
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/scene/World.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -25,9 +25,6 @@ using platform::Vector3;
 class NavMeshCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("nightcap-navcache-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         file_ = (dir_ / "navmesh.cache").string();
         platform::GameObject& floor = test.world().CreateGameObject("Floor");
         floor.transform().SetPosition({0, -0.05f, 0});
@@ -40,10 +37,7 @@ protected:
             if (level == platform::LogLevel::Warning) warnings_.push_back(text);
         });
     }
-    void TearDown() override {
-        platform::Log::RemoveListener(listener_);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { platform::Log::RemoveListener(listener_); }
     NavigationSystem& nav() { return NavigationSystem::Of(test.world()); }
     // The corners around the wall, which every build of the same scene must agree on.
     std::vector<Vector3> Around() {
@@ -58,7 +52,8 @@ protected:
     }
 
     test::TestWorld test;
-    std::filesystem::path dir_;
+    test::TempFolder folder_{"navcache"};
+    std::filesystem::path dir_ = folder_.path();
     std::string file_;
     platform::GameObject* wall_ = nullptr;
     platform::Log::ListenerId listener_ = 0;

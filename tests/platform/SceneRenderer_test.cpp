@@ -55,13 +55,13 @@ protected:
         {
             auto store = platform::KeyValueStore::Open(data);
             ASSERT_NE(store, nullptr);
-            store->SetString("Guide",
-                             R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
-                             R"("UpgradePlayer":2,"UpgradeWorker":2})");
-            store->SetString("WINE_SEAT", SceneRendererPart(51));
-            store->SetString("DANCE_SEAT", SceneRendererPart(50));
-            store->SetString("WINE", SceneRendererPart(3));
-            store->SetString("PLOT", SceneRendererPart(5));
+            ASSERT_TRUE(store->SetString(
+                "Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
+                         R"("UpgradePlayer":2,"UpgradeWorker":2})"));
+            ASSERT_TRUE(store->SetString("WINE_SEAT", SceneRendererPart(51)));
+            ASSERT_TRUE(store->SetString("DANCE_SEAT", SceneRendererPart(50)));
+            ASSERT_TRUE(store->SetString("WINE", SceneRendererPart(3)));
+            ASSERT_TRUE(store->SetString("PLOT", SceneRendererPart(5)));
         }
         LaunchOptions options;
         options.headless = true;

@@ -18,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/SpriteAtlas.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 
 namespace platform {
 namespace {
@@ -225,22 +226,17 @@ TEST_F(ShippedAtlasTest, FindIsExact) {
 class AtlasIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sprite_atlas_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_ / "SpriteAtlas");
         Resources::SetRoot(dir_);
     }
-    void TearDown() override {
-        Resources::SetRoot({});
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { Resources::SetRoot({}); }
 
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / "SpriteAtlas" / (name + ".json"), std::ios::binary) << text;
     }
 
-    std::filesystem::path dir_;
+    test::TempFolder folder_{"atlas"};
+    std::filesystem::path dir_ = folder_.path();
 };
 
 const char* const kAtlasGoodIndex = R"({

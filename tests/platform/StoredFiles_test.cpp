@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/io/FaultInjection.h"
+#include "support/TempFolder.h"
 
 namespace storedfiles_test {
 
@@ -24,16 +25,7 @@ namespace fs = platform::fs;
 
 class StoredFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (stdfs::temp_directory_path() / "nightcap-stored-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        platform::fault::Install(nullptr);
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
-    }
+    void TearDown() override { platform::fault::Install(nullptr); }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(Path(name), std::ios::binary) << text;
@@ -45,7 +37,8 @@ protected:
         return names;
     }
 
-    std::string dir_;
+    test::TempFolder folder_{"stored"};
+    std::string dir_ = folder_.string();
 };
 
 struct ReadCase {

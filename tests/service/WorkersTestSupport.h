@@ -36,6 +36,7 @@
 #include "service/Wine.h"
 #include "service/WineSystem.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 
 namespace workerstest {
 
@@ -67,8 +68,6 @@ public:
 class WorkersResources {
 public:
     WorkersResources() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nightcap-workers-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
         for (int id = 1; id <= 3; ++id) {
             const std::string name = "wine" + std::to_string(id);
             Write("Res/Prefab/Wine/" + name + ".json", R"({"name": ")" + name + R"(", "components": []})");
@@ -77,11 +76,7 @@ public:
               R"({"name": "LimitedGoldBox", "components": [{"type": "LimitedGoldBox"}]})");
         platform::Resources::SetRoot(root_);
     }
-    ~WorkersResources() {
-        platform::Resources::SetRoot({});
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-    }
+    ~WorkersResources() { platform::Resources::SetRoot({}); }
     WorkersResources(const WorkersResources&) = delete;
     WorkersResources& operator=(const WorkersResources&) = delete;
 
@@ -91,7 +86,8 @@ private:
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
-    std::filesystem::path root_;
+    test::TempFolder folder_{"workers"};
+    std::filesystem::path root_ = folder_.path();
 };
 
 struct WorkerParts {

@@ -56,7 +56,7 @@ TEST_F(MainPanelTest, TheGoldOfAStoredRecordIsShownFromTheFirstFrame) {
         LoadMainScene();
         world->Step();
         SetGold(5600);
-        PlayerDataManager::instance().SaveData();
+        ASSERT_TRUE(PlayerDataManager::instance().SaveData());
         world.reset();
     }
     StartGame(false);

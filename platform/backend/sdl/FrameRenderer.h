@@ -32,7 +32,7 @@ public:
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     // With the GL context current. "" on success, else why not.
-    std::string Init();
+    [[nodiscard]] std::string Init();
     // Draws the world into the framebuffer, (re)sized to width x height pixels.
     void Render(World& world, int width, int height);
     // Copies the framebuffer onto the window's (bound as 0), scaled to its drawable size.
@@ -55,6 +55,6 @@ private:
 };
 
 // Writes the picture as a PNG file. "" on success, else why not.
-std::string WritePng(const Picture& picture, const std::string& path);
+[[nodiscard]] std::string WritePng(const Picture& picture, const std::string& path);
 
 }  // namespace platform::sdl

@@ -43,7 +43,6 @@ public:
     bool minimised() const;
     // RGBA rows top first.
     void SetIcon(int size, const unsigned char* rgba);
-    SDL_Window* handle() { return window_; }
     // "x11", "wayland", "offscreen"...
     std::string videoDriver() const;
     // "4.5 (Core Profile) Mesa 22.3.6" and the like.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/backend/sdl/GlProgram.h"
 #include "platform/render/SceneDrawList.h"
 
 namespace platform::sdl {
@@ -105,43 +106,6 @@ void main() {
 const char* const kShadowFragmentShader = R"(#version 330 core
 void main() {}
 )";
-
-std::string SceneCompile(GLenum type, const char* source, GLuint& shader) {
-    shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != 0) return {};
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::string error = "scene shader: ";
-    error += log;
-    return error;
-}
-
-std::string SceneLink(const char* vertex, const char* fragment, GLuint& program) {
-    GLuint vs = 0, fs = 0;
-    std::string error = SceneCompile(GL_VERTEX_SHADER, vertex, vs);
-    if (error.empty()) error = SceneCompile(GL_FRAGMENT_SHADER, fragment, fs);
-    if (error.empty()) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok == 0) {
-            char log[1024] = {};
-            glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            error = "scene program: ";
-            error += log;
-        }
-    }
-    if (vs != 0) glDeleteShader(vs);
-    if (fs != 0) glDeleteShader(fs);
-    return error;
-}
 
 }  // namespace
 
@@ -249,13 +213,11 @@ SceneRenderer::~SceneRenderer() = default;
 
 std::string SceneRenderer::Init() {
     auto impl = std::make_unique<Impl>();
-    if (std::string error = SceneLink(kSceneVertexShader, kSceneFragmentShader, impl->program); !error.empty()) {
-        return error;
-    }
-    if (std::string error = SceneLink(kShadowVertexShader, kShadowFragmentShader, impl->shadowProgram);
-        !error.empty()) {
-        return error;
-    }
+    std::string error;
+    impl->program = LinkGlProgram("the scene's", kSceneVertexShader, kSceneFragmentShader, error);
+    if (impl->program == 0) return error;
+    impl->shadowProgram = LinkGlProgram("the shadow map's", kShadowVertexShader, kShadowFragmentShader, error);
+    if (impl->shadowProgram == 0) return error;
     impl->uViewProjection = glGetUniformLocation(impl->program, "uViewProjection");
     impl->uLightViewProjection = glGetUniformLocation(impl->program, "uLightViewProjection");
     impl->uLightDirection = glGetUniformLocation(impl->program, "uLightDirection");

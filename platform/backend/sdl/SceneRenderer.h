@@ -20,7 +20,7 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // With the GL context current: shaders, meshes, the shadow map. "" on success, else why not.
-    std::string Init();
+    [[nodiscard]] std::string Init();
     // The target framebuffer (width x height pixels) is bound, its viewport set, colour and depth cleared.
     void Draw(World& world, int width, int height, RenderStats& stats);
 

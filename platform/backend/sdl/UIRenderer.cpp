@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/sdl/GlProgram.h"
 #include "platform/core/Log.h"
 #include "platform/render/UIDrawList.h"
 #include "platform/scene/World.h"
@@ -66,23 +67,6 @@ void main() {
     oColor = vec4(vColor.rgb * a, a);
 }
 )";
-
-GLuint UICompile(GLenum kind, const char* source, std::string& error) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == 0) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = "the interface's shader does not compile: ";
-        error += log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 GLuint UITexture(int width, int height, GLenum format, const void* pixels, bool mipmaps) {
     GLuint texture = 0;
@@ -217,22 +201,8 @@ UIRenderer::~UIRenderer() = default;
 std::string UIRenderer::Init() {
     auto impl = std::make_unique<Impl>();
     std::string error;
-    const GLuint vs = UICompile(GL_VERTEX_SHADER, kUiVertexShader, error);
-    if (vs == 0) return error;
-    const GLuint fs = UICompile(GL_FRAGMENT_SHADER, kUiFragmentShader, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return error;
-    }
-    impl->program = glCreateProgram();
-    glAttachShader(impl->program, vs);
-    glAttachShader(impl->program, fs);
-    glLinkProgram(impl->program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(impl->program, GL_LINK_STATUS, &linked);
-    if (linked == 0) return "the interface's shader does not link";
+    impl->program = LinkGlProgram("the interface's", kUiVertexShader, kUiFragmentShader, error);
+    if (impl->program == 0) return error;
     impl->sizeUniform = glGetUniformLocation(impl->program, "uSize");
     glUseProgram(impl->program);
     glUniform1i(glGetUniformLocation(impl->program, "uImage"), 0);

@@ -20,7 +20,7 @@ public:
     UIRenderer& operator=(const UIRenderer&) = delete;
 
     // With the GL context current: shaders, the atlas and glyph textures. "" on success, else why not.
-    std::string Init();
+    [[nodiscard]] std::string Init();
     // The target framebuffer (width x height pixels) is bound, its viewport set, the scene already drawn.
     void Draw(World& world, int width, int height, RenderStats& stats);
 
