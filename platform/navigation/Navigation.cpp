@@ -61,14 +61,6 @@ NavigationSystem::~NavigationSystem() {
     }
 }
 
-bool NavigationSystem::built() const { return impl_->navMesh != nullptr; }
-
-bool NavigationSystem::EnsureBuilt() {
-    if (built()) return true;
-    if (impl_->buildFailed) return false;
-    return Build();
-}
-
 bool NavigationSystem::Build() {
     Impl& d = *impl_;
     // Walkers leave the old crowd and obstacles the old tile cache; both come back in the next update.

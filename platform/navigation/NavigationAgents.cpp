@@ -207,6 +207,9 @@ bool NavigationSystem::AgentPathPending(const NavMeshAgent& agent) const {
            a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
+// Beside the frame, which asks it first.
+bool NavigationSystem::built() const { return impl_->navMesh != nullptr; }
+
 void NavigationSystem::Update(float dt) {
     Impl& d = *impl_;
     if (d.agents.empty() && d.obstacles.empty() && !built()) return;

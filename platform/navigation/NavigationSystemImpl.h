@@ -150,4 +150,10 @@ private:
                          int tx, int tz, Made& made);
 };
 
+inline bool NavigationSystem::EnsureBuilt() {
+    if (impl_->navMesh != nullptr) return true;  // built()
+    if (impl_->buildFailed) return false;
+    return Build();
+}
+
 }  // namespace platform
