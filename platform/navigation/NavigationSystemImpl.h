@@ -118,7 +118,7 @@ struct NavigationSystem::Impl {
                             const rcConfig& cfg);  // NavigationBuild.cpp
     // An empty tile cache and navmesh; false, with an error log, when either cannot be set up.
     bool CreateTileCache(const Layout& layout);  // NavigationCarving.cpp
-    // Starts a build of `key` from scratch, then takes the layers and tiles from cacheFile or, failing that, from
+    // Starts a build of buildKey from scratch, then takes the layers and tiles from cacheFile or, failing that, from
     // bakedResource when one holds them for this key. False, with an error log, when a fresh tile cache cannot be
     // set up after a file that did not fit.
     bool TakeStored(std::uint64_t buildKey, const std::string& cacheFile, const std::string& bakedResource,
@@ -127,7 +127,7 @@ struct NavigationSystem::Impl {
     // them; `made` keeps copies when asked to. Then carving records its tiles if keepCarvedTiles.
     bool BuildTiles(const NavGeometry& geometry, const rcConfig& cfg, const Layout& layout, bool keepCarvedTiles,
                     Made& made);  // NavigationBuild.cpp
-    // The query is made in any case; it is set up over a navmesh whose tiles were built only.
+    // The query is made even after failed tiles (and dropped with them); it is set up over built tiles only.
     bool CreateQuery(bool tilesBuilt);  // NavigationQueries.cpp
     // With crowd steering: the crowd and its avoidance. True without.
     bool CreateCrowd(const NavMeshBuildSettings& s);  // NavigationAgents.cpp
@@ -135,7 +135,8 @@ struct NavigationSystem::Impl {
     bool BuildFailed();  // NavigationBuild.cpp
     // Writes a build from scratch's layers and tiles to the cache file (or holds them back) and keeps them for
     // the shipped file.
-    void KeepMade(Made& made, const std::string& cacheFile, bool writeCache, bool keepCarvedTiles);  // NavigationCache.cpp
+    void KeepMade(Made& made, const std::string& cacheFile, bool writeCache,
+                  bool keepCarvedTiles);  // NavigationCache.cpp
 
     // Writes the held back cache file; false when there was none or it failed.
     bool WritePendingCache(const std::string& cacheFile);  // NavigationCache.cpp
