@@ -108,7 +108,8 @@ private:
     friend class NavMeshObstacle;
     struct Impl;
 
-    bool EnsureBuilt();
+    // Defined in NavigationSystemImpl.h: the frame and every query ask it first, inline.
+    inline bool EnsureBuilt();
     void AddAgent(NavMeshAgent& agent);
     void RemoveAgent(NavMeshAgent& agent);
     bool AgentSetDestination(NavMeshAgent& agent, Vector3 target);

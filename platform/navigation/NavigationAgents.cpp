@@ -1,0 +1,527 @@
+// The walkers: agents joining and leaving, their destinations, and each navigation phase's steps, by path following
+// (each walker plans its own corners and walks them) or by the crowd. The per-frame steps and the path plans they
+// make stay together in this file, so that they inline into each other.
+#include "platform/navigation/NavigationSystemImpl.h"
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/scene/Transform.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float kArriveEpsilon = 0.02f;
+
+// Path followers measure their way across the floor: heights only follow the corners.
+// In double, as hypotf itself works, for the same figures without its call.
+float NavFlatDistance(Vector3 a, Vector3 b) {
+    const double dx = static_cast<double>(a.x - b.x);
+    const double dz = static_cast<double>(a.z - b.z);
+    return static_cast<float>(std::sqrt(dx * dx + dz * dz));
+}
+
+}  // namespace
+
+bool NavigationSystem::Impl::CreateCrowd(const NavMeshBuildSettings& s) {
+    if (s.steering != NavSteering::Crowd) return true;
+    crowd.reset(dtAllocCrowd());
+    if (!crowd || !crowd->init(s.maxWalkingAgents, std::max(s.agentRadius, 1.0f), navMesh.get())) return false;
+    dtQueryFilter* crowdFilter = crowd->getEditableFilter(0);
+    crowdFilter->setIncludeFlags(kWalkFlag);
+    crowdFilter->setExcludeFlags(0);
+    // Avoidance qualities by ObstacleAvoidanceType; None turns avoidance off per agent instead.
+    const unsigned char grids[4][3] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 2, 3}};
+    for (int q = 0; q < 4; ++q) {
+        dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
+        p.velBias = 0.4f;
+        p.adaptiveDivs = grids[q][0];
+        p.adaptiveRings = grids[q][1];
+        p.adaptiveDepth = grids[q][2];
+        crowd->setObstacleAvoidanceParams(q, &p);
+    }
+    byCrowdIndex.assign(static_cast<std::size_t>(s.maxWalkingAgents), nullptr);
+    return true;
+}
+
+int NavigationSystem::walkingAgentCount() const { return impl_->walking; }
+
+void NavigationSystem::AddAgent(NavMeshAgent& agent) {
+    agent.system_ = this;
+    agent.crowdIndex_ = -1;
+    agent.walking_ = false;
+    agent.agentOrder_ = impl_->nextAgentOrder++;
+    agent.busy_ = false;
+    impl_->agents.push_back(&agent);
+}
+
+void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
+    AgentPark(agent);
+    auto& list = impl_->agents;
+    list.erase(std::remove(list.begin(), list.end(), &agent), list.end());
+    if (agent.busy_) {
+        auto& busy = impl_->busy;
+        busy.erase(std::remove(busy.begin(), busy.end(), &agent), busy.end());
+        agent.busy_ = false;
+    }
+    agent.system_ = nullptr;
+}
+
+void NavigationSystem::AgentPark(NavMeshAgent& agent) {
+    Impl& d = *impl_;
+    if (agent.crowdIndex_ >= 0 && d.crowd) {
+        d.crowd->removeAgent(agent.crowdIndex_);
+        d.byCrowdIndex[static_cast<std::size_t>(agent.crowdIndex_)] = nullptr;
+    }
+    if (agent.walking_) --d.walking;
+    agent.walking_ = false;
+    agent.crowdIndex_ = -1;
+    agent.velocity_ = {};
+    agent.currentSpeed_ = 0;
+}
+
+bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
+    Impl& d = *impl_;
+    if (agent.crowdIndex_ >= 0) return true;
+    if (!d.crowd) return false;
+    dtCrowdAgentParams p{};
+    p.radius = agent.radius;
+    p.height = agent.height;
+    p.maxAcceleration = agent.acceleration;
+    p.maxSpeed = agent.speed;
+    p.collisionQueryRange = agent.radius * 6.0f;
+    p.pathOptimizationRange = agent.radius * 30.0f;
+    p.separationWeight = 1.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_SEPARATION;
+    const int avoidance = static_cast<int>(agent.obstacleAvoidanceType);
+    if (agent.obstacleAvoidanceType != ObstacleAvoidanceType::None) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance, 0, 3));
+    p.queryFilterType = 0;
+    p.userData = &agent;
+    const float pos[3] = {position.x, position.y, position.z};
+    const int index = d.crowd->addAgent(pos, &p);
+    if (index < 0) return false;
+    const dtCrowdAgent* a = d.crowd->getAgent(index);
+    if (a->state == DT_CROWDAGENT_STATE_INVALID) {  // not on the navmesh
+        d.crowd->removeAgent(index);
+        return false;
+    }
+    agent.crowdIndex_ = index;
+    agent.walking_ = true;
+    d.MarkBusy(agent);  // a rebuild may hand it to the path followers
+    d.byCrowdIndex[static_cast<std::size_t>(index)] = &agent;
+    ++d.walking;
+    agent.appliedSpeed_ = agent.speed;
+    agent.appliedAcceleration_ = agent.acceleration;
+    agent.appliedRadius_ = agent.radius;
+    agent.appliedHeight_ = agent.height;
+    agent.appliedAvoidance_ = avoidance;
+    agent.lastWritten_ = agent.transform().position();
+    return true;
+}
+
+bool NavigationSystem::AgentSetDestination(NavMeshAgent& agent, Vector3 target) {
+    if (!EnsureBuilt()) return false;
+    Impl& d = *impl_;
+    dtPolyRef targetRef = 0;
+    float snapped[3];
+    if (!d.Nearest(target, kSnapExtents, targetRef, snapped)) return false;
+    agent.destination_ = NavToVector(snapped);
+    agent.pathEnd_ = agent.destination_;
+    agent.hasDestination_ = true;
+    agent.arrived_ = false;
+    agent.pathStatus_ = NavMeshPathStatus::PathComplete;
+    if (agent.stopped_) return true;
+    if (!d.crowd) {
+        // Planned in the next navigation phase, so a burst of destinations in one frame costs one plan each.
+        FollowerStart(agent);
+        agent.needsPath_ = true;
+        return true;
+    }
+    if (!AgentJoin(agent, agent.transform().position())) {
+        agent.needsPath_ = true;  // tried again each phase
+        d.MarkBusy(agent);
+        return true;
+    }
+    agent.needsPath_ = false;
+    d.crowd->requestMoveTarget(agent.crowdIndex_, targetRef, snapped);
+    return true;
+}
+
+bool NavigationSystem::AgentWarp(NavMeshAgent& agent, Vector3 position) {
+    if (!EnsureBuilt()) return false;
+    Impl& d = *impl_;
+    dtPolyRef ref = 0;
+    float snapped[3];
+    if (!d.Nearest(position, kSnapExtents, ref, snapped)) return false;
+    const bool walking = agent.walking_;
+    AgentPark(agent);
+    const Vector3 p = NavToVector(snapped);
+    agent.transform().SetPosition(p);
+    agent.lastWritten_ = p;
+    if (walking && agent.hasDestination_) AgentSetDestination(agent, agent.destination_);
+    return true;
+}
+
+float NavigationSystem::FollowerRemaining(const NavMeshAgent& agent, Vector3 here) {
+    if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+        return NavFlatDistance(here, agent.pathEnd_);
+    }
+    return NavFlatDistance(here, agent.corners_[agent.nextCorner_]) + agent.cornersAfter_[agent.nextCorner_];
+}
+
+float NavigationSystem::AgentRemaining(const NavMeshAgent& agent) const {
+    if (!agent.hasDestination_) return 0;
+    const Vector3 here = agent.transform().position();
+    const Impl& d = *impl_;
+    if (!d.crowd) return FollowerRemaining(agent, here);
+    if (agent.crowdIndex_ < 0 || !d.crowd) return Vector3::Distance(here, agent.pathEnd_);
+    const dtCrowdAgent* a = const_cast<dtCrowd&>(*d.crowd).getAgent(agent.crowdIndex_);
+    if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0) {
+        return Vector3::Distance(here, agent.pathEnd_);
+    }
+    float length = 0;
+    Vector3 previous = NavToVector(a->npos);
+    for (int i = 0; i < a->ncorners; ++i) {
+        const Vector3 corner = NavToVector(&a->cornerVerts[i * 3]);
+        length += Vector3::Distance(previous, corner);
+        previous = corner;
+    }
+    if ((a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) == 0) {
+        length += Vector3::Distance(previous, agent.pathEnd_);
+    }
+    return length;
+}
+
+bool NavigationSystem::AgentPathPending(const NavMeshAgent& agent) const {
+    if (!agent.hasDestination_ || agent.stopped_ || agent.arrived_) return false;
+    if (agent.needsPath_) return true;
+    if (agent.crowdIndex_ < 0 || !impl_->crowd) return false;
+    const dtCrowdAgent* a = const_cast<dtCrowd&>(*impl_->crowd).getAgent(agent.crowdIndex_);
+    return a->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           a->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+// Beside the frame, which asks it first.
+bool NavigationSystem::built() const { return impl_->navMesh != nullptr; }
+
+void NavigationSystem::Update(float dt) {
+    Impl& d = *impl_;
+    if (d.agents.empty() && d.obstacles.empty() && !built()) return;
+    if (!EnsureBuilt()) return;
+    const bool changed = UpdateCarving(dt);
+    if (d.crowd) {
+        UpdateCrowd(dt);
+    } else {
+        UpdateFollowers(dt, changed);
+    }
+}
+
+void NavigationSystem::UpdateCrowd(float dt) {
+    Impl& d = *impl_;
+    // Agents: settings changes, moved transforms, waiting destinations.
+    for (NavMeshAgent* agent : d.agents) {
+        if (agent->needsPath_ && agent->hasDestination_ && !agent->stopped_) {
+            agent->needsPath_ = false;
+            AgentSetDestination(*agent, agent->destination_);
+        }
+        if (agent->crowdIndex_ < 0) continue;
+        const Vector3 here = agent->transform().position();
+        if (Vector3::Distance(here, agent->lastWritten_) > 1e-4f) {  // moved by game code: walk on from there
+            AgentPark(*agent);
+            AgentSetDestination(*agent, agent->destination_);
+            if (agent->crowdIndex_ < 0) continue;
+        }
+        const int avoidance = static_cast<int>(agent->obstacleAvoidanceType);
+        if (agent->speed != agent->appliedSpeed_ || agent->acceleration != agent->appliedAcceleration_ ||
+            agent->radius != agent->appliedRadius_ || agent->height != agent->appliedHeight_ ||
+            avoidance != agent->appliedAvoidance_) {
+            dtCrowdAgentParams p = d.crowd->getAgent(agent->crowdIndex_)->params;
+            p.maxSpeed = agent->speed;
+            p.maxAcceleration = agent->acceleration;
+            p.radius = agent->radius;
+            p.height = agent->height;
+            p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(avoidance, 0, 3));
+            if (agent->obstacleAvoidanceType == ObstacleAvoidanceType::None) {
+                p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+            } else {
+                p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            }
+            d.crowd->updateAgentParameters(agent->crowdIndex_, &p);
+            agent->appliedSpeed_ = agent->speed;
+            agent->appliedAcceleration_ = agent->acceleration;
+            agent->appliedRadius_ = agent->radius;
+            agent->appliedHeight_ = agent->height;
+            agent->appliedAvoidance_ = avoidance;
+        }
+    }
+    if (d.walking == 0 || dt <= 0) return;
+
+    d.crowd->update(dt, nullptr);
+
+    // Write back; arrivals leave the crowd.
+    for (std::size_t i = 0; i < d.byCrowdIndex.size(); ++i) {
+        NavMeshAgent* agent = d.byCrowdIndex[i];
+        if (agent == nullptr) continue;
+        const dtCrowdAgent* a = d.crowd->getAgent(static_cast<int>(i));
+        const Vector3 p = NavToVector(a->npos);
+        agent->transform().SetPosition(p);
+        agent->lastWritten_ = p;
+        agent->velocity_ = NavToVector(a->vel);
+        if (a->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            agent->pathStatus_ = NavMeshPathStatus::PathInvalid;
+            agent->arrived_ = true;
+            AgentPark(*agent);
+            continue;
+        }
+        if (a->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        // The crowd plans again when carving changes its corridor, so a partial path can become complete.
+        agent->pathStatus_ = a->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+        if (a->partial) {
+            if (a->ncorners > 0) agent->pathEnd_ = NavToVector(&a->cornerVerts[(a->ncorners - 1) * 3]);
+        } else {
+            agent->pathEnd_ = agent->destination_;
+        }
+        FaceVelocity(*agent, dt);
+        // The corridor drops corners closer than a centimetre, so no corners at all means the end is reached.
+        const bool endKnown =
+            a->ncorners == 0 || (a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
+        // Arrived when within stopping distance, or when the next step would carry it past that. A partial path
+        // ends on the navmesh's edge, often in a corner, which avoidance keeps the agent off: near it, or stalled
+        // before it, is as far as it gets.
+        const float speed = agent->velocity_.Magnitude();
+        const float step = speed * dt;
+        const float close = a->partial ? std::max(agent->stoppingDistance, agent->radius * 2 + kArriveEpsilon)
+                                       : std::max(agent->stoppingDistance, kArriveEpsilon);
+        const float remaining = AgentRemaining(*agent);
+        const bool stalled = a->partial && remaining < agent->radius * 4 && speed < 0.05f;
+        if (endKnown && (remaining <= close + step || stalled)) {
+            agent->arrived_ = true;
+            AgentPark(*agent);
+        }
+    }
+}
+
+
+void NavigationSystem::FaceVelocity(NavMeshAgent& agent, float dt) {
+    if (!agent.updateRotation) return;
+    const Vector3 flat{agent.velocity_.x, 0, agent.velocity_.z};
+    if (Vector3::Dot(flat, flat) <= 0.01f) return;
+    Transform& t = agent.transform();
+    const Quaternion now = t.rotation();
+    if (agent.faceSettled_ && now == agent.facedRotation_) {
+        const Vector3 f = agent.facedDirection_;
+        const float dot = flat.x * f.x + flat.z * f.z;
+        const float cross = flat.x * f.z - flat.z * f.x;
+        if (dot > 0 && std::fabs(cross) <= 1e-4f * dot) return;  // still facing its way
+    }
+    const Quaternion want = Quaternion::LookRotation(flat);
+    const float angle = Quaternion::Angle(now, want);
+    const float step = agent.angularSpeed * dt;
+    agent.faceSettled_ = angle <= step;
+    if (angle >= 1e-3f) t.SetRotation(agent.faceSettled_ ? want : Quaternion::Slerp(now, want, step / angle));
+    agent.facedDirection_ = flat;
+    agent.facedRotation_ = t.rotation();
+}
+
+// ---- path following ----
+// Each walker plans once and walks its corners; walkers neither avoid nor push each other and may pass through
+// one another, which keeps a full bar's cost linear in its guests.
+
+void NavigationSystem::FollowerStart(NavMeshAgent& agent) {
+    if (agent.walking_) return;
+    agent.walking_ = true;
+    impl_->MarkBusy(agent);
+    ++impl_->walking;
+    agent.currentSpeed_ = 0;
+    agent.velocity_ = {};
+    agent.lastWritten_ = agent.transform().position();
+}
+
+void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
+    agent.needsPath_ = false;
+    NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+    if (!PlanCorners(here, agent.destination_, agent.corners_, status)) {
+        // Off the navmesh, or its goal gone with a rebuild: it gives up where it stands.
+        agent.pathStatus_ = NavMeshPathStatus::PathInvalid;
+        agent.arrived_ = true;
+        AgentPark(agent);
+        return;
+    }
+    agent.pathStatus_ = status;
+    agent.pathEnd_ = agent.corners_.back();
+    const std::vector<Vector3>& corners = agent.corners_;
+    agent.cornersAfter_.reserve(corners.capacity());
+    agent.cornersAfter_.resize(corners.size());
+    float after = 0;
+    for (std::size_t i = corners.size(); i-- > 0;) {
+        agent.cornersAfter_[i] = after;
+        if (i > 0) after += NavFlatDistance(corners[i - 1], corners[i]);
+    }
+    // The first corner is its own position snapped onto the navmesh: only a walker clearly off the navmesh walks
+    // there first, the others head for the next corner at once.
+    const Vector3 start = agent.corners_.front();
+    const bool onMesh = NavFlatDistance(start, here) <= agent.radius;
+    agent.nextCorner_ = onMesh && agent.corners_.size() > 1 ? 1 : 0;
+    if (onMesh && here.y != start.y) {  // stands on the navmesh's surface, as it walks on it
+        here.y = start.y;
+        agent.transform().SetPosition(here);
+        agent.lastWritten_ = here;
+    }
+}
+
+void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt, bool planned) {
+    // The distance left from where its transform stands: here, unless a plan just put it on the navmesh's surface
+    // (under a parent, the transform's reading of that may differ from here in the last bit).
+    float remaining = 0;
+    // The flat distance from here to the next corner, when measured for the distance left: the first leg below.
+    float firstLeg = 0;
+    bool firstLegKnown = false;
+    if (agent.hasDestination_) {
+        const Vector3 at = planned ? agent.transform().position() : here;
+        if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+            remaining = NavFlatDistance(at, agent.pathEnd_);
+        } else {
+            firstLeg = NavFlatDistance(at, agent.corners_[agent.nextCorner_]);
+            firstLegKnown = at == here;
+            remaining = firstLeg + agent.cornersAfter_[agent.nextCorner_];
+        }
+    }
+    const float stop = std::max(agent.stoppingDistance, kArriveEpsilon);
+    if (remaining > stop) {
+        // Speeds up at its acceleration and brakes so that it comes to rest at its stopping distance.
+        float speed = agent.speed;
+        if (agent.acceleration > 0) {
+            speed = std::min(speed, agent.currentSpeed_ + agent.acceleration * dt);
+            // Braking only matters near the end: far from it the root is plainly above the speed, so skip it.
+            const float room = 2 * agent.acceleration * (remaining - stop);
+            if (!(room > speed * speed * 1.001f)) speed = std::min(speed, std::sqrt(room));
+        }
+        speed = std::max(speed, 0.0f);
+        float budget = std::min(speed * dt, remaining - stop);
+        float walked = 0;
+        Vector3 p = here;
+        const std::vector<Vector3>& corners = agent.corners_;
+        while (budget > 0 && agent.nextCorner_ < corners.size()) {
+            const Vector3 corner = corners[agent.nextCorner_];
+            const float length = firstLegKnown ? firstLeg : NavFlatDistance(p, corner);
+            firstLegKnown = false;
+            if (length <= budget) {
+                p = corner;
+                budget -= length;
+                walked += length;
+                ++agent.nextCorner_;
+            } else {
+                p = p + (corner - p) * (budget / length);
+                walked += budget;
+                budget = 0;
+            }
+        }
+        agent.currentSpeed_ = speed;
+        agent.velocity_ = (p - here) / dt;
+        agent.transform().SetPosition(p);
+        agent.lastWritten_ = p;
+        FaceVelocity(agent, dt);
+        if (remaining - walked > stop + 1e-4f && agent.nextCorner_ < corners.size()) return;
+    }
+    agent.arrived_ = true;
+    AgentPark(agent);
+}
+
+namespace {
+
+// Hints only: the lines of an agent that a step of path following reads, and (once those are in) its transform's and
+// its next corner's.
+void NavPrefetchAgent(const NavMeshAgent& agent) {
+    const auto* bytes = reinterpret_cast<const char*>(&agent);
+    for (std::size_t line = 0; line < sizeof(NavMeshAgent); line += 64) __builtin_prefetch(bytes + line);
+}
+
+}  // namespace
+
+void NavigationSystem::NavPrefetchPlace(const NavMeshAgent& agent) {
+    const auto* transform = reinterpret_cast<const char*>(&agent.transform());
+    __builtin_prefetch(transform);
+    __builtin_prefetch(transform + 64);
+    __builtin_prefetch(transform + 128);
+    if (agent.nextCorner_ < agent.corners_.size()) {
+        __builtin_prefetch(agent.corners_.data() + agent.nextCorner_);
+        __builtin_prefetch(agent.cornersAfter_.data() + agent.nextCorner_);
+    }
+}
+
+void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
+    Impl& d = *impl_;
+    // Standing agents are not in the busy list; nothing in this loop adds to it (only the agent at hand starts).
+    std::vector<NavMeshAgent*>& busy = d.busy;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < busy.size(); ++i) {
+        NavMeshAgent* agent = busy[i];
+        // Walkers are scattered over the heap: the next ones are fetched while this one walks.
+        if (i + 2 < busy.size()) NavPrefetchAgent(*busy[i + 2]);
+        if (i + 1 < busy.size()) NavPrefetchPlace(*busy[i + 1]);
+        FollowerStep(*agent, dt, navmeshChanged);
+        if (agent->walking_ || agent->needsPath_) {
+            busy[kept++] = agent;
+        } else {
+            agent->busy_ = false;
+        }
+    }
+    busy.resize(kept);
+}
+
+void NavigationSystem::FollowerStep(NavMeshAgent& agent, float dt, bool navmeshChanged) {
+    // Destinations from before a rebuild walk on.
+    if (!agent.walking_ && agent.needsPath_) {
+        if (!agent.hasDestination_ || agent.stopped_ || agent.arrived_) {
+            agent.needsPath_ = false;
+            return;
+        }
+        FollowerStart(agent);
+    }
+    if (!agent.walking_) return;
+    Vector3 here = agent.transform().position();
+    // Moved by game code, or the navmesh changed under its path: planned again from where it is.
+    if (navmeshChanged || (here != agent.lastWritten_ && Vector3::Distance(here, agent.lastWritten_) > 1e-4f)) {
+        agent.needsPath_ = true;
+    }
+    const bool planned = agent.needsPath_;
+    if (planned) {
+        FollowerPlan(agent, here);
+        if (!agent.walking_) return;
+    }
+    if (dt > 0) FollowerAdvance(agent, here, dt, planned);
+}
+
+bool NavigationSystem::PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& out, NavMeshPathStatus& result) {
+    out.clear();
+    result = NavMeshPathStatus::PathInvalid;
+    Impl& d = *impl_;
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    if (!d.Nearest(from, kSnapExtents, startRef, start) || !d.Nearest(to, kSnapExtents, endRef, end)) return false;
+    dtPolyRef polys[kMaxPathPolys];
+    int polyCount = 0;
+    const dtStatus status = d.query->findPath(startRef, endRef, start, end, &d.filter, polys, &polyCount, kMaxPathPolys);
+    if (dtStatusFailed(status) || polyCount == 0) return false;
+    float endPoint[3];
+    dtVcopy(endPoint, end);
+    const bool complete = polys[polyCount - 1] == endRef;
+    if (!complete) d.query->closestPointOnPoly(polys[polyCount - 1], end, endPoint, nullptr);
+    float corners[kMaxPathPolys * 3];
+    int cornerCount = 0;
+    d.query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
+    if (cornerCount == 0) return false;
+    // Room for a typical path at once, so that an agent's later plans reuse it.
+    out.reserve(std::max<std::size_t>(out.size() + static_cast<std::size_t>(cornerCount), 16));
+    for (int i = 0; i < cornerCount; ++i) out.push_back(NavToVector(&corners[i * 3]));
+    result = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+// NavigationSystem's state, shared by the navigation's sources: the build (Navigation.cpp, NavigationBuild.cpp), the
+// cache (NavigationCache.cpp), carving (NavigationCarving.cpp), the walkers (NavigationAgents.cpp) and the queries
+// (NavigationQueries.cpp). Internal to platform/navigation.
+#pragma once
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/navigation/FlagsProcess.h"
+#include "platform/navigation/NavCarvedTiles.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/navigation/PlainCompressor.h"
+
+namespace platform {
+
+class NavMeshObstacle;
+class World;
+struct NavCacheFile;
+struct NavGeometry;
+
+inline constexpr int kMaxLayersPerTile = 4;
+inline constexpr int kMaxPathPolys = 256;
+// Extents when a destination or query point is snapped onto the navmesh.
+inline constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
+
+inline Vector3 NavToVector(const float* v) { return {v[0], v[1], v[2]}; }
+
+struct NavigationSystem::Impl {
+    struct Deleter {
+        void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+        void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+        void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+        void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
+        void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+        void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+        void operator()(rcHeightfieldLayerSet* p) const { rcFreeHeightfieldLayerSet(p); }
+    };
+    template <typename T>
+    using Owned = std::unique_ptr<T, Deleter>;
+
+    // The tile grid over the geometry's bounds, and the tile cache and navmesh laid over it.
+    struct Layout {
+        int tilesX = 0, tilesZ = 0;
+        float tileWorld = 0;  // a tile's edge in metres
+        dtTileCacheParams tileCache{};
+        dtNavMeshParams navMesh{};
+    };
+    // What a build from scratch makes, when it is kept for a file.
+    struct Made {
+        bool keep = false;
+        std::vector<std::string> layers;
+        std::vector<std::string> tiles;
+    };
+
+    World* world = nullptr;
+    NavMeshBuildSettings built{};
+    PlainCompressor compressor;
+    FlagsProcess meshProcess;
+    dtTileCacheAlloc allocator;
+    // The file the layers came from: the tile cache reads them where they lie, so it goes after the tile cache.
+    std::string sourceBytes;
+    NavCarvedTiles carved;
+    Owned<dtTileCache> tileCache;
+    Owned<dtNavMesh> navMesh;
+    Owned<dtNavMeshQuery> query;
+    Owned<dtCrowd> crowd;
+    dtQueryFilter filter;
+    std::vector<NavMeshAgent*> agents;  // enabled ones, in the order they were enabled
+    // The agents that walk or wait for a plan (and some that stopped since), in the same order, so that a path
+    // following phase visits no standing agent. Entered when one starts walking or waiting; left in that phase.
+    std::vector<NavMeshAgent*> busy;
+    std::uint64_t nextAgentOrder = 1;
+    std::vector<NavMeshObstacle*> obstacles;
+    std::vector<NavMeshAgent*> byCrowdIndex;
+    int walking = 0;
+    bool buildFailed = false;
+    NavigationSystem::Source source = NavigationSystem::Source::Built;
+    std::uint64_t key = 0;  // of the last build's floors, statics and settings
+    std::vector<std::string> keptLayers, keptTiles;  // a build from scratch's, with keepCarvedTiles
+    std::string pendingCache;  // a build's cache file held back (writeCache off)
+    bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
+
+    void MarkBusy(NavMeshAgent& agent) {
+        if (agent.busy_) return;
+        agent.busy_ = true;
+        const auto at = std::lower_bound(busy.begin(), busy.end(), agent.agentOrder_,
+                                         [](const NavMeshAgent* a, std::uint64_t order) { return a->agentOrder_ < order; });
+        busy.insert(at, &agent);
+    }
+
+    bool Nearest(Vector3 p, const float* extents, dtPolyRef& ref, float* out) const {
+        if (!query) return false;
+        const float pos[3] = {p.x, p.y, p.z};
+        ref = 0;
+        const dtStatus status = query->findNearestPoly(pos, extents, &filter, &ref, out);
+        return dtStatusSucceed(status) && ref != 0;
+    }
+
+    // The steps of NavigationSystem::Build, in its order.
+    // Walkers leave the crowd and obstacles the tile cache; all Detour objects go.
+    void Release();  // NavigationBuild.cpp
+    static rcConfig RecastConfig(const NavMeshBuildSettings& s);  // NavigationBuild.cpp
+    // What the layers are made of and how: the cache holds for the same key only.
+    static std::uint64_t BuildKey(const NavGeometry& geometry, const NavMeshBuildSettings& s,
+                                  const rcConfig& cfg);  // NavigationCache.cpp
+    static Layout LayoutFor(const NavGeometry& geometry, const NavMeshBuildSettings& s,
+                            const rcConfig& cfg);  // NavigationBuild.cpp
+    // An empty tile cache and navmesh; false, with an error log, when either cannot be set up.
+    bool CreateTileCache(const Layout& layout);  // NavigationCarving.cpp
+    // Starts a build of buildKey from scratch, then takes the layers and tiles from cacheFile or, failing that, from
+    // bakedResource when one holds them for this key. False, with an error log, when a fresh tile cache cannot be
+    // set up after a file that did not fit.
+    bool TakeStored(std::uint64_t buildKey, const std::string& cacheFile, const std::string& bakedResource,
+                    const Layout& layout);  // NavigationCache.cpp
+    // Rasterizes every tile into the tile cache's layers and builds the navmesh tiles from them, unless a file gave
+    // them; `made` keeps copies when asked to. Then carving records its tiles if keepCarvedTiles.
+    bool BuildTiles(const NavGeometry& geometry, const rcConfig& cfg, const Layout& layout, bool keepCarvedTiles,
+                    Made& made);  // NavigationBuild.cpp
+    // The query is made even after failed tiles (and dropped with them); it is set up over built tiles only.
+    bool CreateQuery(bool tilesBuilt);  // NavigationQueries.cpp
+    // With crowd steering: the crowd and its avoidance. True without.
+    bool CreateCrowd(const NavMeshBuildSettings& s);  // NavigationAgents.cpp
+    // Logs the failure and drops what the build made so far.
+    bool BuildFailed();  // NavigationBuild.cpp
+    // Writes a build from scratch's layers and tiles to the cache file (or holds them back) and keeps them for
+    // the shipped file.
+    void KeepMade(Made& made, const std::string& cacheFile, bool writeCache,
+                  bool keepCarvedTiles);  // NavigationCache.cpp
+
+    // Writes the held back cache file; false when there was none or it failed.
+    bool WritePendingCache(const std::string& cacheFile);  // NavigationCache.cpp
+
+private:
+    // Reading a navmesh file (NavigationCache.cpp).
+    bool FreshTileCache(const Layout& layout);
+    bool PlaceStored(const NavCacheFile& contents);
+    bool TakeFile(std::string bytes, const std::string& what, const Layout& layout);
+    // Rasterizing one tile into its layers (NavigationBuild.cpp).
+    bool BuildTileLayers(rcContext& ctx, const NavGeometry& geometry, const rcConfig& cfg, const Layout& layout,
+                         int tx, int tz, Made& made);
+};
+
+inline bool NavigationSystem::EnsureBuilt() {
+    if (impl_->navMesh != nullptr) return true;  // built()
+    if (impl_->buildFailed) return false;
+    return Build();
+}
+
+}  // namespace platform
