@@ -40,8 +40,9 @@ constexpr const char* kSteps[] = {"DrinkWine", "CheckOut",      "OrderWine",    
                                    "UnlockChair", "GotWine", "UpgradePlayer", "UpgradeWorker"};
 // Long enough for the whole tutorial from any point, in simulated seconds.
 constexpr double kTutorialSeconds = 600;
-// Half a second either side of the frame a step ends in: the quit comes just before or just after.
-constexpr double kSides[] = {-0.5, 0.5};
+// Half a second before the frame a step ends in, that frame, and half a second after. A quit in the very frame
+// can leave what neither neighbour does (SendWine done with the gold still short of UnlockChair).
+constexpr double kSides[] = {-0.5, 0.0, 0.5};
 
 // A run that must have ended the tutorial cleanly.
 void ExpectFinished(const Played& played, const std::string& what) {
@@ -119,7 +120,8 @@ std::vector<FirstQuit> FirstQuits() {
 // One case per first quit, so the runner plays them side by side.
 INSTANTIATE_TEST_SUITE_P(EveryPair, AutoplayTwoQuits, ::testing::ValuesIn(FirstQuits()),
                          [](const ::testing::TestParamInfo<FirstQuit>& info) {
-                             return std::string(info.param.step) + (info.param.side < 0 ? "Before" : "After");
+                             const double side = info.param.side;
+                             return std::string(info.param.step) + (side < 0 ? "Before" : side > 0 ? "After" : "At");
                          });
 
 // What two such quits leave: the guide past SendWine, UnlockChair not reached, GotWine under way. The stations
