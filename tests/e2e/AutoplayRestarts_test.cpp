@@ -41,11 +41,11 @@ Played Play(const std::string& dataDir, const std::string& reportFile, double se
 
 constexpr const char* kSteps[] = {"DrinkWine", "CheckOut",      "OrderWine",    "SendWine",
                                    "UnlockChair", "GotWine", "UpgradePlayer", "UpgradeWorker"};
-// Long enough for the whole tutorial from any point, in simulated seconds.
-constexpr double kTutorialSeconds = 600;
-// Half a second before the frame a step ends in, that frame, and half a second after. A quit in the very frame
-// can leave what neither neighbour does (SendWine done with the gold still short of UnlockChair).
-constexpr double kSides[] = {-0.5, 0.0, 0.5};
+// Long enough for the whole tutorial from any point, in simulated seconds (a fresh game ends it in under 120).
+constexpr double kTutorialSeconds = 300;
+// The very frame a step ends in: a quit there can leave what a quit half a second either side does not (SendWine
+// done with the gold still short of UnlockChair). Quits beside the boundaries are AutoplayQuit's.
+constexpr double kSides[] = {0.0};
 
 // A run that must have ended the tutorial cleanly.
 void ExpectFinished(const Played& played, const std::string& what) {
@@ -126,8 +126,7 @@ std::vector<FirstQuit> FirstQuits() {
 // One case per first quit, so the runner plays them side by side.
 INSTANTIATE_TEST_SUITE_P(EveryPair, AutoplayTwoQuits, ::testing::ValuesIn(FirstQuits()),
                          [](const ::testing::TestParamInfo<FirstQuit>& info) {
-                             const double side = info.param.side;
-                             return std::string(info.param.step) + (side < 0 ? "Before" : side > 0 ? "After" : "At");
+                             return std::string(info.param.step);
                          });
 
 // What two such quits leave: the guide past SendWine, UnlockChair not reached, GotWine under way. The stations
