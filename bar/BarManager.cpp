@@ -113,8 +113,10 @@ void BarManager::OnInit() {
 
     if (bar_->checkOutGoldBox != nullptr) bar_->checkOutGoldBox->Init(nullptr);
 
-    if (GuideManager::instance().GetGuideState(GuideDefine::UpgradePlayer) == GuideState::Finish &&
-        bar_->upgradeSwitch != nullptr) {
+    // A step under way has already put its switch or station in the bar; the guide restores only the markers of
+    // the first step under way, so a later one must find them here.
+    GuideManager& guide = GuideManager::instance();
+    if (guide.GetGuideState(GuideDefine::UpgradePlayer) != GuideState::Ready && bar_->upgradeSwitch != nullptr) {
         bar_->upgradeSwitch->gameObject().SetActive(true);
     }
 
@@ -130,7 +132,7 @@ void BarManager::OnInit() {
 
     BarInitModels(bar_->plots, plotSystem_->plotPart());
     // Before the guide reaches the first station, the stations stay as the scene has them.
-    if (GuideManager::instance().GetGuideState(GuideDefine::GotWine) == GuideState::Finish) {
+    if (guide.GetGuideState(GuideDefine::GotWine) != GuideState::Ready) {
         BarInitModels(bar_->wines, wineSystem_->winePart());
     }
     BarInitModels(bar_->wineSeats, wineSystem_->seatPart());

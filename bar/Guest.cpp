@@ -88,7 +88,13 @@ void Guest::OnEnabled(std::int32_t guestId, GuestType guestType) {
     if (agent_ != nullptr) agent_->avoidancePriority = std::clamp(guestId, 0, kGuestMaxAvoidancePriority);
     HideWineIcon();
     gameObject().SetActive(true);
+    // Until DrinkWine is done the guest stands where it appeared: the guide seats its own, and one that came in
+    // by itself (the seats were bought early) keeps asking until it may choose.
+    waitsForSeat_ = true;
+    ChooseSeat();
+}
 
+void Guest::ChooseSeat() {
     if (GuideManager::instance().GetGuideState(GuideDefine::DrinkWine) != GuideState::Finish) return;
 
     BarManager& bar = BarManager::instance();
@@ -101,8 +107,12 @@ void Guest::OnEnabled(std::int32_t guestId, GuestType guestType) {
         guestIntention_ = GuestIntention::GoToWine;
     } else if (danceFree) {
         guestIntention_ = GuestIntention::GoToDance;
+    } else {
+        // Every seat taken meanwhile: ask again next frame.
+        return;
     }
 
+    waitsForSeat_ = false;
     if (guestIntention_ == GuestIntention::GoToWine) {
         GoToDrink();
     } else if (guestIntention_ == GuestIntention::GoToDance) {
@@ -219,6 +229,10 @@ void Guest::DoWalk() {
 }
 
 void Guest::DoIdle() {
+    if (waitsForSeat_) {
+        ChooseSeat();
+        return;
+    }
     if (guestIntention_ == GuestIntention::GoToWine) {
         timer_ -= platform::Time::deltaTime();
         if (timer_ <= TimeUtils::frameTimerSlack) WineOrder();
@@ -387,6 +401,7 @@ void Guest::WalkOut() {
 }
 
 void Guest::ForceDrink() {
+    waitsForSeat_ = false;
     BarManager& barManager = BarManager::instance();
     Bar* bar = GuestBar();
     PartInfo* seat = barManager.wineSystem()->seatPart().UseFreeSeat();

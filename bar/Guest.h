@@ -64,6 +64,8 @@ public:
     double stateSince() const { return stateSince_; }
     float drinkSpeed() const { return drinkSpeed_; }
     GuestIntention guestIntention() const { return guestIntention_; }
+    // Came in and has not chosen a seat yet: before DrinkWine is done, or while every seat is taken.
+    bool waitsForSeat() const { return waitsForSeat_; }
     PartInfo* partInfo() const { return partInfo_; }
     WineInfo wineInfo() const { return wineInfo_; }
     bool isHasWine() const { return isHasWine_; }
@@ -74,6 +76,8 @@ public:
 
 protected:
     void CutState(GuestState guestState);
+    // Chooses to drink or dance by the free seats and walks there, once DrinkWine is done and a seat is free.
+    void ChooseSeat();
     void GoToDrink();
     void GoToDance();
     void WineOrder();
@@ -103,6 +107,8 @@ protected:
     platform::NavMeshAgent* agent_ = nullptr;
     platform::Image* wineIcon_ = nullptr;
     GuestIntention guestIntention_ = GuestIntention::None;
+    // Arrived and not yet on its way to a seat (DrinkWine not done, or no seat free).
+    bool waitsForSeat_ = false;
     PartInfo* partInfo_ = nullptr;  // the seat taken; owned by its part
     WineInfo wineInfo_{};
     bool isHasWine_ = false;

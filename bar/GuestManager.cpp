@@ -34,7 +34,7 @@ bool GuestManagerSeatFree(const std::vector<Guest*>& guests) {
     if (bar.wineSystem() != nullptr) freeSeats += bar.wineSystem()->seatPart().freeSeat().size();
     if (bar.danceSystem() != nullptr) freeSeats += bar.danceSystem()->seatPart().freeSeat().size();
     const auto waiting = static_cast<std::size_t>(std::count_if(guests.begin(), guests.end(), [](const Guest* guest) {
-        return guest->guestIntention() == GuestIntention::None && guest->partInfo() == nullptr;
+        return guest->waitsForSeat();
     }));
     return freeSeats > waiting;
 }

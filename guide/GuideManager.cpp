@@ -196,11 +196,12 @@ void GuideManager::StartGuide() {
     if (GetGuideState(GuideDefine::UpgradeWorker) == GuideState::Finish) return;
     // A quit between SendWine and UnlockChair takes along the guests whose pay would have brought the gold to the
     // next step, and no guest walks in by itself before UnlockChair is done: two come in and order, as at
-    // OrderWine (their orders bring the first wine station, since the tray was not kept either).
+    // OrderWine (their orders bring the first wine station, since the tray was not kept either). A later step
+    // may already be under way (GotWine, from such a restart quit before the first bottle): its markers come
+    // back below as well.
     if (GetGuideState(GuideDefine::SendWine) == GuideState::Finish &&
         GetGuideState(GuideDefine::UnlockChair) == GuideState::Ready) {
         OrderWine_CutUnderway();
-        return;
     }
     for (const auto& [key, state] : guideStates_) {
         if (state != GuideState::Underway) continue;

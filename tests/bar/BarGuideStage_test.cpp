@@ -140,6 +140,71 @@ TEST_F(BarGuideStageTest, ARestartInUnlockChairBringsBothSeatArrowsAndTheCameraB
     EXPECT_EQ(ActiveArrows(), 0);
 }
 
+// Two quits before 40 gold: the first left UnlockChair Ready, the second came after the two guests of that restart
+// had ordered (GotWine under way) and before the first bottle. This start must still lead on: the two guests come
+// again, the first station is there with its arrow, its bottles serve them, and their pay reaches UnlockChair.
+TEST_F(BarGuideStageTest, ARestartWithGotWineUnderwayBeforeUnlockChairBringsTheStationAndLeadsOn) {
+    LogCapture log;
+    StartBar(R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":0,"GotWine":1,"UpgradePlayer":0,"UpgradeWorker":0})");
+    PlayerDataManager& data = PlayerDataManager::instance();
+    data.ChangeCurrency(CurrencyType::Gold, 30 - static_cast<int>(data.GetCurrency(CurrencyType::Gold)));
+    ASSERT_EQ(Guide().GetGuideState(GuideDefine::UnlockChair), R);
+
+    Wine& station = *TheBar().wines[0];
+    EXPECT_TRUE(station.gameObject().activeInHierarchy()) << "the first station is shown";
+    EXPECT_FALSE(station.isLocked);
+    const platform::Transform& center = station.scangeCenter != nullptr ? *station.scangeCenter : station.transform();
+    ASSERT_EQ(stage->ArrowsOf(GuideDefine::GotWine).size(), 1u);
+    ExpectArrowAt(stage->ArrowsOf(GuideDefine::GotWine)[0], center.position() + platform::Vector3::Up());
+    ASSERT_EQ(GuestManager::instance().guests.size(), 2u);
+    std::vector<Guest*> guests = GuestManager::instance().guests;
+    ASSERT_TRUE(RunUntil([&] {
+        return std::all_of(guests.begin(), guests.end(), [](Guest* g) { return g->GetIsCanGotWine(); });
+    }, 40.0f)) << "both guests sit and order";
+
+    Player& player = *TheBar().player;
+    player.transform().SetPosition(center.position());
+    ASSERT_TRUE(RunUntil([] { return Guide().GetGuideState(GuideDefine::GotWine) == F; }, 20.0f));
+    ASSERT_TRUE(RunUntil([&] { return player.wineObjInfos.size() >= 2; }, 20.0f));
+    for (Guest* guest : guests) {
+        player.transform().SetPosition(guest->transform().position());
+        ASSERT_TRUE(RunUntil([&] { return guest->isHasWine(); }, 5.0f)) << "guest " << guest->guestId;
+    }
+    ASSERT_TRUE(RunUntil([] { return GuestManager::instance().guests.empty(); }, 60.0f)) << "both paid and left";
+    player.transform().SetPosition(TheBar().checkPoint->position());
+    ASSERT_TRUE(RunUntil([] { return Guide().GetGuideState(GuideDefine::UnlockChair) == U; }, 30.0f))
+        << "gold " << data.GetCurrency(CurrencyType::Gold);
+    EXPECT_TRUE(std::none_of(log.lines.begin(), log.lines.end(),
+                             [](const LogLine& l) { return l.level == platform::LogLevel::Error; }));
+}
+
+// A step under way behind the first one gets no markers back at a restart, but what it had put in the bar is
+// there: the first station behind UnlockChair (gold piles collected after a restart before UnlockChair), the
+// upgrade switch behind GotWine.
+TEST_F(BarGuideStageTest, ARestartBringsTheStationOfGotWineUnderwayBehindUnlockChair) {
+    StartBar(R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":1,"GotWine":1,"UpgradePlayer":0,"UpgradeWorker":0})");
+    EXPECT_EQ(stage->ArrowsOf(GuideDefine::UnlockChair).size(), 2u);
+    EXPECT_TRUE(stage->ArrowsOf(GuideDefine::GotWine).empty());
+    EXPECT_TRUE(TheBar().wines[0]->gameObject().activeInHierarchy());
+    EXPECT_FALSE(TheBar().wines[0]->isLocked);
+    EXPECT_TRUE(TheBar().wines[1]->isLocked) << "the other stations as their part says";
+    EXPECT_FALSE(TheBar().upgradeSwitch->gameObject().activeSelf());
+}
+
+TEST_F(BarGuideStageTest, ARestartBringsTheSwitchOfUpgradePlayerUnderwayBehindGotWine) {
+    StartBar(R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":1,"UpgradePlayer":1,"UpgradeWorker":0})",
+             R"({"1":{"id":1,"isUnlock":true},"2":{"id":2,"isUnlock":true},"3":{"id":3,"isUnlock":true},"4":{"id":4,"isUnlock":true},"5":{"id":5,"isUnlock":true},"6":{"id":6,"isUnlock":true}})");
+    EXPECT_EQ(stage->ArrowsOf(GuideDefine::GotWine).size(), 1u);
+    EXPECT_TRUE(stage->ArrowsOf(GuideDefine::UpgradePlayer).empty());
+    EXPECT_TRUE(TheBar().upgradeSwitch->gameObject().activeSelf());
+}
+
+TEST_F(BarGuideStageTest, ARestartBeforeGotWineLeavesTheStationsAndTheSwitchAsTheSceneHasThem) {
+    StartBar(R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":1,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})");
+    EXPECT_TRUE(TheBar().wines[0]->isLocked);
+    EXPECT_FALSE(TheBar().upgradeSwitch->gameObject().activeSelf());
+}
+
 // GotWine and UpgradePlayer out at once: each step returns its own arrow, once; a finish with nothing out returns
 // nothing.
 TEST_F(BarGuideStageTest, OverlappingStepsEachReturnTheirOwnArrowOnce) {

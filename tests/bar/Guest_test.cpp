@@ -100,6 +100,62 @@ TEST_F(GuestTest, BeforeDrinkWineIsFinishedAGuestStandsAtTheSpawnPointWithoutASe
     EXPECT_FALSE(guest->wineIcon()->gameObject().activeSelf());
 }
 
+// A guest let in before DrinkWine ends (seats bought early) keeps asking, and takes a seat once the step is done.
+TEST_F(GuestTest, AGuestWaitingForDrinkWineTakesASeatOnceItIsFinished) {
+    GuestBarSetup setup;
+    setup.drinkWine = GuideState::Underway;
+    setup.unlockChair = GuideState::Ready;
+    StartBar(setup);
+    Guest* guest = Guests().AddGuest();
+    ASSERT_NE(guest, nullptr);
+    Step(120);
+    EXPECT_TRUE(guest->waitsForSeat());
+    EXPECT_EQ(guest->partInfo(), nullptr);
+
+    std::string record = GuideManager::instance().ToJsonText();
+    record.replace(record.find(R"("DrinkWine":1)"), 13, R"("DrinkWine":2)");
+    ASSERT_TRUE(GuideManager::instance().FromJsonText(record));
+    Step();
+    EXPECT_FALSE(guest->waitsForSeat());
+    EXPECT_EQ(guest->guestIntention(), GuestIntention::GoToWine);
+    ASSERT_NE(guest->partInfo(), nullptr);
+    EXPECT_EQ(WineSeatPart().freeSeat().size(), 3u);
+    ASSERT_TRUE(RunUntil([&] { return guest->guestState() == GuestState::Sit; }, 20.0f));
+    EXPECT_FALSE(Book().IsWineOrderCompleted(guest->guestId)) << "an open order";
+}
+
+// One more waiting guest than seats: when DrinkWine ends the last one finds every seat taken, waits on, and sits
+// in the first seat given back.
+TEST_F(GuestTest, AWaitingGuestWithoutAFreeSeatTakesTheFirstOneGivenBack) {
+    GuestBarSetup setup;
+    setup.drinkWine = GuideState::Underway;
+    setup.unlockChair = GuideState::Ready;
+    StartBar(setup);
+    std::vector<Guest*> guests;
+    for (int i = 0; i < gueststest::kWineSeatCount + 1; ++i) {
+        guests.push_back(Guests().AddGuest());
+        ASSERT_NE(guests.back(), nullptr);
+    }
+    std::string record = GuideManager::instance().ToJsonText();
+    record.replace(record.find(R"("DrinkWine":1)"), 13, R"("DrinkWine":2)");
+    ASSERT_TRUE(GuideManager::instance().FromJsonText(record));
+    Step();
+    Guest* last = guests.back();
+    EXPECT_TRUE(last->waitsForSeat());
+    EXPECT_FALSE(WineSeatPart().IsHasFreeSeat());
+    Step(120);
+    EXPECT_TRUE(last->waitsForSeat()) << "nothing given back yet";
+
+    Guest* first = guests.front();
+    ASSERT_TRUE(RunUntil([&] { return first->GetIsCanGotWine(); }, 20.0f));
+    ASSERT_TRUE(Serve(*first, first->GetWantWineId()));
+    const std::int32_t seat = first->partInfo()->id;
+    ASSERT_TRUE(RunUntil([&] { return !last->waitsForSeat(); }, 10.0f));
+    ASSERT_NE(last->partInfo(), nullptr);
+    EXPECT_EQ(last->partInfo()->id, seat);
+    EXPECT_EQ(last->guestIntention(), GuestIntention::GoToWine);
+}
+
 // ---- drinking
 
 TEST_F(GuestTest, DrinkerWalksToItsSeatAndOrdersHalfASecondAfterArriving) {

@@ -272,6 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"UpgradeWorkerUnderway", With(kTutorialStart, {{"UnlockChair", F}, {"GotWine", F},
                                                                   {"UpgradePlayer", F}, {"UpgradeWorker", U}}),
                   {"UpgradeWorker_CutUnderway"}, {}},
+        StartCase{"UnlockChairReadyBringsTwoOrderingGuests", kTutorialStart, {"OrderWine_CutUnderway"},
+                  {{"OrderWine", F}, {"UnlockChair", R}}},
+        // Two quits: the first before 40 gold, the second after those guests' orders started GotWine and before
+        // the first bottle. The guests come again, and so does the station they need.
+        StartCase{"UnlockChairReadyWithGotWineUnderway", With(kTutorialStart, {{"GotWine", U}}),
+                  {"OrderWine_CutUnderway", "GotWine_CutUnderway"}, {{"GotWine", U}, {"UnlockChair", R}}},
         StartCase{"EarlyStepUnderwayShowsNothing", {{"DrinkWine", F}, {"CheckOut", U}}, {}, {{"CheckOut", U}}},
         StartCase{"NothingUnderway", With(kTutorialStart, {{"UnlockChair", F}}), {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
