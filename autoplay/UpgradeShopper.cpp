@@ -20,7 +20,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/UIRaycast.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "service/WineSystem.h"
 #include "ui/UIPanelManager.h"
 #include "ui/UpgradePanel.h"

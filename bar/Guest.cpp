@@ -20,7 +20,7 @@
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "service/DanceSystem.h"
 #include "service/GoldBox.h"
 #include "service/PropSystem.h"

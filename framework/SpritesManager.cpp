@@ -6,7 +6,7 @@
 #include "framework/ResourceManager.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/SpriteAtlas.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 
 namespace {
 

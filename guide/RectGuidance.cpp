@@ -14,7 +14,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/scene/Time.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/UIRaycast.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 
 namespace {
 

@@ -19,7 +19,8 @@
 #include "platform/ui/Text.h"
 #include "platform/render/TextLabel.h"
 #include "platform/ui/Toggle.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 
 namespace platform {
 

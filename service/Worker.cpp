@@ -11,7 +11,7 @@
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/ui/Text.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Slider.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "ui/UIPanelManager.h"
 
 CommonTipsPanelInfo::CommonTipsPanelInfo(CommonTipsBgStyle commonTipsBgStyle, std::int32_t titleId,

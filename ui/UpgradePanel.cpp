@@ -17,7 +17,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Slider.h"
 #include "service/WineSystem.h"
 #include "ui/UIPanelManager.h"
 

@@ -22,7 +22,8 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UIState.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/scene/World.h"
 
 namespace platform {

@@ -10,7 +10,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/UIRaycast.h"
 #include "platform/ui/UIState.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "platform/scene/World.h"
 
 namespace platform {

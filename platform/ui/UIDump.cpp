@@ -8,7 +8,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/UIState.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 
 namespace platform {
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "platform/scene/World.h"
 #include "service/DanceSystem.h"
 #include "service/GoldBox.h"

@@ -14,7 +14,7 @@
 #include "platform/scene/Resources.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/UIRaycast.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "shell/ShellComponents.h"
 #include "support/Paths.h"
 #include "support/TestWorld.h"

@@ -11,7 +11,7 @@
 #include "bar/GuestTestSupport.h"
 #include "platform/scene/Animator.h"
 #include "platform/navigation/NavMeshAgent.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 
 namespace {
 

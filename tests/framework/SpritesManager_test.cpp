@@ -15,7 +15,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/SpriteAtlas.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "support/Paths.h"
 #include "support/TempFolder.h"
 #include "support/TestWorld.h"

@@ -19,7 +19,7 @@
 #include "platform/ui/Material.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "platform/scene/World.h"
 #include "support/TestWorld.h"
 

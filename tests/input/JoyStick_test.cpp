@@ -11,7 +11,7 @@
 #include "platform/scene/Input.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "platform/scene/World.h"
 #include "shell/GameManager.h"
 #include "support/TestWorld.h"

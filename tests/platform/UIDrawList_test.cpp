@@ -15,7 +15,8 @@
 #include "platform/ui/Text.h"
 #include "platform/render/TextLabel.h"
 #include "platform/render/UIDrawList.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "support/Paths.h"
 #include "UITestSupport.h"
 

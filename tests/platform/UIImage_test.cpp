@@ -8,7 +8,8 @@
 #include "platform/EngineComponents.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "UITestSupport.h"
 
 namespace uiimagetest {

@@ -8,7 +8,8 @@
 #include "platform/EngineComponents.h"
 #include "platform/scene/Input.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "UITestSupport.h"
 
 namespace rectlayouttest {

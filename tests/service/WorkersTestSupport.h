@@ -26,7 +26,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Text.h"
 #include "platform/scene/Transform.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Slider.h"
 #include "platform/scene/World.h"
 #include "service/GoldBox.h"
 #include "service/Player.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRaycast.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "ui/PanelTestSupport.h"
 
 namespace commontipspaneltest {

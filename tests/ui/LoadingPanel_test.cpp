@@ -5,7 +5,8 @@
 
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "ui/PanelTestSupport.h"
 
 namespace loadingpaneltest {

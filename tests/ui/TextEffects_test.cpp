@@ -12,7 +12,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
 #include "platform/scene/World.h"
 #include "shell/ShellComponents.h"
 #include "support/TestWorld.h"
