@@ -109,7 +109,8 @@ case "$cmd" in
       echo "No display: the bot plays one simulated hour headless, from a fresh data folder."
       play_dir=$(mktemp -d)
       trap 'rm -rf "$play_dir"' EXIT
-      ./build/nightcap --headless --autoplay --seconds 3600 --data-dir "$play_dir/data" \
+      # Seed 1 unless one is given after "play": the same game each time, so the table compares from build to build.
+      ./build/nightcap --headless --autoplay --seconds 3600 --seed 1 --data-dir "$play_dir/data" \
         --report "$play_dir/report.json" "$@"
       print_milestones "$play_dir/report.json"
       cat "$play_dir/report.json"

@@ -169,9 +169,9 @@ int DesktopGame::Open() {
         header += 'x';
         header += std::to_string(platform::Screen::height());
         header += " pixels with --seed ";
-        header += std::to_string(options.seed);
+        header += std::to_string(runner_.seed());
         header += "\nreplay: nightcap --headless --script FILE --seed ";
-        header += std::to_string(options.seed);
+        header += std::to_string(runner_.seed());
         header += " --size ";
         header += std::to_string(platform::Screen::width());
         header += 'x';

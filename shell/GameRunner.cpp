@@ -30,6 +30,7 @@
 
 GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
     : options_(std::move(options)),
+      seed_(options_.seed ? *options_.seed : SeedFromClock()),
       builtInResDir_(std::move(builtInResDir)),
       dt_(static_cast<float>(1.0 / options_.fps)) {}
 
@@ -75,7 +76,7 @@ std::string GameRunner::Start() {
     wallStart_ = std::chrono::steady_clock::now();
     errors_ = std::make_unique<ErrorLogCollector>();
     // The game first: every setting below is the game's own.
-    game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = options_.seed});
+    game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = seed_});
     ApplySettings();
     // The data the game runs on, checked before anything is written. Playing on would not be honest: a damaged
     // configuration may send the save elsewhere or unciphered, a mistyped price would make a level free, a damaged
@@ -168,6 +169,7 @@ platform::Json GameRunner::Finish() {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double sim = game_->world().time().unscaledTime;
     RunFacts facts = CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{});
+    facts.seed = seed_;
     facts.milestones = observer_.Milestones();
     facts.stuckGuests = observer_.StuckGuests();
     return RunReportJson(facts);

@@ -62,6 +62,8 @@ public:
     // it waits), checking ShouldStop between them, and draws.
     void SetFrameDriver(std::function<void(GameRunner&)> driver) { frameDriver_ = std::move(driver); }
     const LaunchOptions& options() const { return options_; }
+    // The seed this run plays with: --seed's, else one drawn from the clock when the runner was made.
+    std::uint64_t seed() const { return seed_; }
 
     Framework::GameWorld& game() { return *game_; }
     std::int64_t frames() const { return frames_; }
@@ -78,6 +80,7 @@ private:
     void ApplySettings();
 
     LaunchOptions options_;
+    std::uint64_t seed_;
     std::string builtInResDir_;
     float dt_;
     std::unique_ptr<ErrorLogCollector> errors_;

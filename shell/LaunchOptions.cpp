@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -24,7 +26,8 @@ constexpr const char* kUsage =
     "  --data-dir DIR       the persistent data folder (default $XDG_DATA_HOME/nightcap,\n"
     "                       else ~/.local/share/nightcap)\n"
     "  --config FILE        use this configuration asset instead of the shipped one\n"
-    "  --seed N             seed of the shared random source (default 1)\n"
+    "  --seed N             seed of the shared random source (default: a new one from the clock each run;\n"
+    "                       the report's seed and a recording's header name the one used)\n"
     "  --autoplay           the built-in player bot plays, through the pointer only; any other input takes over\n"
     "  --script FILE        timed input events: '<t> <event> [args]' per line, '#' comments;\n"
     "                       down X Y | move X Y | up | tap PATH | key NAME | pause | resume |\n"
@@ -104,6 +107,21 @@ std::string CheckWritableFile(const std::string& option, const std::string& path
 }  // namespace
 
 const char* LaunchUsage() { return kUsage; }
+
+std::uint64_t SeedFromClock() {
+    static std::atomic<std::uint64_t> calls{0};
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    const auto steady = std::chrono::steady_clock::now().time_since_epoch();
+    std::uint64_t x = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count());
+    x ^= static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(steady).count()) << 17;
+    x ^= static_cast<std::uint64_t>(::getpid()) << 40;
+    x += (calls.fetch_add(1) + 1) * 0x9e3779b97f4a7c15ULL;
+    // splitmix64's finaliser: neighbouring clock readings land far apart.
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return x >> 32;
+}
 
 bool FolderCanBeMade(const std::string& path, std::string* why) {
     namespace stdfs = std::filesystem;
@@ -188,7 +206,9 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
         } else if (arg == "--seed") {
             const char* v = value();
             if (!v) return missing("a whole number");
-            if (!ParseUnsigned(v, options.seed)) return "--seed needs a whole number >= 0, not " + Quote(v);
+            std::uint64_t seed = 0;
+            if (!ParseUnsigned(v, seed)) return "--seed needs a whole number >= 0, not " + Quote(v);
+            options.seed = seed;
         } else if (arg == "--data-dir" || arg == "--config" || arg == "--script" || arg == "--report" ||
                    arg == "--res" || arg == "--analytics" || arg == "--dump-ui") {
             const char* v = value();

@@ -15,7 +15,7 @@ struct LaunchOptions {
     double fps = 60;                     // headless time step 1/fps
     std::string dataDir;                 // empty: the platform default
     std::string configFile;              // empty: the shipped asset
-    std::uint64_t seed = 1;
+    std::optional<std::uint64_t> seed;  // --seed; without it every run draws one of its own (SeedFromClock)
     std::string scriptFile;
     std::string reportFile;  // "-" is stdout, empty is no report
     std::string language;    // "zh", "en" or empty (the device's)
@@ -48,6 +48,10 @@ struct LaunchOptions {
     // The data folder this run uses.
     std::string EffectiveDataDir() const;
 };
+
+// A seed for a run without --seed: the wall clock's nanoseconds mixed with the process and a count of the calls,
+// so two games started at once still differ. Below 2^32, so it is short to type and exact in any JSON reader.
+std::uint64_t SeedFromClock();
 
 // The text of --help.
 const char* LaunchUsage();

@@ -91,7 +91,8 @@ protected:
     WindowRun Run(const std::vector<std::string>& args, const std::string& actions) {
         const std::string report = folder / "report.json";
         std::filesystem::remove(report);
-        std::string command = "\"$NIGHTCAP_BIN\" --data-dir '" + runData + "' --report '" + report + "'";
+        // One known game in the window and in its headless replays and comparisons.
+        std::string command = "\"$NIGHTCAP_BIN\" --seed 1 --data-dir '" + runData + "' --report '" + report + "'";
         if (withSize) command += " --size 540x960";
         for (const std::string& arg : args) command += " '" + arg + "'";
         const std::string script =
@@ -135,7 +136,7 @@ protected:
     // The same game headless, from a copy of the starting data.
     platform::Json Headless(const std::vector<std::string>& args, const std::string& dataDir) {
         const std::string report = folder / "headless.json";
-        std::vector<std::string> all{"--headless", "--size", "540x960", "--data-dir", dataDir, "--report", report};
+        std::vector<std::string> all{"--headless", "--seed", "1", "--size", "540x960", "--data-dir", dataDir, "--report", report};
         all.insert(all.end(), args.begin(), args.end());
         const auto result = e2e::RunNightcap(all);
         EXPECT_EQ(result.exitCode, 0) << result.err;

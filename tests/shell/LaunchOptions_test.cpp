@@ -2,6 +2,7 @@
 #include "shell/LaunchOptions.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ TEST(LaunchOptionsParse, ReadsEveryOption) {
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.configFile, "c.json");
-    EXPECT_EQ(o.seed, 18446744073709551615ULL);
+    ASSERT_TRUE(o.seed.has_value());
+    EXPECT_EQ(*o.seed, 18446744073709551615ULL);
     EXPECT_EQ(o.scriptFile, "s.txt");
     EXPECT_EQ(o.reportFile, "-");
     EXPECT_EQ(o.language, "zh");
@@ -48,13 +50,31 @@ TEST(LaunchOptionsParse, ReadsEveryOption) {
     EXPECT_FALSE(o.help);
 }
 
+TEST(LaunchOptionsParse, ASeedOfZeroIsASeedGiven) {
+    const LaunchOptions o = ParseLaunchOk({"--seed", "0"});
+    ASSERT_TRUE(o.seed.has_value());
+    EXPECT_EQ(*o.seed, 0u);
+}
+
+TEST(SeedFromClock, DrawsAnotherSeedEachTimeBelowTwoToThe32) {
+    std::set<std::uint64_t> seen;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t seed = SeedFromClock();
+        EXPECT_LT(seed, std::uint64_t{1} << 32);
+        seen.insert(seed);
+    }
+    // Drawn within microseconds of each other, and still all apart.
+    EXPECT_EQ(seen.size(), 64u);
+}
+
 TEST(LaunchOptionsParse, DefaultsWithoutOptions) {
     const LaunchOptions o = ParseLaunchOk({});
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.frames.has_value());
     EXPECT_FALSE(o.seconds.has_value());
     EXPECT_EQ(o.fps, 60);
-    EXPECT_EQ(o.seed, 1u);
+    // No seed: the run draws one from the clock.
+    EXPECT_FALSE(o.seed.has_value());
     EXPECT_TRUE(o.reportFile.empty());
     EXPECT_TRUE(o.language.empty());
 }
