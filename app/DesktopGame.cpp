@@ -64,8 +64,6 @@ void WindowSettings::Save() const {
 }
 
 DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.frameStep(), kMaxStepsPerFrame) {
-    const LaunchOptions& options = runner.options();
-    if (!options.recordFile.empty()) recorder_ = std::make_unique<InputRecorder>();
     AppEventHandlers handlers;
     handlers.pause = [](bool paused) {
         if (Main* main = GameRunner::FindMain()) main->OnApplicationPause(paused);
@@ -74,19 +72,13 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.fr
         if (Main* main = GameRunner::FindMain()) main->OnApplicationFocus(focused);
     };
     handlers.quit = [&runner] { runner.RequestQuit(); };
-    feed_ = std::make_unique<LiveInputFeed>(std::move(handlers), recorder_.get());
+    // What the window feeds goes into the run's recording, after the script's events of the same frame.
+    feed_ = std::make_unique<LiveInputFeed>(std::move(handlers), runner.recorder());
     runner.SetLiveInput([this](double now) {
         // Inside the frame, before the bot's turn: the bot's finger lifts where the game sees it.
         if (takeOver_) {
             if (PlayerBot* bot = runner_.bot(); bot != nullptr && bot->playing()) bot->TakeOver();
             takeOver_ = false;
-        }
-        // The script's events of this frame (its hook ran first) go into the recording before the window's.
-        if (const InputScriptPlayer* script = runner_.scriptPlayer(); script != nullptr && recorder_) {
-            const auto& events = runner_.options().script.events();
-            for (; scriptPlayed_ < script->played() && scriptPlayed_ < events.size(); ++scriptPlayed_) {
-                recorder_->Record(now, events[scriptPlayed_]);
-            }
         }
         feed_->Poll(now);
     });
@@ -162,23 +154,8 @@ int DesktopGame::Open() {
     }
 
     FollowWindowSize();
-    if (recorder_) {
-        // The fractions of the screen replay on a screen of the same pixels.
-        std::string header = "nightcap input, recorded on a screen of ";
-        header += std::to_string(platform::Screen::width());
-        header += 'x';
-        header += std::to_string(platform::Screen::height());
-        header += " pixels with --seed ";
-        header += std::to_string(runner_.seed());
-        header += "\nreplay: nightcap --headless --script FILE --seed ";
-        header += std::to_string(runner_.seed());
-        header += " --size ";
-        header += std::to_string(platform::Screen::width());
-        header += 'x';
-        header += std::to_string(platform::Screen::height());
-        header += " --data-dir <a copy of the starting data>";
-        recorder_->SetHeader(std::move(header));
-    }
+    // The fractions of the screen replay on a screen of the same pixels.
+    runner_.NoteRecordedScreen();
     last_ = std::chrono::steady_clock::now();
     return 0;
 }
@@ -187,18 +164,11 @@ int DesktopGame::Run(const std::atomic<bool>* interrupt) {
     if (!window_ || headless_) {
         runner_.SetFrameDriver({});
         if (!window_) runner_.SetStopHook({});
-        return runner_.RunStarted(interrupt);  // and nothing recorded: there is no window to record
+        return runner_.RunStarted(interrupt);
     }
     interrupt_ = interrupt;
     const int status = runner_.RunStarted();
     settings_.Save();
-    if (recorder_) {
-        recorder_->Finish(feed_->lastFrameTime());
-        if (std::string error = recorder_->Write(runner_.options().recordFile); !error.empty()) {
-            std::fprintf(stderr, "nightcap: %s\n", error.c_str());
-            return status == 0 ? 1 : status;
-        }
-    }
     return status;
 }
 

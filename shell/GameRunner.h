@@ -12,6 +12,7 @@
 #include "framework/GameWorld.h"
 #include "platform/core/Json.h"
 #include "autoplay/PlayerBot.h"
+#include "shell/InputRecorder.h"
 #include "shell/InputScript.h"
 #include "shell/LaunchOptions.h"
 #include "shell/RunObserver.h"
@@ -74,6 +75,12 @@ public:
     PlayerBot* bot() { return bot_.get(); }
     // The player of --script (after Start): how many of its events have played.
     const InputScriptPlayer* scriptPlayer() const { return player_.get(); }
+    // The recording of --record, or nullptr: every event the game was fed (the script's, a window's, the bot's
+    // touches), in the order and the frame it played. Written when the run ends.
+    InputRecorder* recorder() { return recorder_.get(); }
+    // The recording's header names the screen the game lays itself out on now (its fractions are of it) and the
+    // seed; Start sets it, and a window again once its size is known.
+    void NoteRecordedScreen();
     const RunObserver& observer() const { return observer_; }
 
 private:
@@ -87,6 +94,8 @@ private:
     std::unique_ptr<Framework::GameWorld> game_;
     std::unique_ptr<InputScriptPlayer> player_;
     std::unique_ptr<PlayerBot> bot_;
+    std::unique_ptr<InputRecorder> recorder_;
+    double lastInputAt_ = -1;  // the simulated time of the last frame whose input was fed
     RunObserver observer_;
     std::int64_t frames_ = 0;
     bool quitRequested_ = false;

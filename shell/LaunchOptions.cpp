@@ -47,9 +47,10 @@ constexpr const char* kUsage =
     "                       display through SDL's offscreen video driver)\n"
     "  --size WxH           the window's and the picture's size in pixels (default 540x960, else the\n"
     "                       size the window had when it was last closed)\n"
-    "  --record FILE        write the window's input (and the --script's events) as a script, each stamped\n"
-    "                       with the simulated time the game saw it; replayed with --headless --script FILE\n"
-    "                       and the same --seed, --size and starting data it ends in the same state\n"
+    "  --record FILE        write the game's input as a script (the window's, the --script's events and the\n"
+    "                       --autoplay bot's touches, headless too), each stamped with the simulated time the\n"
+    "                       game saw it; replayed with --headless --script FILE and the same --seed, --size\n"
+    "                       and starting data (the header names them) it ends in the same state\n"
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
     "Without --headless the game plays in a window (with no display and no SDL_VIDEODRIVER: headless, said on\n"
@@ -301,7 +302,6 @@ std::string LaunchOptions::Check() {
         if (auto problem = CheckWritableFile("--screenshot", screenshotFile); !problem.empty()) return problem;
     }
     if (!recordFile.empty()) {
-        if (headless) return "--record needs a window: leave out --headless";
         if (auto problem = CheckWritableFile("--record", recordFile); !problem.empty()) return problem;
     }
     return {};

@@ -23,7 +23,7 @@ struct LaunchOptions {
     std::string analyticsFile;
     std::string dumpUiFile;  // empty: no dump of the shown UI at exit
     std::string screenshotFile;  // empty: no picture of the last frame
-    std::string recordFile;      // empty: the window's input is not recorded
+    std::string recordFile;      // empty: the input is not recorded
     int width = 540;             // --size: the window's (and the picture's) size in pixels
     int height = 960;
     bool sizeGiven = false;

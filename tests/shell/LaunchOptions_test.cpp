@@ -204,7 +204,7 @@ TEST_F(LaunchOptionsCheck, EachBadFileIsOneLine) {
     EXPECT_FALSE(std::filesystem::exists(dir / "data"));
 }
 
-TEST_F(LaunchOptionsCheck, ARecordingNeedsAWindowAndIsCheckedLikeTheReport) {
+TEST_F(LaunchOptionsCheck, ARecordingIsCheckedLikeTheReportInAWindowOrHeadless) {
     shelltest::WriteFile(dir / "s.txt", "1 quit\n");
     struct RecordCase {
         std::string name;
@@ -215,7 +215,8 @@ TEST_F(LaunchOptionsCheck, ARecordingNeedsAWindowAndIsCheckedLikeTheReport) {
     };
     const std::vector<RecordCase> cases = {
         {"in a window", false, dir / "session.txt", false, ""},
-        {"headless", true, dir / "session.txt", false, "--record needs a window"},
+        {"headless", true, dir / "session.txt", false, ""},
+        {"headless, folder missing", true, dir / "none/session.txt", false, "does not exist"},
         {"with a script", false, dir / "session.txt", true, ""},
         {"folder missing", false, dir / "none/session.txt", false, "does not exist"},
         {"a folder", false, dir.path().string(), false, "is a folder"},
