@@ -28,6 +28,12 @@ T StoredNumber(platform::KeyValueStore& store, const char* key, T fallback) {
 // clock for a moment instead of freezing the window to simulate the backlog.
 constexpr int kMaxStepsPerFrame = 8;
 
+// The debug keys that change the game (the test dialogs, a million gold): a player at the window must not come upon
+// them by chance, so they pass only with --debug-keys. F1 and F2 only switch the language.
+bool IsGatedDebugKey(platform::Key key) {
+    return key == platform::Key::F3 || key == platform::Key::F4 || key == platform::Key::F12;
+}
+
 bool OffscreenAsked() {
     const char* named = std::getenv("SDL_VIDEODRIVER");
     return named != nullptr && std::string_view(named) == "offscreen";
@@ -203,6 +209,13 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
             feed_->Push({.type = InputEventType::Up});
             break;
         case Type::Key:
+            if (IsGatedDebugKey(event.key) && !runner_.options().debugKeys) {
+                std::string line = "window: ";
+                line += platform::KeyName(event.key);
+                line += " is a debug key: start the game with --debug-keys to use it";
+                platform::Log::Info(line);
+                break;
+            }
             playerInput();
             feed_->Push({.type = InputEventType::Key, .key = event.key});
             break;

@@ -51,13 +51,16 @@ constexpr const char* kUsage =
     "                       --autoplay bot's touches, headless too), each stamped with the simulated time the\n"
     "                       game saw it; replayed with --headless --script FILE and the same --seed, --size\n"
     "                       and starting data (the header names them) it ends in the same state\n"
+    "  --debug-keys         in a window, F3 and F4 (test dialogs) and F12 (1000000 gold) work too; scripts\n"
+    "                       and headless runs always have them\n"
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
     "Without --headless the game plays in a window (with no display and no SDL_VIDEODRIVER: headless, said on\n"
     "stderr): mouse or first finger is the pointer; W A S D or the arrows steer like a drag from the centre; F1..F12,\n"
-    "letters and Escape are the game's keys; F11 or Alt+Enter toggles fullscreen; minimising pauses (and saves);\n"
-    "closing, SIGTERM or SIGINT quit saving. Size, fullscreen, volume and mute on focus loss are kept in the data\n"
-    "folder's prefs.db (window.width, window.height, window.fullscreen, window.volume, window.muteOnFocusLoss).\n"
+    "letters and Escape are the game's keys (F3, F4 and F12 only with --debug-keys); F11 or Alt+Enter toggles\n"
+    "fullscreen; minimising pauses (and saves); closing, SIGTERM or SIGINT quit saving. Size, fullscreen, volume\n"
+    "and mute on focus loss are kept in the data folder's prefs.db (window.width, window.height,\n"
+    "window.fullscreen, window.volume, window.muteOnFocusLoss).\n"
     "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
     "Bad options or unreadable files: one line on stderr, exit code 2, nothing written.\n";
 
@@ -231,6 +234,8 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
             options.language = v;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--debug-keys") {
+            options.debugKeys = true;
         } else if (arg == "--record") {
             const char* v = value();
             if (!v) return missing("a file");

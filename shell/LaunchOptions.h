@@ -28,6 +28,7 @@ struct LaunchOptions {
     int height = 960;
     bool sizeGiven = false;
     bool autoplay = false;  // the built-in player bot plays
+    bool debugKeys = false;  // a window passes F3, F4 and F12 on to the game too
     bool verbose = false;  // echo info-level log lines too
     bool help = false;
     bool version = false;

@@ -95,6 +95,12 @@ TEST(LaunchOptionsParse, AutoplayIsOffUnlessAsked) {
     EXPECT_NE(std::string(LaunchUsage()).find("--autoplay"), std::string::npos);
 }
 
+TEST(LaunchOptionsParse, DebugKeysAreOffUnlessAsked) {
+    EXPECT_FALSE(ParseLaunchOk({}).debugKeys);
+    EXPECT_TRUE(ParseLaunchOk({"--debug-keys"}).debugKeys);
+    EXPECT_NE(std::string(LaunchUsage()).find("--debug-keys"), std::string::npos);
+}
+
 TEST(LaunchOptionsParse, ZeroFramesIsAllowed) { EXPECT_EQ(ParseLaunchOk({"--frames", "0"}).frames, 0); }
 
 TEST(LaunchOptionsParse, DumpUiTakesAFile) {
