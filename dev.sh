@@ -15,6 +15,9 @@ PACKAGES=(build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev openssl python3)
 
 JOBS=$(nproc 2>/dev/null || echo 2)
+# Another install holding the package manager's lock (unattended upgrades, a second dev.sh) is waited for, up to ten
+# minutes, instead of failing at once.
+APT_WAIT=(-o DPkg::Lock::Timeout=600)
 
 install_missing() {
   local missing=()
@@ -27,8 +30,8 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+  $sudo apt-get "${APT_WAIT[@]}" update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${APT_WAIT[@]}" install -y "${missing[@]}"
 }
 
 build() { # build <dir> [--target T] [cmake args...]
@@ -78,7 +81,8 @@ run_ctest() {
   return 1
 }
 
-# The report's milestones as a table: simulated seconds, or "-" for what the run did not reach.
+# The report's milestones as a table in the order they were reached (by simulated second; those not reached, "-",
+# last), then the stuck guests, the wall time and what "-" means.
 print_milestones() {
   python3 - "$1" <<'PY'
 import json, sys
@@ -88,12 +92,15 @@ rows = [("guide: " + k, v) for k, v in m.get("guide", {}).items()]
 rows += [("first waiter hired", m.get("firstWaiterHired")), ("every seat unlocked", m.get("allSeatsUnlocked"))]
 rows += [("upgrade maxed: " + k, v) for k, v in m.get("upgradesMaxed", {}).items()]
 rows += [("every upgrade maxed", m.get("allUpgradesMaxed"))]
+# Stable: milestones of the same second, and the ones not reached, keep the report's order.
+rows.sort(key=lambda row: (row[1] is None, row[1] if row[1] is not None else 0))
 print("%-36s %10s" % ("milestone", "sim s"))
 for name, at in rows:
     print("%-36s %10s" % (name, "-" if at is None else "%.1f" % at))
 stuck = report.get("stuckGuests", {}).get("count", 0)
 print("%-36s %10s" % ("stuck guests", stuck))
 print("%-36s %10.2f" % ("wall seconds", report.get("wallSeconds", 0)))
+print('"-": not reached within the run (seed %s)' % report.get("seed", "?"))
 PY
 }
 
@@ -109,7 +116,8 @@ case "$cmd" in
       echo "No display: the bot plays one simulated hour headless, from a fresh data folder."
       play_dir=$(mktemp -d)
       trap 'rm -rf "$play_dir"' EXIT
-      ./build/nightcap --headless --autoplay --seconds 3600 --data-dir "$play_dir/data" \
+      # Seed 1 unless one is given after "play": the same game each time, so the table compares from build to build.
+      ./build/nightcap --headless --autoplay --seconds 3600 --seed 1 --data-dir "$play_dir/data" \
         --report "$play_dir/report.json" "$@"
       print_milestones "$play_dir/report.json"
       cat "$play_dir/report.json"
@@ -168,8 +176,8 @@ case "$cmd" in
     if [ ${#fuzz_missing[@]} -gt 0 ]; then
       sudo=""
       [ "$(id -u)" -ne 0 ] && sudo="sudo"
-      $sudo apt-get update
-      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${fuzz_missing[@]}"
+      $sudo apt-get "${APT_WAIT[@]}" update
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get "${APT_WAIT[@]}" install -y "${fuzz_missing[@]}"
     fi
     # Coverage and sanitizers on every library; only the targets link libFuzzer (tests/fuzz/CMakeLists.txt).
     cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-16 \

@@ -28,6 +28,12 @@ T StoredNumber(platform::KeyValueStore& store, const char* key, T fallback) {
 // clock for a moment instead of freezing the window to simulate the backlog.
 constexpr int kMaxStepsPerFrame = 8;
 
+// The debug keys that change the game (the test dialogs, a million gold): a player at the window must not come upon
+// them by chance, so they pass only with --debug-keys. F1 and F2 only switch the language.
+bool IsGatedDebugKey(platform::Key key) {
+    return key == platform::Key::F3 || key == platform::Key::F4 || key == platform::Key::F12;
+}
+
 bool OffscreenAsked() {
     const char* named = std::getenv("SDL_VIDEODRIVER");
     return named != nullptr && std::string_view(named) == "offscreen";
@@ -66,8 +72,6 @@ void WindowSettings::Save() const {
 }
 
 DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.frameStep(), kMaxStepsPerFrame) {
-    const LaunchOptions& options = runner.options();
-    if (!options.recordFile.empty()) recorder_ = std::make_unique<InputRecorder>();
     AppEventHandlers handlers;
     handlers.pause = [](bool paused) {
         if (Main* main = GameRunner::FindMain()) main->OnApplicationPause(paused);
@@ -76,19 +80,13 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.fr
         if (Main* main = GameRunner::FindMain()) main->OnApplicationFocus(focused);
     };
     handlers.quit = [&runner] { runner.RequestQuit(); };
-    feed_ = std::make_unique<LiveInputFeed>(std::move(handlers), recorder_.get());
+    // What the window feeds goes into the run's recording, after the script's events of the same frame.
+    feed_ = std::make_unique<LiveInputFeed>(std::move(handlers), runner.recorder());
     runner.SetLiveInput([this](double now) {
         // Inside the frame, before the bot's turn: the bot's finger lifts where the game sees it.
         if (takeOver_) {
             if (PlayerBot* bot = runner_.bot(); bot != nullptr && bot->playing()) bot->TakeOver();
             takeOver_ = false;
-        }
-        // The script's events of this frame (its hook ran first) go into the recording before the window's.
-        if (const InputScriptPlayer* script = runner_.scriptPlayer(); script != nullptr && recorder_) {
-            const auto& events = runner_.options().script.events();
-            for (; scriptPlayed_ < script->played() && scriptPlayed_ < events.size(); ++scriptPlayed_) {
-                recorder_->Record(now, events[scriptPlayed_]);
-            }
         }
         feed_->Poll(now);
     });
@@ -164,23 +162,8 @@ int DesktopGame::Open() {
     }
 
     FollowWindowSize();
-    if (recorder_) {
-        // The fractions of the screen replay on a screen of the same pixels.
-        std::string header = "nightcap input, recorded on a screen of ";
-        header += std::to_string(platform::Screen::width());
-        header += 'x';
-        header += std::to_string(platform::Screen::height());
-        header += " pixels with --seed ";
-        header += std::to_string(options.seed);
-        header += "\nreplay: nightcap --headless --script FILE --seed ";
-        header += std::to_string(options.seed);
-        header += " --size ";
-        header += std::to_string(platform::Screen::width());
-        header += 'x';
-        header += std::to_string(platform::Screen::height());
-        header += " --data-dir <a copy of the starting data>";
-        recorder_->SetHeader(std::move(header));
-    }
+    // The fractions of the screen replay on a screen of the same pixels.
+    runner_.NoteRecordedScreen();
     last_ = std::chrono::steady_clock::now();
     return 0;
 }
@@ -189,18 +172,11 @@ int DesktopGame::Run(const std::atomic<bool>* interrupt) {
     if (!window_ || headless_) {
         runner_.SetFrameDriver({});
         if (!window_) runner_.SetStopHook({});
-        return runner_.RunStarted(interrupt);  // and nothing recorded: there is no window to record
+        return runner_.RunStarted(interrupt);
     }
     interrupt_ = interrupt;
     const int status = runner_.RunStarted();
     settings_.Save();
-    if (recorder_) {
-        recorder_->Finish(feed_->lastFrameTime());
-        if (std::string error = recorder_->Write(runner_.options().recordFile); !error.empty()) {
-            std::fprintf(stderr, "nightcap: %s\n", error.c_str());
-            return status == 0 ? 1 : status;
-        }
-    }
     return status;
 }
 
@@ -235,6 +211,13 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
             feed_->Push({.type = InputEventType::Up});
             break;
         case Type::Key:
+            if (IsGatedDebugKey(event.key) && !runner_.options().debugKeys) {
+                std::string line = "window: ";
+                line += platform::KeyName(event.key);
+                line += " is a debug key: start the game with --debug-keys to use it";
+                platform::Log::Info(line);
+                break;
+            }
             playerInput();
             feed_->Push({.type = InputEventType::Key, .key = event.key});
             break;

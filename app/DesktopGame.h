@@ -60,7 +60,6 @@ private:
     std::string StopHook();
 
     GameRunner& runner_;
-    std::unique_ptr<InputRecorder> recorder_;
     std::unique_ptr<LiveInputFeed> feed_;
     std::unique_ptr<platform::sdl::GlWindow> window_;
     std::unique_ptr<platform::sdl::FrameRenderer> renderer_;
@@ -74,7 +73,6 @@ private:
     platform::sdl::StepClock clock_;
     bool minimised_ = false;
     bool quitQueued_ = false;
-    bool takeOver_ = false;
+    bool takeOver_ = false;  // the player's input arrived while the bot plays
     bool headless_ = false;  // no window could be shown: the game plays headless
-    std::size_t scriptPlayed_ = 0;  // events of --script already in the recording  // the player's input arrived while the bot plays
 };

@@ -147,8 +147,6 @@ int main(int argc, char** argv) {
         std::fputs(options.screenshotFile.empty() ? "nightcap: no display: running headless\n"
                                                   : "nightcap: no display: running headless, the picture drawn offscreen\n",
                    stderr);
-        if (!options.recordFile.empty()) std::fputs("nightcap: no display: nothing to record\n", stderr);
-        options.recordFile.clear();
     }
 
     // An interrupt ends the run the way a quit does, so the game still saves.

@@ -23,22 +23,20 @@ void JoystickHand::Steer(platform::Vector3 worldDir) {
     worldDir.y = 0;
     const float length = worldDir.Magnitude();
     if (!down_) {
-        origin_ = PressPoint();
-        platform::Input::PointerDown(origin_);
+        // Where the press really landed: the centre the joystick takes.
+        origin_ = finger_.Down(PressPoint());
         last_ = origin_;
         down_ = true;
         return;
     }
     if (length < 1e-5f) {
-        platform::Input::PointerMove(origin_);
-        last_ = origin_;
+        last_ = finger_.Move(origin_);
         return;
     }
     // The player walks opposite to the joystick's ground direction, which is the drag turned with the view.
     const float scale = kDragPixels / length;
     const platform::Vector2 drag = JoyStickInPutManager::GroundToDrag(worldDir * -1.0f, JoyStickInPutManager::ViewYaw());
-    last_ = {origin_.x + drag.x * scale, origin_.y + drag.y * scale};
-    platform::Input::PointerMove(last_);
+    last_ = finger_.Move({origin_.x + drag.x * scale, origin_.y + drag.y * scale});
 }
 
 bool JoystickHand::Disturbed() const {
@@ -50,6 +48,6 @@ bool JoystickHand::Disturbed() const {
 
 void JoystickHand::Release() {
     if (!down_) return;
-    platform::Input::PointerUp();
+    finger_.Up();
     down_ = false;
 }

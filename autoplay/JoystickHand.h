@@ -2,6 +2,7 @@
 // and a release of the primary pointer, the same events a player's finger makes.
 #pragma once
 
+#include "autoplay/BotFinger.h"
 #include "platform/core/Math.h"
 
 class JoystickHand {
@@ -17,11 +18,14 @@ public:
     bool down() const { return down_; }
     // The pointer is not where this hand left it: another finger (or a script) moved it.
     bool Disturbed() const;
+    // Who hears the hand's touches (the run's recorder).
+    void SetListener(BotFinger::Listener listener) { finger_.SetListener(std::move(listener)); }
 
 private:
     // A press point with no interface under it, so the press reaches the joystick.
     static platform::Vector2 PressPoint();
 
+    BotFinger finger_;
     bool down_ = false;
     platform::Vector2 origin_{};
     platform::Vector2 last_{};  // where this hand put the pointer

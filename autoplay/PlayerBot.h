@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "autoplay/BarSight.h"
+#include "autoplay/BotFinger.h"
 #include "autoplay/JoystickHand.h"
 #include "autoplay/UpgradeShopper.h"
 #include "platform/core/Math.h"
@@ -29,6 +30,11 @@ public:
     void Poll(double now);
     // Hands the game to the player: the finger is lifted and the bot does nothing more.
     void TakeOver();
+    // Who hears every touch the bot makes, as it makes it (the run's recorder): what the bot does to the game.
+    void SetTouchListener(const BotFinger::Listener& listener) {
+        hand_.SetListener(listener);
+        shopper_.SetListener(listener);
+    }
 
     bool playing() const { return !tookOver_; }
     Aim aim() const { return goal_.aim; }

@@ -111,13 +111,14 @@ std::optional<platform::Vector2> UpgradeShopper::PressPoint(const platform::Comp
 }
 
 void UpgradeShopper::Reset() {
-    if (upPending_) platform::Input::PointerUp();
+    if (upPending_) finger_.Up();
+    BotFinger finger = std::move(finger_);
     *this = UpgradeShopper{};
+    finger_ = std::move(finger);
 }
 
 void UpgradeShopper::Tap(platform::Vector2 point, double now) {
-    platform::Input::PointerDown(point);
-    pressedAt_ = point;
+    pressedAt_ = finger_.Down(point);
     upPending_ = true;
     ++taps_;
     nextAt_ = now + kBetweenTaps;
@@ -127,7 +128,7 @@ bool UpgradeShopper::Poll(double now, std::int32_t gold) {
     if (startedAt_ < 0) startedAt_ = now;
     // The second half of a tap: the finger comes up where it went down.
     if (upPending_) {
-        platform::Input::PointerUp();
+        finger_.Up();
         upPending_ = false;
         return true;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "autoplay/BotFinger.h"
 #include "data/DataManager.h"
 #include "platform/core/Math.h"
 
@@ -29,8 +30,10 @@ public:
     // One frame on the switch. Presses rows while the panel is open and then its close button; false once the
     // visit is over (the panel closed, or it never opened within the patience).
     bool Poll(double now, std::int32_t gold);
-    // A new visit: forgets the last one.
+    // A new visit: forgets the last one (but not who listens to the finger).
     void Reset();
+    // Who hears the finger's touches (the run's recorder).
+    void SetListener(BotFinger::Listener listener) { finger_.SetListener(std::move(listener)); }
     // The finger rests on the screen between this frame and the next.
     bool fingerDown() const { return upPending_; }
     // Where the finger pressed, while it is down.
@@ -40,6 +43,7 @@ public:
 private:
     void Tap(platform::Vector2 point, double now);
 
+    BotFinger finger_;
     bool upPending_ = false;
     platform::Vector2 pressedAt_{};
     double startedAt_ = -1;

@@ -61,6 +61,8 @@ std::unique_ptr<GameRunner> PanelsBenchStart(const std::string& name) {
     options.resDir = PanelsBenchResDir();
     options.dataDir = (std::filesystem::temp_directory_path() / name).string();
     options.language = "en";
+    // The same game every time, so that runs measure alike.
+    options.seed = 1;
     std::filesystem::remove_all(options.dataDir);
     std::filesystem::create_directories(options.dataDir);
     if (auto store = platform::KeyValueStore::Open(options.dataDir);

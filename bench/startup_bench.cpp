@@ -29,6 +29,8 @@ LaunchOptions BenchOptions(const char* folder = "nightcap-startup-bench", std::s
     options.resDir = std::move(resDir);
     options.dataDir = (std::filesystem::temp_directory_path() / folder).string();
     options.language = "en";
+    // The same game every time, so that runs measure alike.
+    options.seed = 1;
     options.Check();
     return options;
 }

@@ -30,11 +30,15 @@
 
 GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
     : options_(std::move(options)),
+      seed_(options_.seed ? *options_.seed : SeedFromClock()),
       builtInResDir_(std::move(builtInResDir)),
-      dt_(static_cast<float>(1.0 / options_.fps)) {}
+      dt_(static_cast<float>(1.0 / options_.fps)) {
+    if (!options_.recordFile.empty()) recorder_ = std::make_unique<InputRecorder>();
+}
 
 GameRunner::~GameRunner() {
     bot_.reset();
+    recorder_.reset();
     player_.reset();
     game_.reset();
     errors_.reset();
@@ -75,7 +79,7 @@ std::string GameRunner::Start() {
     wallStart_ = std::chrono::steady_clock::now();
     errors_ = std::make_unique<ErrorLogCollector>();
     // The game first: every setting below is the game's own.
-    game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = options_.seed});
+    game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = seed_});
     ApplySettings();
     // The data the game runs on, checked before anything is written. Playing on would not be honest: a damaged
     // configuration may send the save elsewhere or unciphered, a mistyped price would make a level free, a damaged
@@ -89,6 +93,7 @@ std::string GameRunner::Start() {
     }
     platform::World& world = game_->world();
     RegisterGameComponents(world.registry());
+    NoteRecordedScreen();
 
     AppEventHandlers handlers;
     handlers.locate = [](std::string_view path, std::string* why) { return UiProbe::ElementCentre(path, why); };
@@ -101,13 +106,29 @@ std::string GameRunner::Start() {
     handlers.quit = [this] { RequestQuit(); };
     player_ = std::make_unique<InputScriptPlayer>(options_.script, std::move(handlers));
     // After the world's own input hook, which begins the frame.
-    world.AddPhaseHook(platform::FramePhase::PollInput,
-                       [player = player_.get()] { player->Poll(platform::Time::unscaledTime()); });
+    world.AddPhaseHook(platform::FramePhase::PollInput, [this, played = std::size_t{0}]() mutable {
+        const double now = platform::Time::unscaledTime();
+        lastInputAt_ = now;
+        player_->Poll(now);
+        // The script's events go into the recording as written (a tap stays a tap), in the frame that played them.
+        if (!recorder_) return;
+        const auto& events = options_.script.events();
+        for (; played < player_->played() && played < events.size(); ++played) recorder_->Record(now, events[played]);
+    });
     if (liveInput_) {
         world.AddPhaseHook(platform::FramePhase::PollInput, [this] { liveInput_(platform::Time::unscaledTime()); });
     }
     if (options_.autoplay) {
         bot_ = std::make_unique<PlayerBot>();
+        if (recorder_) {
+            // The bot plays through its touches alone, so the recording of them replays its game without it.
+            bot_->SetTouchListener([recorder = recorder_.get()](BotFinger::Touch touch, platform::Vector2 at) {
+                const InputEventType type = touch == BotFinger::Touch::Down ? InputEventType::Down
+                                            : touch == BotFinger::Touch::Move ? InputEventType::Move
+                                                                              : InputEventType::Up;
+                recorder->Record(platform::Time::unscaledTime(), InputEvent{.type = type, .x = at.x, .y = at.y});
+            });
+        }
         // After the script's hook: a scripted (or real) touch in the frame takes the game over from the bot.
         world.AddPhaseHook(platform::FramePhase::PollInput,
                            [bot = bot_.get()] { bot->Poll(platform::Time::unscaledTime()); });
@@ -143,6 +164,25 @@ std::string GameRunner::Start() {
     return {};
 }
 
+void GameRunner::NoteRecordedScreen() {
+    if (!recorder_) return;
+    // Appended piecewise: GCC 12 misreads chained additions at -O2.
+    std::string size = std::to_string(platform::Screen::width());
+    size += 'x';
+    size += std::to_string(platform::Screen::height());
+    const std::string seed = std::to_string(seed_);
+    std::string header = "nightcap input, recorded on a screen of ";
+    header += size;
+    header += " pixels with --seed ";
+    header += seed;
+    header += "\nreplay: nightcap --headless --script FILE --seed ";
+    header += seed;
+    header += " --size ";
+    header += size;
+    header += " --data-dir <a copy of the starting data>";
+    recorder_->SetHeader(std::move(header));
+}
+
 void GameRunner::StepFrame() {
     game_->Step(dt_);
     ++frames_;
@@ -168,6 +208,7 @@ platform::Json GameRunner::Finish() {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     const double sim = game_->world().time().unscaledTime;
     RunFacts facts = CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{});
+    facts.seed = seed_;
     facts.milestones = observer_.Milestones();
     facts.stuckGuests = observer_.StuckGuests();
     return RunReportJson(facts);
@@ -236,6 +277,14 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
     }
     if (!options_.reportFile.empty() && !report.is_null()) {
         if (std::string error = WriteRunReport(report, options_.reportFile); !error.empty()) {
+            std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    if (recorder_) {
+        // A run that stopped on --frames or --seconds ends its replay in the same frame.
+        recorder_->Finish(lastInputAt_);
+        if (std::string error = recorder_->Write(options_.recordFile); !error.empty()) {
             std::fprintf(stderr, "nightcap: %s\n", error.c_str());
             status = 1;
         }

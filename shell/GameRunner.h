@@ -12,6 +12,7 @@
 #include "framework/GameWorld.h"
 #include "platform/core/Json.h"
 #include "autoplay/PlayerBot.h"
+#include "shell/InputRecorder.h"
 #include "shell/InputScript.h"
 #include "shell/LaunchOptions.h"
 #include "shell/RunObserver.h"
@@ -62,6 +63,8 @@ public:
     // it waits), checking ShouldStop between them, and draws.
     void SetFrameDriver(std::function<void(GameRunner&)> driver) { frameDriver_ = std::move(driver); }
     const LaunchOptions& options() const { return options_; }
+    // The seed this run plays with: --seed's, else one drawn from the clock when the runner was made.
+    std::uint64_t seed() const { return seed_; }
 
     Framework::GameWorld& game() { return *game_; }
     std::int64_t frames() const { return frames_; }
@@ -72,17 +75,30 @@ public:
     PlayerBot* bot() { return bot_.get(); }
     // The player of --script (after Start): how many of its events have played.
     const InputScriptPlayer* scriptPlayer() const { return player_.get(); }
+<<<<<<< HEAD
+=======
+    // The recording of --record, or nullptr: every event the game was fed (the script's, a window's, the bot's
+    // touches), in the order and the frame it played. Written when the run ends.
+    InputRecorder* recorder() { return recorder_.get(); }
+    // The recording's header names the screen the game lays itself out on now (its fractions are of it) and the
+    // seed; Start sets it, and a window again once its size is known.
+    void NoteRecordedScreen();
+    const RunObserver& observer() const { return observer_; }
+>>>>>>> shellseed
 
 private:
     void ApplySettings();
 
     LaunchOptions options_;
+    std::uint64_t seed_;
     std::string builtInResDir_;
     float dt_;
     std::unique_ptr<ErrorLogCollector> errors_;
     std::unique_ptr<Framework::GameWorld> game_;
     std::unique_ptr<InputScriptPlayer> player_;
     std::unique_ptr<PlayerBot> bot_;
+    std::unique_ptr<InputRecorder> recorder_;
+    double lastInputAt_ = -1;  // the simulated time of the last frame whose input was fed
     RunObserver observer_;
     std::int64_t frames_ = 0;
     bool quitRequested_ = false;

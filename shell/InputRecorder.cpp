@@ -88,9 +88,7 @@ std::string InputRecorder::Write(const std::string& path) const {
     return {};
 }
 
-platform::Vector2 LiveInputFeed::Pixels(float x, float y) {
-    return {x * static_cast<float>(platform::Screen::width()), y * static_cast<float>(platform::Screen::height())};
-}
+platform::Vector2 LiveInputFeed::Pixels(float x, float y) { return platform::Screen::PixelsOf({x, y}); }
 
 void LiveInputFeed::Push(InputEvent event, bool ownFrame) {
     if (event.type == InputEventType::Down || event.type == InputEventType::Move) {

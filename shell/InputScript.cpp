@@ -158,10 +158,7 @@ void InputScriptPlayer::Tap(const InputEvent& event) {
 }
 
 bool PlayDirectInputEvent(const InputEvent& event, const AppEventHandlers& handlers) {
-    const auto pixels = [&event] {
-        return platform::Vector2{event.x * static_cast<float>(platform::Screen::width()),
-                                 event.y * static_cast<float>(platform::Screen::height())};
-    };
+    const auto pixels = [&event] { return platform::Screen::PixelsOf({event.x, event.y}); };
     switch (event.type) {
         case InputEventType::Down: platform::Input::PointerDown(pixels()); break;
         case InputEventType::Move: platform::Input::PointerMove(pixels()); break;

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -24,7 +26,8 @@ constexpr const char* kUsage =
     "  --data-dir DIR       the persistent data folder (default $XDG_DATA_HOME/nightcap,\n"
     "                       else ~/.local/share/nightcap)\n"
     "  --config FILE        use this configuration asset instead of the shipped one\n"
-    "  --seed N             seed of the shared random source (default 1)\n"
+    "  --seed N             seed of the shared random source (default: a new one from the clock each run;\n"
+    "                       the report's seed and a recording's header name the one used)\n"
     "  --autoplay           the built-in player bot plays, through the pointer only; any other input takes over\n"
     "  --script FILE        timed input events: '<t> <event> [args]' per line, '#' comments;\n"
     "                       down X Y | move X Y | up | tap PATH | key NAME | pause | resume |\n"
@@ -44,16 +47,20 @@ constexpr const char* kUsage =
     "                       display through SDL's offscreen video driver)\n"
     "  --size WxH           the window's and the picture's size in pixels (default 540x960, else the\n"
     "                       size the window had when it was last closed)\n"
-    "  --record FILE        write the window's input (and the --script's events) as a script, each stamped\n"
-    "                       with the simulated time the game saw it; replayed with --headless --script FILE\n"
-    "                       and the same --seed, --size and starting data it ends in the same state\n"
+    "  --record FILE        write the game's input as a script (the window's, the --script's events and the\n"
+    "                       --autoplay bot's touches, headless too), each stamped with the simulated time the\n"
+    "                       game saw it; replayed with --headless --script FILE and the same --seed, --size\n"
+    "                       and starting data (the header names them) it ends in the same state\n"
+    "  --debug-keys         in a window, F3 and F4 (test dialogs) and F12 (1000000 gold) work too; scripts\n"
+    "                       and headless runs always have them\n"
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
     "Without --headless the game plays in a window (with no display and no SDL_VIDEODRIVER: headless, said on\n"
     "stderr): mouse or first finger is the pointer; W A S D or the arrows steer like a drag from the centre; F1..F12,\n"
-    "letters and Escape are the game's keys; F11 or Alt+Enter toggles fullscreen; minimising pauses (and saves);\n"
-    "closing, SIGTERM or SIGINT quit saving. Size, fullscreen, volume and mute on focus loss are kept in the data\n"
-    "folder's prefs.db (window.width, window.height, window.fullscreen, window.volume, window.muteOnFocusLoss).\n"
+    "letters and Escape are the game's keys (F3, F4 and F12 only with --debug-keys); F11 or Alt+Enter toggles\n"
+    "fullscreen; minimising pauses (and saves); closing, SIGTERM or SIGINT quit saving. Size, fullscreen, volume\n"
+    "and mute on focus loss are kept in the data folder's prefs.db (window.width, window.height,\n"
+    "window.fullscreen, window.volume, window.muteOnFocusLoss).\n"
     "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
     "Bad options or unreadable files: one line on stderr, exit code 2, nothing written.\n";
 
@@ -104,6 +111,21 @@ std::string CheckWritableFile(const std::string& option, const std::string& path
 }  // namespace
 
 const char* LaunchUsage() { return kUsage; }
+
+std::uint64_t SeedFromClock() {
+    static std::atomic<std::uint64_t> calls{0};
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    const auto steady = std::chrono::steady_clock::now().time_since_epoch();
+    std::uint64_t x = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count());
+    x ^= static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(steady).count()) << 17;
+    x ^= static_cast<std::uint64_t>(::getpid()) << 40;
+    x += (calls.fetch_add(1) + 1) * 0x9e3779b97f4a7c15ULL;
+    // splitmix64's finaliser: neighbouring clock readings land far apart.
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return x >> 32;
+}
 
 bool FolderCanBeMade(const std::string& path, std::string* why) {
     namespace stdfs = std::filesystem;
@@ -188,7 +210,9 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
         } else if (arg == "--seed") {
             const char* v = value();
             if (!v) return missing("a whole number");
-            if (!ParseUnsigned(v, options.seed)) return "--seed needs a whole number >= 0, not " + Quote(v);
+            std::uint64_t seed = 0;
+            if (!ParseUnsigned(v, seed)) return "--seed needs a whole number >= 0, not " + Quote(v);
+            options.seed = seed;
         } else if (arg == "--data-dir" || arg == "--config" || arg == "--script" || arg == "--report" ||
                    arg == "--res" || arg == "--analytics" || arg == "--dump-ui") {
             const char* v = value();
@@ -210,6 +234,8 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
             options.language = v;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--debug-keys") {
+            options.debugKeys = true;
         } else if (arg == "--record") {
             const char* v = value();
             if (!v) return missing("a file");
@@ -281,7 +307,6 @@ std::string LaunchOptions::Check() {
         if (auto problem = CheckWritableFile("--screenshot", screenshotFile); !problem.empty()) return problem;
     }
     if (!recordFile.empty()) {
-        if (headless) return "--record needs a window: leave out --headless";
         if (auto problem = CheckWritableFile("--record", recordFile); !problem.empty()) return problem;
     }
     return {};

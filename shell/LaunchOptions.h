@@ -15,7 +15,7 @@ struct LaunchOptions {
     double fps = 60;                     // headless time step 1/fps
     std::string dataDir;                 // empty: the platform default
     std::string configFile;              // empty: the shipped asset
-    std::uint64_t seed = 1;
+    std::optional<std::uint64_t> seed;  // --seed; without it every run draws one of its own (SeedFromClock)
     std::string scriptFile;
     std::string reportFile;  // "-" is stdout, empty is no report
     std::string language;    // "zh", "en" or empty (the device's)
@@ -23,11 +23,12 @@ struct LaunchOptions {
     std::string analyticsFile;
     std::string dumpUiFile;  // empty: no dump of the shown UI at exit
     std::string screenshotFile;  // empty: no picture of the last frame
-    std::string recordFile;      // empty: the window's input is not recorded
+    std::string recordFile;      // empty: the input is not recorded
     int width = 540;             // --size: the window's (and the picture's) size in pixels
     int height = 960;
     bool sizeGiven = false;
     bool autoplay = false;  // the built-in player bot plays
+    bool debugKeys = false;  // a window passes F3, F4 and F12 on to the game too
     bool verbose = false;  // echo info-level log lines too
     bool help = false;
     bool version = false;
@@ -48,6 +49,10 @@ struct LaunchOptions {
     // The data folder this run uses.
     std::string EffectiveDataDir() const;
 };
+
+// A seed for a run without --seed: the wall clock's nanoseconds mixed with the process and a count of the calls,
+// so two games started at once still differ. Below 2^32, so it is short to type and exact in any JSON reader.
+std::uint64_t SeedFromClock();
 
 // The text of --help.
 const char* LaunchUsage();

@@ -99,6 +99,7 @@ platform::Json RunReportJson(const RunFacts& facts) {
     report["frames"] = facts.frames;
     report["simSeconds"] = facts.simSeconds;
     report["wallSeconds"] = facts.wallSeconds;
+    if (facts.seed) report["seed"] = *facts.seed;
     report["gold"] = facts.gold;
     report["language"] = facts.language;
     Json guide = Json::object();

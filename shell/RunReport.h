@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ struct RunFacts {
     std::int64_t frames = 0;
     double simSeconds = 0;
     double wallSeconds = 0;
+    // The random source's seed; facts put together by hand may leave it empty, and the report then omits it.
+    std::optional<std::uint64_t> seed;
     std::int64_t gold = 0;
     std::string language;                            // the current language's name
     std::vector<std::pair<std::string, int>> guide;  // step key -> state, in record order
@@ -58,6 +61,6 @@ struct RunFacts {
 // torn down.
 RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeconds, std::vector<std::string> errorLogs);
 
-// The report object: frames, simSeconds, wallSeconds, gold, language, guide, unlocked, upgrades, the counters,
+// The report object: frames, simSeconds, wallSeconds, seed (when the facts carry it), gold, language, guide, unlocked, upgrades, the counters,
 // errorLogs, then panels, stateHash, milestones and stuckGuests when the facts carry them.
 platform::Json RunReportJson(const RunFacts& facts);

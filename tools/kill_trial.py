@@ -2,11 +2,11 @@
 """Kill trial: runs the real `nightcap --headless --autoplay` from one saved state again and again, kills it with
 SIGKILL at a random moment, and checks what the next start finds.
 
-A headless run is a pure function of its inputs, so an uncut reference run from the same state makes the same
-saves in the same order; with --verbose the game names each committed save by a digest of what it stored. After
-each kill the state on disk (the record, every part, the guide, the gold piles) must be exactly one of those saves
-(or the state before the run), never older than the last save the killed run had reported done, and a start on it
-must report that save's gold, unlocks and guide.
+A headless run is a pure function of its inputs (the game's seed among them, --game-seed), so an uncut reference
+run from the same state makes the same saves in the same order; with --verbose the game names each committed save
+by a digest of what it stored. After each kill the state on disk (the record, every part, the guide, the gold piles)
+must be exactly one of those saves (or the state before the run), never older than the last save the killed run had
+reported done, and a start on it must report that save's gold, unlocks and guide.
 
   tools/kill_trial.py --nightcap build/nightcap --runs 1000
 Exit status 0 when every run was consistent, 1 otherwise; the figures are printed at the end.
@@ -100,6 +100,8 @@ def main():
     parser.add_argument("--nightcap", required=True, help="the nightcap executable")
     parser.add_argument("--runs", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=1, help="seed of the kill moments")
+    parser.add_argument("--game-seed", type=int, default=1,
+                        help="the game's seed: the reference and every killed run must play the same game")
     parser.add_argument("--warmup", type=float, default=30.0, help="simulated seconds played before the trial")
     parser.add_argument("--seconds", type=float, default=150.0, help="simulated seconds of each killed run")
     parser.add_argument("--save-name", default="PlayerData.txt")
@@ -112,12 +114,13 @@ def main():
     rng = random.Random(options.seed)
     try:
         base = os.path.join(work, "base")
-        warm = run(options.nightcap, ["--headless", "--autoplay", "--seconds", str(options.warmup), "--data-dir", base],
-                   env)
+        game = ["--seed", str(options.game_seed)]
+        warm = run(options.nightcap,
+                   ["--headless", "--autoplay", "--seconds", str(options.warmup), "--data-dir", base] + game, env)
         if warm.returncode != 0:
             print("kill trial: the warm-up run failed:", warm.stderr.strip(), file=sys.stderr)
             return 2
-        play = ["--headless", "--autoplay", "--seconds", str(options.seconds), "--verbose"]
+        play = ["--headless", "--autoplay", "--seconds", str(options.seconds), "--verbose"] + game
 
         # The reference: the saves an uncut run makes, in order, after the state it starts from.
         reference = os.path.join(work, "reference")

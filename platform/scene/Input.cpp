@@ -82,6 +82,15 @@ void Screen::SetSize(int width, int height) {
     SharedInputState().screenHeight = std::max(height, 1);
 }
 
+Vector2 Screen::PixelsOf(Vector2 fraction) {
+    return {fraction.x * static_cast<float>(width()), fraction.y * static_cast<float>(height())};
+}
+
+Vector2 Screen::FractionOf(Vector2 pixels) {
+    return {std::clamp(pixels.x / static_cast<float>(width()), 0.0f, 1.0f),
+            std::clamp(pixels.y / static_cast<float>(height()), 0.0f, 1.0f)};
+}
+
 bool Input::GetKeyDown(Key key) {
     const KeyState* k = Find(key);
     return k != nullptr && k->down;

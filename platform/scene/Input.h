@@ -31,6 +31,12 @@ public:
     static int width();
     static int height();
     static void SetSize(int width, int height);  // values below 1 become 1
+
+    // Pixels of this screen for x, y in 0..1 from the lower left, and back (kept on the screen). Every source of
+    // input that is written down as fractions (scripts, recordings, the bot) goes through PixelsOf, so a replay feeds
+    // the very pixels of the run it recorded.
+    static Vector2 PixelsOf(Vector2 fraction);
+    static Vector2 FractionOf(Vector2 pixels);
 };
 
 // Readers see the state of the current frame: a "Down" or "Up" is true only in the frame in which the change

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <variant>
+#include <vector>
 
+#include "autoplay/BotFinger.h"
 #include "autoplay/JoystickHand.h"
 #include "autoplay/PlayerBot.h"
 #include "input/JoyStick.h"
@@ -18,6 +21,8 @@
 #include "platform/scene/World.h"
 #include "service/Player.h"
 #include "service/Wine.h"
+#include "shell/InputRecorder.h"
+#include "shell/InputScript.h"
 #include "shell/ShellTestSupport.h"
 #include "support/TestWorld.h"
 
@@ -53,6 +58,60 @@ TEST(JoystickHand, PressesFirstThenDragsAwayFromTheWalk) {
     hand.Release();
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(hand.down());
+}
+
+struct Heard {
+    BotFinger::Touch touch;
+    platform::Vector2 fraction;
+};
+
+// A touch is fed as the script player would feed its fraction, and the listener hears that fraction, which a
+// recorded line carries exactly.
+TEST(BotFinger, FeedsThePixelsOfTheFractionItTellsItsListener) {
+    test::TestWorld world;
+    platform::Screen::SetSize(1080, 1920);
+    std::vector<Heard> heard;
+    BotFinger finger;
+    finger.SetListener([&](BotFinger::Touch touch, platform::Vector2 at) { heard.push_back({touch, at}); });
+
+    Input::BeginFrame();
+    const platform::Vector2 asked{333.3f, 1777.7f};
+    const platform::Vector2 fed = finger.Down(asked);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition().x, fed.x);
+    EXPECT_EQ(Input::mousePosition().y, fed.y);
+    EXPECT_NEAR(fed.x, asked.x, 1e-3f);
+    EXPECT_NEAR(fed.y, asked.y, 1e-3f);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].touch, BotFinger::Touch::Down);
+    const platform::Vector2 again = platform::Screen::PixelsOf(heard[0].fraction);
+    EXPECT_EQ(again.x, fed.x);
+    EXPECT_EQ(again.y, fed.y);
+
+    // Written as a script line and read back, the fraction is the same float.
+    const std::string line =
+        InputRecorder::Line({.time = 0.5, .type = InputEventType::Down, .x = heard[0].fraction.x, .y = heard[0].fraction.y});
+    auto parsed = InputScript::Parse(line + "\n");
+    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed)) << line;
+    const InputEvent read = std::get<InputScript>(parsed).events().at(0);
+    EXPECT_EQ(read.x, heard[0].fraction.x) << line;
+    EXPECT_EQ(read.y, heard[0].fraction.y) << line;
+
+    // Off the screen the finger stops at its edge, as a recorded fraction would.
+    Input::BeginFrame();
+    const platform::Vector2 edge = finger.Move({-40, 5000});
+    EXPECT_EQ(edge.x, 0.0f);
+    EXPECT_EQ(edge.y, 1920.0f);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].touch, BotFinger::Touch::Move);
+    EXPECT_EQ(heard[1].fraction.x, 0.0f);
+    EXPECT_EQ(heard[1].fraction.y, 1.0f);
+
+    Input::BeginFrame();
+    finger.Up();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2].touch, BotFinger::Touch::Up);
 }
 
 // The drag turns with the view: for any camera yaw the joystick reads the hand's drag back as the walk it wanted.
@@ -156,6 +215,48 @@ TEST_F(PlayerBotInBar, ServesTheGuestsWithWineFromTheStation) {
     EXPECT_TRUE(bot.playing());
     EXPECT_GE(RunStats::instance().guestsServed, 3);
     EXPECT_GE(RunStats::instance().goldCollected, 30);
+}
+
+// Everything the bot does to the pointer, its listener hears in the same frame: what the game sees of the pointer
+// at the end of each frame is where the last touch heard left it, and no edge comes without a touch heard.
+TEST_F(PlayerBotInBar, ItsListenerHearsEveryTouchItFeeds) {
+    PlayerBot bot;
+    std::vector<Heard> frameTouches;
+    int heardDowns = 0, heardUps = 0, heardMoves = 0, mismatches = 0;
+    bool held = false;
+    platform::Vector2 at{};
+    bot.SetTouchListener([&](BotFinger::Touch touch, platform::Vector2 fraction) { frameTouches.push_back({touch, fraction}); });
+    world->world().AddPhaseHook(platform::FramePhase::PollInput, [&] { bot.Poll(platform::Time::unscaledTime()); });
+    world->world().AddPhaseHook(platform::FramePhase::LateFrame, [&] {
+        bool down = false, up = false;
+        for (const Heard& h : frameTouches) {
+            if (h.touch == BotFinger::Touch::Up) {
+                up = true;
+                held = false;
+                ++heardUps;
+                continue;
+            }
+            if (h.touch == BotFinger::Touch::Down) {
+                down = true;
+                held = true;
+                ++heardDowns;
+            } else {
+                ++heardMoves;
+            }
+            at = platform::Screen::PixelsOf(h.fraction);
+        }
+        frameTouches.clear();
+        if (Input::GetMouseButtonDown(0) != down || Input::GetMouseButtonUp(0) != up || Input::GetMouseButton(0) != held)
+            ++mismatches;
+        if (held && (Input::mousePosition().x != at.x || Input::mousePosition().y != at.y)) ++mismatches;
+    });
+    world->StepFrames(60 * 40);
+    EXPECT_TRUE(bot.playing());
+    EXPECT_GE(RunStats::instance().guestsServed, 1);
+    EXPECT_GT(heardDowns, 0);
+    EXPECT_GT(heardUps, 0);
+    EXPECT_GT(heardMoves, 10);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(PlayerBotInBar, AnyOtherTouchTakesTheGameOver) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,75 @@ TEST(Autoplay, TheSameSeedPlaysTheSameGame) {
         EXPECT_FALSE(storeA->GetString(key).empty()) << key;
         EXPECT_EQ(storeA->GetString(key), storeB->GetString(key)) << key;
     }
+}
+
+// The game's stored files and entries with their contents (the store itself is a file whose bytes may differ).
+std::map<std::string, std::string> StoredGame(const std::string& dataDir) {
+    std::map<std::string, std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "prefs.db") stored["file " + name] = shelltest::ReadFile(entry.path().string());
+    }
+    auto store = platform::KeyValueStore::Open(dataDir);
+    if (store == nullptr) return stored;
+    for (const std::string& key : store->KeysWithPrefix("")) stored[key] = store->GetString(key);
+    return stored;
+}
+
+// What the recording's header line "# replay: nightcap ..." gives an option ("--seed" -> "123"), or "".
+std::string HeaderValue(const std::string& recording, const std::string& option) {
+    const auto at = recording.find("# replay: nightcap ");
+    if (at == std::string::npos) return {};
+    const std::string line = recording.substr(at, recording.find('\n', at) - at) + " ";
+    const auto opt = line.find(" " + option + " ");
+    if (opt == std::string::npos) return {};
+    const auto from = opt + option.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+// The bot plays only through the pointer: a recording of a bot's run from a fresh folder, through the whole
+// tutorial, replayed without the bot (with the seed and screen its header names) ends in the same game with the same
+// stored data; the same seed without the recording does not.
+TEST(Autoplay, ItsRecordingReplaysWithoutTheBotToTheSameGameAndStoredData) {
+    shelltest::TempFolder folder;
+    const std::string recording = folder / "bot.txt";
+    const auto run = e2e::RunNightcap({"--headless", "--autoplay", "--seconds", std::to_string(kTutorialSeconds),
+                                       "--data-dir", folder / "bot", "--record", recording, "--report", folder / "bot.json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const platform::Json played = platform::json::Parse(shelltest::ReadFile(folder / "bot.json")).value_or(platform::Json());
+    for (const char* step : kSteps) ASSERT_EQ(played["guide"][step], 2) << step << " " << played["guide"].dump();
+    ASSERT_GE(played["upgrades"]["WaiterCount"].get<int>(), 1);  // bought with taps on the panel
+
+    const std::string script = shelltest::ReadFile(recording);
+    const std::string seed = HeaderValue(script, "--seed");
+    ASSERT_EQ(seed, std::to_string(played["seed"].get<std::uint64_t>())) << script.substr(0, 300);
+    const std::string size = HeaderValue(script, "--size");
+    EXPECT_EQ(size, "1080x1920") << script.substr(0, 300);  // a headless run's screen
+    EXPECT_NE(script.find(" down "), std::string::npos);
+    EXPECT_NE(script.find(" move "), std::string::npos);
+    EXPECT_NE(script.find(" up\n"), std::string::npos);
+    EXPECT_NE(script.find(" quit\n"), std::string::npos);
+
+    const auto replayed = e2e::RunNightcap({"--headless", "--script", recording, "--seed", seed, "--size", size,
+                                            "--data-dir", folder / "replay", "--report", folder / "replay.json"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    const platform::Json replay =
+        platform::json::Parse(shelltest::ReadFile(folder / "replay.json")).value_or(platform::Json());
+    EXPECT_EQ(replay["frames"], played["frames"]);
+    ASSERT_TRUE(played["stateHash"].is_string());
+    EXPECT_EQ(replay["stateHash"], played["stateHash"]);
+    EXPECT_EQ(replay["gold"], played["gold"]);
+    EXPECT_EQ(replay["guide"], played["guide"]);
+    EXPECT_TRUE(replay["errorLogs"].empty()) << replay["errorLogs"].dump();
+    const auto stored = StoredGame(folder / "bot");
+    EXPECT_GE(stored.size(), 8u);
+    EXPECT_EQ(StoredGame(folder / "replay"), stored);
+
+    // The same seed alone is not the game: the recording carries the play.
+    const auto idle = e2e::RunNightcap({"--headless", "--seconds", std::to_string(kTutorialSeconds), "--seed", seed,
+                                        "--size", size, "--data-dir", folder / "idle", "--report", "-"});
+    ASSERT_EQ(idle.exitCode, 0) << idle.err;
+    EXPECT_NE(platform::json::Parse(idle.out).value_or(platform::Json())["stateHash"], played["stateHash"]);
 }
 
 TEST(Autoplay, HalfAnHourOfPlayHasNoErrorsAndNoStuckGuests) {

@@ -91,7 +91,8 @@ protected:
     WindowRun Run(const std::vector<std::string>& args, const std::string& actions) {
         const std::string report = folder / "report.json";
         std::filesystem::remove(report);
-        std::string command = "\"$NIGHTCAP_BIN\" --data-dir '" + runData + "' --report '" + report + "'";
+        // One known game in the window and in its headless replays and comparisons.
+        std::string command = "\"$NIGHTCAP_BIN\" --seed 1 --data-dir '" + runData + "' --report '" + report + "'";
         if (withSize) command += " --size 540x960";
         for (const std::string& arg : args) command += " '" + arg + "'";
         const std::string script =
@@ -101,6 +102,15 @@ protected:
             "for i in $(seq 1 200); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.05; done\n"
             // Closing through the window manager (WM_DELETE_WINDOW), again until the game is gone: on a busy machine
             // a first Alt+F4 can come before the window is the active one.
+            // Waits until the game's log (stderr, with --verbose) holds a text; fails once the game is gone.
+            "wait_log() {\n"
+            "  for i in $(seq 1 600); do\n"
+            "    grep -qF -- \"$1\" '" + (folder / "game.err") + "' && return 0\n"
+            "    kill -0 $G 2>/dev/null || return 1\n"
+            "    sleep 0.05\n"
+            "  done\n"
+            "  return 1\n"
+            "}\n"
             "close_game() {\n"
             "  for i in $(seq 1 20); do\n"
             "    kill -0 $G 2>/dev/null || return 0\n"
@@ -135,7 +145,7 @@ protected:
     // The same game headless, from a copy of the starting data.
     platform::Json Headless(const std::vector<std::string>& args, const std::string& dataDir) {
         const std::string report = folder / "headless.json";
-        std::vector<std::string> all{"--headless", "--size", "540x960", "--data-dir", dataDir, "--report", report};
+        std::vector<std::string> all{"--headless", "--seed", "1", "--size", "540x960", "--data-dir", dataDir, "--report", report};
         all.insert(all.end(), args.begin(), args.end());
         const auto result = e2e::RunNightcap(all);
         EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -419,6 +429,76 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
     ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
     EXPECT_EQ(screen(), platform::Json::array({600, 800}));
     EXPECT_EQ(stored("window.fullscreen"), "0");
+}
+
+// In a window F3, F4 and F12 change the game only with --debug-keys (a player must not come upon a dialog or a
+// million gold by chance); F1 and F2 switch the language either way. A script's keys are never held back.
+TEST_F(DesktopRun, TheTestDialogsAndTheGoldKeyWorkInTheWindowOnlyWithDebugKeys) {
+    const std::string recording = folder / "keys.txt";
+    const WindowRun plain = Run({"--record", recording, "--seconds", "60", "--language", "zh", "--verbose"},
+                                "wait_log 'window: video driver' || echo 'no start'\n"
+                                "xdotool windowactivate --sync $W key F3 F4 F12 F2\n"
+                                "wait_log 'window: F12 is a debug key' || echo 'F12 not refused'\n"
+                                "close_game\n");
+    ASSERT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+    ASSERT_TRUE(plain.report.is_object()) << plain.out << plain.err;
+    EXPECT_EQ(plain.out.find("F12 not refused"), std::string::npos) << plain.out << plain.err;
+    for (const char* key : {"F3", "F4", "F12"}) {
+        EXPECT_NE(plain.err.find(std::string("window: ") + key + " is a debug key: start the game with --debug-keys"),
+                  std::string::npos)
+            << key << plain.err;
+    }
+    EXPECT_EQ(plain.report["language"], "English") << plain.err;  // F2 went through
+    EXPECT_EQ(plain.report["gold"].get<int>(), 1000 + plain.report["goldCollected"].get<int>());
+    EXPECT_TRUE(plain.report["panels"]["Front"].empty()) << plain.report["panels"].dump();
+    const std::string keys = shelltest::ReadFile(recording);
+    EXPECT_NE(keys.find(" key F2\n"), std::string::npos) << keys;
+    EXPECT_EQ(keys.find(" key F12\n"), std::string::npos) << keys;
+    EXPECT_EQ(keys.find(" key F3\n"), std::string::npos) << keys;
+
+    PrepareData(runData);
+    // The keys come before the close in the window's queue, so the game plays them before it quits.
+    const WindowRun debug = Run({"--debug-keys", "--record", recording, "--seconds", "60", "--verbose"},
+                                "wait_log 'window: video driver' || echo 'no start'\n"
+                                "xdotool windowactivate --sync $W key F3 F12\n"
+                                "close_game\n");
+    ASSERT_EQ(debug.exitCode, 0) << debug.out << debug.err;
+    ASSERT_TRUE(debug.report.is_object()) << debug.out << debug.err;
+    EXPECT_EQ(debug.err.find("is a debug key"), std::string::npos) << debug.err;
+    EXPECT_EQ(debug.report["gold"].get<int>(), 1000 + 1000000 + debug.report["goldCollected"].get<int>());
+    EXPECT_EQ(debug.report["panels"]["Front"], platform::Json::array({"CommonTipsPanel"})) << debug.report["panels"].dump();
+    const std::string played = shelltest::ReadFile(recording);
+    EXPECT_NE(played.find(" key F12\n"), std::string::npos) << played;
+
+    // Headless, a script's F12 still gives the gold, without --debug-keys.
+    const std::string script = folder / "f12.txt";
+    shelltest::WriteFile(script, "0.5 key F12\n");
+    const std::string scriptData = folder / "scripted";
+    PrepareData(scriptData);
+    const platform::Json scripted = Headless({"--script", script, "--seconds", "1"}, scriptData);
+    EXPECT_EQ(scripted["gold"].get<int>(), 1000 + 1000000 + scripted["goldCollected"].get<int>());
+}
+
+// The bot's touches in a window go into the recording too: replayed headless without the bot, the same game.
+TEST_F(DesktopRun, ABotsRecordingInTheWindowReplaysHeadlessToTheSameState) {
+    const std::string recording = folder / "bot.txt";
+    // The game stops by itself after its simulated seconds.
+    const WindowRun run = Run({"--autoplay", "--record", recording, "--seconds", "8"}, "");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
+    const std::string script = shelltest::ReadFile(recording);
+    EXPECT_NE(script.find("# replay: nightcap --headless --script FILE --seed 1 --size 540x960 "), std::string::npos)
+        << script.substr(0, 300);
+    EXPECT_NE(script.find(" down "), std::string::npos) << script.substr(0, 300);
+    EXPECT_NE(script.find(" move "), std::string::npos) << script.substr(0, 300);
+
+    const std::string replayData = folder / "replay";
+    PrepareData(replayData);
+    const platform::Json replay = Headless({"--script", recording}, replayData);
+    EXPECT_EQ(replay["frames"], run.report["frames"]);
+    EXPECT_EQ(replay["stateHash"], run.report["stateHash"]);
+    EXPECT_EQ(StoredGame(replayData), StoredGame(runData));
+    EXPECT_FALSE(StoredGame(runData).empty());
 }
 
 // The player's own input takes the game from the bot: after a key press early on, the bot no longer plays.

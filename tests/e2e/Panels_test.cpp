@@ -68,8 +68,9 @@ protected:
         const std::string report = folder / "report.json";
         const std::string dump = folder / "ui.json";
         shelltest::WriteFile(scriptFile, script);
-        std::vector<std::string> args{"--headless", "--seconds", std::to_string(seconds), "--data-dir", runData,
-                                      "--script", scriptFile, "--report", report, "--dump-ui", dump};
+        // The scripts are timed for a known game (its guests walk where the player does).
+        std::vector<std::string> args{"--headless", "--seconds", std::to_string(seconds), "--seed", "1", "--data-dir",
+                                      runData, "--script", scriptFile, "--report", report, "--dump-ui", dump};
         args.insert(args.end(), extra.begin(), extra.end());
         PanelRun run;
         run.result = e2e::RunNightcap(args);

@@ -139,8 +139,9 @@ TEST_P(SaveInputs, ExitLogKeptCopyAndNoLoss) {
     shelltest::TempFolder scratch;
     const std::string data = scratch / "data";
     // A player well into the game: the tutorial's first steps done, gold earned and saved.
-    const auto first = RunNightcap({"--headless", "--autoplay", "--seconds", "40", "--data-dir", data, "--report",
-                                    scratch / "first.json"});
+    // A known game, so that the bot is past SendWine in time.
+    const auto first = RunNightcap({"--headless", "--autoplay", "--seconds", "40", "--seed", "1", "--data-dir", data,
+                                    "--report", scratch / "first.json"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const auto firstReport = platform::json::Parse(shelltest::ReadFile(scratch / "first.json"));
     ASSERT_TRUE(firstReport.has_value());

@@ -81,7 +81,9 @@ protected:
                      R"("UpgradePlayer":2,"UpgradeWorker":2})"));
         store.reset();
         const std::string shot = folder / "bar.png";
-        const auto run = e2e::RunNightcap({"--frames", "30", "--size", "270x480", "--screenshot", shot, "--data-dir", data},
+        // A known game: no guest of its first half second stands where the checks look.
+        const auto run = e2e::RunNightcap({"--frames", "30", "--seed", "1", "--size", "270x480", "--screenshot", shot,
+                                           "--data-dir", data},
                                           {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ""}, {"LP_NUM_THREADS", "2"}});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         picture = e2e::Picture::Load(shot);

@@ -84,8 +84,9 @@ protected:
     }
 
     e2e::RunResult RunGame(const std::string& script, double seconds, const std::string& report) {
-        std::vector<std::string> args{"--headless", "--seconds", std::to_string(seconds), "--data-dir", runData,
-                                      "--report", report};
+        // The walks are planned for the guests of a known game.
+        std::vector<std::string> args{"--headless", "--seconds", std::to_string(seconds), "--seed", "1", "--data-dir",
+                                      runData, "--report", report};
         if (!script.empty()) {
             const std::string file = folder / "walk.txt";
             shelltest::WriteFile(file, script);

@@ -19,15 +19,17 @@ constexpr const char* kShortWalk = "0.5 down 0.5 0.5\n0.6 move 0.45 0.5\n2.5 up\
 
 class StateHashRun : public ::testing::Test {
 protected:
-    // One minute of an open bar in a data folder of its own; the parsed report.
+    // One minute of an open bar in a data folder of its own; the parsed report. An empty seed leaves --seed out.
     platform::Json Play(const std::string& seed, const std::string& script) {
         const std::string data = folder / ("data" + std::to_string(runs_));
         const std::string scriptFile = folder / ("script" + std::to_string(runs_) + ".txt");
         ++runs_;
         shelltest::StoreGuideRecord(data, kOpenBarGuide);
         shelltest::WriteFile(scriptFile, script);
-        const auto run = e2e::RunNightcap({"--headless", "--seconds", "60", "--seed", seed, "--data-dir", data,
-                                           "--script", scriptFile, "--report", "-"});
+        std::vector<std::string> args{"--headless", "--seconds", "60", "--data-dir", data, "--script", scriptFile,
+                                      "--report", "-"};
+        if (!seed.empty()) args.insert(args.end(), {"--seed", seed});
+        const auto run = e2e::RunNightcap(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         auto report = platform::json::Parse(run.out);
         EXPECT_TRUE(report.has_value()) << run.out;
@@ -60,11 +62,31 @@ TEST_F(StateHashRun, SameSeedAndScriptAgreeAnotherSeedOrScriptDoesNot) {
     EXPECT_NE(HashOf(standing), hash);
 }
 
+// Without --seed every run is a game of its own; the report names the seed, which plays the same game again.
+TEST_F(StateHashRun, WithoutASeedEachRunDrawsItsOwnAndItsReportNamesItForAReplay) {
+    const platform::Json first = Play("", kShortWalk);
+    const platform::Json second = Play("", kShortWalk);
+    ASSERT_TRUE(first.contains("seed") && first["seed"].is_number_unsigned()) << platform::json::Dump(first);
+    ASSERT_TRUE(second.contains("seed") && second["seed"].is_number_unsigned()) << platform::json::Dump(second);
+    EXPECT_NE(first["seed"], second["seed"]);
+    ASSERT_GE(first["guestsArrived"].get<std::int64_t>(), 2) << platform::json::Dump(first);
+    EXPECT_NE(HashOf(first), HashOf(second));
+
+    const platform::Json replay = Play(std::to_string(first["seed"].get<std::uint64_t>()), kShortWalk);
+    EXPECT_EQ(replay["seed"], first["seed"]);
+    EXPECT_EQ(HashOf(replay), HashOf(first));
+    EXPECT_EQ(replay["gold"], first["gold"]);
+}
+
+TEST_F(StateHashRun, AGivenSeedIsTheReportsSeed) {
+    EXPECT_EQ(Play("11", kShortWalk)["seed"], 11);
+}
+
 TEST_F(StateHashRun, TheEarlierFieldsKeepTheirNames) {
     const platform::Json report = Play("1", kShortWalk);
     for (const char* key : {"frames", "simSeconds", "wallSeconds", "gold", "language", "guide", "unlocked", "upgrades",
                             "guestsArrived", "guestsServed", "ordersCompleted", "goldCollected", "waitersHired",
-                            "cashiersHired", "errorLogs", "stateHash"}) {
+                            "cashiersHired", "errorLogs", "stateHash", "seed"}) {
         EXPECT_TRUE(report.contains(key)) << key;
     }
     EXPECT_EQ(report["frames"], 3600);

@@ -104,7 +104,8 @@ protected:
         const std::string report = folder / "report.json";
         std::filesystem::remove(shot);
         std::vector<std::string> args = timing;
-        for (const char* a : {"--size", "270x480", "--language", "en"}) args.emplace_back(a);
+        // A known game: the pictures' guests and gold come where the checks expect them.
+        for (const char* a : {"--size", "270x480", "--language", "en", "--seed", "1"}) args.emplace_back(a);
         for (const std::string& a : {std::string("--screenshot"), shot, std::string("--dump-ui"), dump,
                                      std::string("--report"), report, std::string("--data-dir"), runData}) {
             args.push_back(a);

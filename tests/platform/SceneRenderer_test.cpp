@@ -68,6 +68,8 @@ protected:
         if (const char* res = std::getenv("NIGHTCAP_RES_DIR")) options.resDir = res;
         options.dataDir = data;
         options.language = "en";
+        // The budget below is for a known game: guests of other looks are other meshes.
+        options.seed = 1;
         options.Check();
         runner = std::make_unique<GameRunner>(options);
         ASSERT_EQ(runner->Start(), "");

@@ -54,6 +54,27 @@ TEST_F(GameRunnerTest, FrameLimitEndsTheRunAndTheReportSaysSo) {
     EXPECT_TRUE(report["errorLogs"].empty()) << platform::json::Dump(report["errorLogs"]);
 }
 
+TEST_F(GameRunnerTest, TheReportNamesTheSeedGivenOrTheOneDrawnFromTheClock) {
+    LaunchOptions o = Options();
+    o.frames = 2;
+    o.seed = 77;
+    {
+        GameRunner seeded(o);
+        EXPECT_EQ(seeded.seed(), 77u);
+        ASSERT_EQ(seeded.Start(), "");
+        while (!seeded.ShouldStop()) seeded.StepFrame();
+        EXPECT_EQ(seeded.Finish()["seed"], 77u);
+    }
+
+    o.seed.reset();
+    GameRunner first(o);
+    GameRunner second(o);
+    EXPECT_NE(first.seed(), second.seed());
+    ASSERT_EQ(first.Start(), "");
+    while (!first.ShouldStop()) first.StepFrame();
+    EXPECT_EQ(first.Finish()["seed"], first.seed());
+}
+
 TEST_F(GameRunnerTest, SecondsLimitCountsWholeFramesOfTheStep) {
     LaunchOptions o = Options();
     o.seconds = 1.5;

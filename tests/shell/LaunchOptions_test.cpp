@@ -2,6 +2,7 @@
 #include "shell/LaunchOptions.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ TEST(LaunchOptionsParse, ReadsEveryOption) {
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.configFile, "c.json");
-    EXPECT_EQ(o.seed, 18446744073709551615ULL);
+    ASSERT_TRUE(o.seed.has_value());
+    EXPECT_EQ(*o.seed, 18446744073709551615ULL);
     EXPECT_EQ(o.scriptFile, "s.txt");
     EXPECT_EQ(o.reportFile, "-");
     EXPECT_EQ(o.language, "zh");
@@ -48,13 +50,31 @@ TEST(LaunchOptionsParse, ReadsEveryOption) {
     EXPECT_FALSE(o.help);
 }
 
+TEST(LaunchOptionsParse, ASeedOfZeroIsASeedGiven) {
+    const LaunchOptions o = ParseLaunchOk({"--seed", "0"});
+    ASSERT_TRUE(o.seed.has_value());
+    EXPECT_EQ(*o.seed, 0u);
+}
+
+TEST(SeedFromClock, DrawsAnotherSeedEachTimeBelowTwoToThe32) {
+    std::set<std::uint64_t> seen;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t seed = SeedFromClock();
+        EXPECT_LT(seed, std::uint64_t{1} << 32);
+        seen.insert(seed);
+    }
+    // Drawn within microseconds of each other, and still all apart.
+    EXPECT_EQ(seen.size(), 64u);
+}
+
 TEST(LaunchOptionsParse, DefaultsWithoutOptions) {
     const LaunchOptions o = ParseLaunchOk({});
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.frames.has_value());
     EXPECT_FALSE(o.seconds.has_value());
     EXPECT_EQ(o.fps, 60);
-    EXPECT_EQ(o.seed, 1u);
+    // No seed: the run draws one from the clock.
+    EXPECT_FALSE(o.seed.has_value());
     EXPECT_TRUE(o.reportFile.empty());
     EXPECT_TRUE(o.language.empty());
 }
@@ -73,6 +93,12 @@ TEST(LaunchOptionsParse, AutoplayIsOffUnlessAsked) {
     EXPECT_FALSE(ParseLaunchOk({}).autoplay);
     EXPECT_TRUE(ParseLaunchOk({"--headless", "--autoplay"}).autoplay);
     EXPECT_NE(std::string(LaunchUsage()).find("--autoplay"), std::string::npos);
+}
+
+TEST(LaunchOptionsParse, DebugKeysAreOffUnlessAsked) {
+    EXPECT_FALSE(ParseLaunchOk({}).debugKeys);
+    EXPECT_TRUE(ParseLaunchOk({"--debug-keys"}).debugKeys);
+    EXPECT_NE(std::string(LaunchUsage()).find("--debug-keys"), std::string::npos);
 }
 
 TEST(LaunchOptionsParse, ZeroFramesIsAllowed) { EXPECT_EQ(ParseLaunchOk({"--frames", "0"}).frames, 0); }
@@ -184,7 +210,7 @@ TEST_F(LaunchOptionsCheck, EachBadFileIsOneLine) {
     EXPECT_FALSE(std::filesystem::exists(dir / "data"));
 }
 
-TEST_F(LaunchOptionsCheck, ARecordingNeedsAWindowAndIsCheckedLikeTheReport) {
+TEST_F(LaunchOptionsCheck, ARecordingIsCheckedLikeTheReportInAWindowOrHeadless) {
     shelltest::WriteFile(dir / "s.txt", "1 quit\n");
     struct RecordCase {
         std::string name;
@@ -195,7 +221,8 @@ TEST_F(LaunchOptionsCheck, ARecordingNeedsAWindowAndIsCheckedLikeTheReport) {
     };
     const std::vector<RecordCase> cases = {
         {"in a window", false, dir / "session.txt", false, ""},
-        {"headless", true, dir / "session.txt", false, "--record needs a window"},
+        {"headless", true, dir / "session.txt", false, ""},
+        {"headless, folder missing", true, dir / "none/session.txt", false, "does not exist"},
         {"with a script", false, dir / "session.txt", true, ""},
         {"folder missing", false, dir / "none/session.txt", false, "does not exist"},
         {"a folder", false, dir.path().string(), false, "is a folder"},

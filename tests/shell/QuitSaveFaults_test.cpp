@@ -49,6 +49,8 @@ protected:
         o.resDir = shelltest::ResDir();
         o.language = "en";
         o.configFile = config_;
+        // The fault runs are held against an undisturbed run of the same game.
+        o.seed = 1;
         EXPECT_EQ(o.Check(), "");
         return o;
     }

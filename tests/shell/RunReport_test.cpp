@@ -33,6 +33,15 @@ TEST(RunReport, HasEveryKeyInOrder) {
               R"("cashiersHired":0,"errorLogs":["boom"]})");
 }
 
+TEST(RunReport, NamesTheSeedAfterTheTimesWhenTheFactsCarryIt) {
+    RunFacts facts;
+    facts.wallSeconds = 0.25;
+    facts.seed = 4294967295u;
+    const std::string text = platform::json::Dump(RunReportJson(facts));
+    EXPECT_NE(text.find(R"("wallSeconds":0.25,"seed":4294967295,"gold":0,)"), std::string::npos) << text;
+    EXPECT_FALSE(RunReportJson(RunFacts{}).contains("seed"));
+}
+
 TEST(RunReport, EmptyPartsAreEmptyObjectsAndArrays) {
     const platform::Json report = RunReportJson(RunFacts{});
     EXPECT_TRUE(report["unlocked"].is_object());
