@@ -75,16 +75,12 @@ public:
     PlayerBot* bot() { return bot_.get(); }
     // The player of --script (after Start): how many of its events have played.
     const InputScriptPlayer* scriptPlayer() const { return player_.get(); }
-<<<<<<< HEAD
-=======
     // The recording of --record, or nullptr: every event the game was fed (the script's, a window's, the bot's
     // touches), in the order and the frame it played. Written when the run ends.
     InputRecorder* recorder() { return recorder_.get(); }
     // The recording's header names the screen the game lays itself out on now (its fractions are of it) and the
     // seed; Start sets it, and a window again once its size is known.
     void NoteRecordedScreen();
-    const RunObserver& observer() const { return observer_; }
->>>>>>> shellseed
 
 private:
     void ApplySettings();
