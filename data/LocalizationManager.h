@@ -24,8 +24,8 @@ struct LanguageData {
 
 [[nodiscard]] bool FromJson(const platform::Json& value, LanguageData& out);
 
-// Static state only: the table is loaded lazily on the first lookup and again after a lookup of a missing id.
-// Main thread only. Reset() (world teardown) forgets the table, the language and the listeners.
+// Static calls on the current game's state: the table is loaded lazily on the first lookup and again after a lookup
+// of a missing id. Main thread only. Reset() forgets the table, the language and the listeners (a game's go with it).
 class LocalizationManager {
 public:
     static constexpr const char* kTablePath = "Res/Data/Language";

@@ -1,4 +1,4 @@
-// The global game state; only None, Play and Pause are ever set.
+// The game's state, one per game; only None, Play and Pause are ever set.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The process-wide bus of named events: listeners are methods bound to objects, one listener type per name.
+// The current game's bus of named events (each game has its own): listeners are methods bound to objects, one
+// listener type per name.
 #pragma once
 
 #include <cstddef>

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Platform log listeners may run on any thread that logs, so the switch and the copy's state are guarded.
-std::atomic<bool> g_useLog{true};
-
 using FileCopy = Framework::DebugLogCopy;
 
 FileCopy& Copy() { return *Framework::GameContext::Current().debugLog(); }
@@ -77,9 +74,13 @@ std::string LogArg::ToString() const {
         m_Value);
 }
 
-bool MyDebuger::UseLog() { return g_useLog.load(std::memory_order_relaxed); }
+bool MyDebuger::UseLog() {
+    // Asking makes no game state: a line logged before any game (or after its framework went) is sent.
+    const Framework::GameContext* game = Framework::GameContext::CurrentOrNull();
+    return game == nullptr || game->debugLog()->useLog.load(std::memory_order_relaxed);
+}
 
-void MyDebuger::SetUseDebuger(bool use) { g_useLog.store(use, std::memory_order_relaxed); }
+void MyDebuger::SetUseDebuger(bool use) { Copy().useLog.store(use, std::memory_order_relaxed); }
 
 void MyDebuger::Log(std::string_view info) { Log(info, platform::Color::White()); }
 

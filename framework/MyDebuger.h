@@ -1,6 +1,7 @@
 // The game's logging utility: "[MyLog]" lines at the right level, one switch to silence them, an optional file copy.
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -16,9 +17,10 @@
 #include "platform/core/Math.h"
 
 namespace Framework {
-// One game's copy of the log: where it goes and the log listener that writes it. Shared with that listener, which
-// may run on any thread that logs.
+// One game's log settings: the switch, and the copy of the log (where it goes and the log listener that writes it).
+// Shared with that listener, which may run on any thread that logs.
 struct DebugLogCopy {
+    std::atomic<bool> useLog{true};  // read by every log operation, from any thread
     std::mutex mutex;
     std::optional<std::string> fullPath;
     std::optional<platform::Log::ListenerId> listener;
@@ -65,7 +67,8 @@ class MyDebuger {
 public:
     static constexpr std::string_view kPrefix = "[MyLog]";
 
-    // The master switch, read by every log operation at the time of the call; true at start.
+    // The current game's master switch, read by every log operation at the time of the call; true in a new game
+    // (and with no game at all).
     static bool UseLog();
     static void SetUseDebuger(bool use);
 

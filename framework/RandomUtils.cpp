@@ -1,4 +1,4 @@
-// Random draws over the shared source, the circle points' own generator and the identifier-seeded chance.
+// Random draws over the game's random source, the circle points' own generator and the identifier-seeded chance.
 #include "framework/RandomUtils.h"
 
 #include <array>
@@ -8,6 +8,8 @@
 #include <random>
 #include <unordered_set>
 
+#include "framework/GameContext.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
@@ -16,6 +18,11 @@ std::uint64_t ClockSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
            static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
+
+// One game's circle-point generator, seeded from the clock when the game first asks for it.
+struct CirclePointRandom {
+    platform::RandomSource source{ClockSeed()};
+};
 
 // A new random 128-bit identifier.
 std::array<std::uint8_t, 16> NewIdentifier() {
@@ -118,6 +125,5 @@ std::vector<platform::Vector3> RandomUtils::RandomCirclePoint(platform::Vector3 
 }
 
 platform::RandomSource& RandomUtils::random() {
-    static platform::RandomSource source(ClockSeed());
-    return source;
+    return Framework::GameContext::Current().singletons().Get<CirclePointRandom>().source;
 }

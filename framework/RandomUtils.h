@@ -1,4 +1,4 @@
-// Random integers, floats, points and weighted choices; all but the circle points draw from the shared source.
+// Random integers, floats, points and weighted choices; all but the circle points draw from the game's random source.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,7 @@ public:
     static platform::Vector3 RandomCirclePoint(platform::Vector3 center, float radius);
     static std::vector<platform::Vector3> RandomCirclePoint(platform::Vector3 center, float radius, int count,
                                                             float posY);
-    // The circle points' generator: seeded from the clock at start; tests seed it.
+    // The current game's circle-point generator: seeded from the clock at the game's first draw; tests seed it.
     static platform::RandomSource& random();
     static void SeedCircleRandom(std::uint64_t seed) { random().Seed(seed); }
 };

@@ -184,8 +184,8 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // Clears the state shared by every joystick (the touch, the base width and the three events), for a new
-    // game world.
+    // Clears the current game's joystick state (the touch, the base width and the three events); a new game
+    // starts with its own anyway.
     static void ResetShared();
 
     platform::Vector3 beginPos{};

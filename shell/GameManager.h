@@ -1,4 +1,4 @@
-// The global game state and the game start sequence; gates the bar simulation on the state.
+// The game's state and its start sequence; gates the bar simulation on the state.
 #pragma once
 
 #include "framework/GameState.h"

@@ -7,6 +7,7 @@
 #include "data/LocalizationManager.h"
 #include "data/PlayerDataManager.h"
 #include "framework/EffectSystem.h"
+#include "framework/GameContext.h"
 #include "framework/MyDebuger.h"
 #include "framework/SDkInitCtrl.h"
 #include "framework/SoundSystem.h"
@@ -20,6 +21,20 @@
 #include "shell/GameManager.h"
 #include "ui/CommonTipsPanel.h"
 #include "ui/UIPanelManager.h"
+
+namespace {
+// Whether the game's Main is awake and not yet destroyed; kept with the game, so it goes with it.
+struct MainLife {
+    bool awake = false;
+};
+}  // namespace
+
+bool Main::isDestroy() {
+    // Asking makes no game state.
+    const Framework::GameContext* game = Framework::GameContext::CurrentOrNull();
+    const MainLife* life = game != nullptr ? game->singletons().Find<MainLife>() : nullptr;
+    return life == nullptr || !life->awake;
+}
 
 Main::Main() {
     // The camera asks for its offset at every use, and the scene may change Main's: answer with the scene's Main.
@@ -41,7 +56,7 @@ void Main::Awake() {
     if (!isLog) platform::Log::SetEcho(false);
     MyDebuger::SetUseDebuger(isLog);
     MonoSingleton::Awake();
-    s_isDestroy = false;
+    Framework::GameContext::Current().singletons().Get<MainLife>().awake = true;
     platform::Transform* cameraNode = transform().Find(kUiCameraPath);
     uiCamera = cameraNode != nullptr ? cameraNode->gameObject().GetComponent<platform::Camera>() : nullptr;
     if (uiCamera == nullptr) platform::Log::Warning(std::string("Main: no camera at ") + kUiCameraPath);
@@ -97,7 +112,7 @@ void Main::HandleDebugKeys() {
     }
 }
 
-void Main::OnDestroy() { s_isDestroy = true; }
+void Main::OnDestroy() { Framework::GameContext::Current().singletons().Get<MainLife>().awake = false; }
 
 void Main::OnApplicationPause(bool pause) {
     if (!pause) return;

@@ -32,7 +32,9 @@ public:
     static constexpr const char* kSureLog = "继续游戏";
     static constexpr const char* kCancelLog = "放弃继续";
 
-    static bool isDestroy() { return s_isDestroy; }
+    // True unless the current game's Main is awake and not yet destroyed (so also with no game, or once the game
+    // went): there is then no Main to reach.
+    static bool isDestroy();
 
     Main();
 
@@ -65,8 +67,4 @@ public:
 
 private:
     void HandleDebugKeys();
-
-    // The app's one Main has gone (its quit is under way); read after its game is torn down too, so it stays with
-    // the process rather than the game.
-    inline static bool s_isDestroy = false;
 };

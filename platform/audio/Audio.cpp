@@ -22,7 +22,7 @@ struct AudioState {
 PLATFORM_DEFINE_ENGINE_STATE(AudioState)
 
 namespace {
-AudioState& SharedAudioState() { return EngineContext::Current().audio(); }
+AudioState& CurrentAudioState() { return EngineContext::Current().audio(); }
 }  // namespace
 
 // ---- AudioClip ----
@@ -169,30 +169,30 @@ HookId Audio::Install(World& world) {
 }
 
 void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
-    SharedAudioState().backend = backend != nullptr ? std::move(backend) : std::make_unique<HeadlessAudioBackend>();
+    CurrentAudioState().backend = backend != nullptr ? std::move(backend) : std::make_unique<HeadlessAudioBackend>();
 }
 
-AudioBackend& Audio::backend() { return *SharedAudioState().backend; }
+AudioBackend& Audio::backend() { return *CurrentAudioState().backend; }
 
 void Audio::Advance(double dt) {
     // By index: a backend call must not change the list, but a source made meanwhile is simply seen next frame.
-    auto& sources = SharedAudioState().sources;
+    auto& sources = CurrentAudioState().sources;
     const std::size_t count = sources.size();
     for (std::size_t i = 0; i < count && i < sources.size(); ++i) sources[i]->Advance(dt);
 }
 
-std::size_t Audio::sourceCount() { return SharedAudioState().sources.size(); }
+std::size_t Audio::sourceCount() { return CurrentAudioState().sources.size(); }
 
 std::size_t Audio::playingCount() {
-    const auto& sources = SharedAudioState().sources;
+    const auto& sources = CurrentAudioState().sources;
     return static_cast<std::size_t>(
         std::count_if(sources.begin(), sources.end(), [](const AudioSource* s) { return s->isPlaying(); }));
 }
 
-void Audio::Register(AudioSource& source) { SharedAudioState().sources.push_back(&source); }
+void Audio::Register(AudioSource& source) { CurrentAudioState().sources.push_back(&source); }
 
 void Audio::Unregister(AudioSource& source) {
-    auto& sources = SharedAudioState().sources;
+    auto& sources = CurrentAudioState().sources;
     sources.erase(std::remove(sources.begin(), sources.end(), &source), sources.end());
 }
 

@@ -1,4 +1,4 @@
-// Audio clips, the AudioSource component and the process-wide playback clock that the frame's Audio phase drives.
+// Audio clips, the AudioSource component and the game's playback clock that the frame's Audio phase drives.
 #pragma once
 
 #include <cstdint>
@@ -116,7 +116,8 @@ public:
     void VolumeChanged(const AudioSource&) override {}
 };
 
-// The process-wide audio system: every live source, the backend, and the clock. Main thread only.
+// The current game's audio system: every live source, the backend, and the clock (each game has its own, in its
+// engine context). Main thread only.
 class Audio {
 public:
     // Adds the world's Audio-phase hook that advances every source by the frame's unscaled dt.

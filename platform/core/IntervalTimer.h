@@ -71,10 +71,10 @@ public:
     // Seconds on this service's clock since it was made.
     double now() const;
 
-    // The process-wide service; a ThreadTimerService is made on first use.
+    // The current game's service (its engine context's); a ThreadTimerService is made on first use.
     static TimerService& Current();
     static void SetCurrent(std::unique_ptr<TimerService> service);
-    // Destroys the process-wide service (world teardown); the next Current() makes a new one.
+    // Destroys the current game's service (a game goes with its own anyway); the next Current() makes a new one.
     static void ResetCurrent();
 
 protected:

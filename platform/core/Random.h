@@ -1,4 +1,4 @@
-// The shared, seedable random source: every random draw of the game goes through it,
+// The game's seedable random source: every random draw of the game goes through it,
 // so a run with the same seed, inputs and time step is identical.
 #pragma once
 
@@ -26,7 +26,7 @@ private:
     std::uint32_t state_[4]{};
 };
 
-// The one shared source of the running game; reseeded when the world is rebuilt.
+// The current game's one source (its engine context's); a rebuilt game starts with a new one.
 class Random {
 public:
     static RandomSource& Shared();

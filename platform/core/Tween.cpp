@@ -258,7 +258,10 @@ private:
 
 // ---- Handles -------------------------------------------------------------------------------
 
-TweenCore* Tween::Core() const { return manager_ ? manager_->Resolve(slot_, generation_) : nullptr; }
+TweenCore* Tween::Core() const {
+    TweenManager* manager = Manager();
+    return manager != nullptr ? manager->Resolve(slot_, generation_) : nullptr;
+}
 
 Tween Tween::SetEase(Ease ease) const {
     if (TweenCore* core = Core()) core->ease = ease;
@@ -451,8 +454,12 @@ Sequence Sequence::InsertCallback(float atSeconds, TweenCallback callback) const
 
 // ---- Manager: making tweens ----------------------------------------------------------------
 
-TweenManager::TweenManager() = default;
-TweenManager::~TweenManager() = default;
+TweenManager::TweenManager() : life_(std::make_shared<const int>(0)) {}
+
+TweenManager::~TweenManager() {
+    // Handles go dead before any tween's callbacks are dropped: their captures' destructors may use handles.
+    life_.reset();
+}
 
 TweenManager& TweenManager::Current() { return EngineContext::Current().tweens(); }
 
@@ -476,7 +483,7 @@ std::uint32_t TweenManager::Allocate() {
     return slot;
 }
 
-Tween TweenManager::Adopt(std::uint32_t slot) { return Tween(this, slot, slots_[slot]->generation); }
+Tween TweenManager::Adopt(std::uint32_t slot) { return Tween(this, life_, slot, slots_[slot]->generation); }
 
 template <typename Track>
 Tween TweenManager::Make(Track track, float duration) {
@@ -538,7 +545,7 @@ Sequence TweenManager::CreateSequence() {
     TweenCore& core = *slots_[slot];
     core.isSequence = true;
     core.ease = Ease::Linear;
-    return Sequence(this, slot, core.generation);
+    return Sequence(this, life_, slot, core.generation);
 }
 
 // ---- Manager: playback ---------------------------------------------------------------------
@@ -846,7 +853,7 @@ std::string BlendText(std::string_view from, std::string_view to, float progress
     return out;
 }
 
-// ---- The process-wide manager --------------------------------------------------------------
+// ---- The current game's manager ------------------------------------------------------------
 
 namespace Tweens {
 Tween To(TweenGetter<float> getter, TweenSetter<float> setter, float end, float duration) {

@@ -1,9 +1,10 @@
 // Tweens: values eased from a start to an end over time, sequences of them, and their manager.
 //
-// Ownership: every tween lives in a TweenManager. Game code holds `Tween` / `Sequence` handles,
-// which are cheap to copy and safe to keep after the tween died: every operation on a dead or
-// empty handle does nothing, and its queries answer "inactive". A handle must not outlive its
-// manager (the process-wide one is never destroyed, so handles held at exit stay safe).
+// Ownership: every tween lives in a TweenManager; each game owns one, which goes with the game.
+// Game code holds `Tween` / `Sequence` handles, which are cheap to copy and safe to keep after
+// the tween died, was recycled or its manager went: every operation on a dead or empty handle
+// does nothing, and its queries answer "inactive". A handle knows its manager is gone by a life
+// token the manager holds (as Ref knows of a scene object), and its tween by the slot's generation.
 //
 // Timing rules:
 // - A tween plays as soon as it is made; the manager advances it in each Update (the frame's
@@ -86,16 +87,24 @@ public:
     int CompletedLoops() const;
     const void* Target() const;
 
-    bool operator==(const Tween&) const = default;
+    // The same tween of the same manager (two empty handles are equal).
+    bool operator==(const Tween& other) const {
+        return manager_ == other.manager_ && slot_ == other.slot_ && generation_ == other.generation_ &&
+               !managerLife_.owner_before(other.managerLife_) && !other.managerLife_.owner_before(managerLife_);
+    }
 
 protected:
     friend class TweenManager;
     friend class Sequence;
-    Tween(TweenManager* manager, std::uint32_t slot, std::uint32_t generation)
-        : manager_(manager), slot_(slot), generation_(generation) {}
+    Tween(TweenManager* manager, const std::shared_ptr<const int>& managerLife, std::uint32_t slot,
+          std::uint32_t generation)
+        : manager_(manager), managerLife_(managerLife), slot_(slot), generation_(generation) {}
     detail::TweenCore* Core() const;  // the live tween, or null
+    // The manager while it lives: never dereferenced once it went.
+    TweenManager* Manager() const { return managerLife_.expired() ? nullptr : manager_; }
 
     TweenManager* manager_ = nullptr;
+    std::weak_ptr<const int> managerLife_;  // expires when the manager goes
     std::uint32_t slot_ = 0;
     std::uint32_t generation_ = 0;
 };
@@ -141,14 +150,15 @@ public:
 
 private:
     friend class TweenManager;
-    Sequence(TweenManager* manager, std::uint32_t slot, std::uint32_t generation)
-        : Tween(manager, slot, generation) {}
+    Sequence(TweenManager* manager, const std::shared_ptr<const int>& managerLife, std::uint32_t slot,
+             std::uint32_t generation)
+        : Tween(manager, managerLife, slot, generation) {}
     // Adds an item; false (with a warning) when the sequence can no longer be changed.
     bool AddItem(double at, Tween tween, TweenCallback callback, bool advanceEnd) const;
 };
 
-// Owns and advances tweens. The game uses the process-wide one (Current(), or the Tweens::
-// functions); tests may make their own.
+// Owns and advances tweens. Each game has its own in its engine context (Current(), or the
+// Tweens:: functions); tests may make their own. Its handles go dead when it is destroyed.
 class TweenManager {
 public:
     TweenManager();
@@ -156,6 +166,7 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
+    // The current game's.
     static TweenManager& Current();
 
     // Tweens from the getter's value (read at start) to `end`.
@@ -229,6 +240,8 @@ private:
     int busy_ = 0;                     // depth of Updates and callback-running operations
     bool updating_ = false;
     bool hasKilled_ = false;
+    // Watched by the handles; reset first thing in the destructor, so callbacks dropped then see dead handles.
+    std::shared_ptr<const int> life_;
 };
 
 // Shows `to` typed over `from`: the first round(progress x length) characters of `to`, then,
@@ -236,7 +249,7 @@ private:
 // code points; with richText, tags such as <color=#ff0000> take no room and are copied whole.
 std::string BlendText(std::string_view from, std::string_view to, float progress, bool richText);
 
-// The process-wide manager's factories and queries.
+// The current game's manager's factories and queries.
 namespace Tweens {
 Tween To(TweenGetter<float> getter, TweenSetter<float> setter, float end, float duration);
 Tween To(TweenGetter<Vector2> getter, TweenSetter<Vector2> setter, Vector2 end, float duration);

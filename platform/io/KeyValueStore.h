@@ -28,9 +28,9 @@ public:
     // with the reason logged and in `error`, only when an existing file cannot be opened.
     [[nodiscard]] static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string* error = nullptr);
 
-    // The store of the app, on Application::persistentDataPath()/prefs.db, opened on first use.
+    // The current game's store, on Application::persistentDataPath()/prefs.db, opened on first use.
     static KeyValueStore& Shared();
-    // Closes the app's store (world teardown, tests); the next Shared() opens it again.
+    // Closes the current game's store (tests; a game's goes with it); the next Shared() opens it again.
     static void ResetShared();
 
     ~KeyValueStore();

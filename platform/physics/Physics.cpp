@@ -10,6 +10,7 @@
 #include "platform/core/EngineContext.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 
 namespace platform {
 
@@ -91,6 +92,11 @@ PLATFORM_DEFINE_ENGINE_STATE(PhysicsState)
 namespace {
 
 PhysicsState& CurrentPhysics() { return EngineContext::Current().physics(); }
+// The current world's layer change count; colliders live in a world, so without one there is nothing to index.
+std::uint64_t LayerChanges() {
+    const World* world = EngineContext::Current().world();
+    return world != nullptr ? world->layerChanges() : 0;
+}
 LayerTable& Layers() { return CurrentPhysics().layers; }
 std::vector<Collider*>& Registry() { return CurrentPhysics().colliders; }
 
@@ -276,14 +282,14 @@ PhysicsState& FreshIndex() {
     PhysicsState& physics = CurrentPhysics();
     PhysicsLayerBuckets& buckets = physics.buckets;
     if (!physics.indexValid || buckets.registryVersion != physics.registryVersion ||
-        buckets.layerChanges != GameObject::layerChanges()) {
+        buckets.layerChanges != LayerChanges()) {
         for (auto& list : buckets.lists) list.clear();
         for (Collider* collider : physics.colliders) {
             const std::uint32_t bit = collider->layerBit();
             if (bit != 0) buckets.lists[static_cast<std::size_t>(std::countr_zero(bit))].push_back(collider);
         }
         buckets.registryVersion = physics.registryVersion;
-        buckets.layerChanges = GameObject::layerChanges();
+        buckets.layerChanges = LayerChanges();
         // Reported moves may name transforms gone since: compared by address only, never read.
         if (!physics.indexValid) {
             for (auto& layer : physics.index) layer.creation.clear();  // nothing kept
@@ -494,7 +500,7 @@ void PhysicsIndexAccess::Translated(Transform& transform) {
     PhysicsState& physics = CurrentPhysics();
     const std::size_t first = transform.colliderSlot_;
     if (!physics.indexValid || physics.buckets.registryVersion != physics.registryVersion ||
-        physics.buckets.layerChanges != GameObject::layerChanges() || first >= physics.watches.size() ||
+        physics.buckets.layerChanges != LayerChanges() || first >= physics.watches.size() ||
         physics.watches[first].transform != &transform) {
         Moved(transform);
         return;

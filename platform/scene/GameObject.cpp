@@ -17,6 +17,11 @@ GameObject::GameObject(CreateKey, World& world, std::string name) : world_(&worl
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetLayer(std::string layer) {
+    layer_ = std::move(layer);
+    ++world_->layerChanges_;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

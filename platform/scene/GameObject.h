@@ -31,12 +31,8 @@ public:
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& layer() const { return layer_; }
-    void SetLayer(std::string layer) {
-        layer_ = std::move(layer);
-        ++s_layerChanges;
-    }
-    // Changes with every SetLayer of any object (main thread only), for caches spanning many objects.
-    static std::uint64_t layerChanges() { return s_layerChanges; }
+    // Counted by the world (see World::layerChanges), for caches spanning many objects.
+    void SetLayer(std::string layer);
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -173,7 +169,6 @@ private:
     World* world_;
     std::string name_;
     std::string layer_ = "Default";
-    inline static std::uint64_t s_layerChanges = 0;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -1,7 +1,6 @@
-// Base of everything in the scene graph: a destroy flag, a creation number and a life token for weak references.
+// Base of everything in the scene graph: a destroy flag and a life token for weak references.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -14,8 +13,6 @@ public:
 
     // True as soon as Destroy was requested; the object itself lives on until the end of the frame.
     bool destroyed() const { return destroyRequested_; }
-    // Unique, increasing in creation order.
-    std::uint64_t instanceId() const { return instanceId_; }
 
 protected:
     Object();
@@ -30,7 +27,6 @@ private:
     void MarkDestroyRequested() { destroyRequested_ = true; }
 
     std::shared_ptr<int> life_;
-    std::uint64_t instanceId_;
     bool destroyRequested_ = false;
 };
 

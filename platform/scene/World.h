@@ -95,6 +95,8 @@ public:
     // Changes whenever an object changes parent or sibling place or gains or loses a component, for caches of the
     // hierarchy's order and contents (UI drawing, layout).
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // Changes with every SetLayer of any of this world's objects, for caches of who is on which layer.
+    std::uint64_t layerChanges() const { return layerChanges_; }
 
     ComponentRegistry& registry() { return *registry_; }
     const ComponentRegistry& registry() const { return *registry_; }
@@ -171,6 +173,7 @@ private:
     std::deque<Hook> hooks_[kFramePhaseCount];  // a deque: adding never moves a running hook
     HookId nextHookId_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
+    std::uint64_t layerChanges_ = 0;
     // Scratch lists of GameObject::ApplyHierarchyActivity, one per nesting depth (a deque keeps them in place),
     // kept so that showing and hiding pooled objects allocates nothing.
     std::deque<std::vector<Component*>> activityLists_;

@@ -9,6 +9,8 @@
 #include "framework/GameContext.h"
 #include "framework/GameWorld.h"
 #include "framework/Messenger.h"
+#include "framework/MyDebuger.h"
+#include "framework/RandomUtils.h"
 #include "framework/Singleton.h"
 #include "platform/io/Application.h"
 #include "platform/scene/GameObject.h"
@@ -124,6 +126,29 @@ TEST(TwoGames, ANewGameStartsWithNothingOfTheLastOne) {
     EXPECT_FALSE(Messenger::HasEvent("EVENT"));
     EXPECT_EQ(platform::LayerMask::NameToLayer("Player"), 1);  // the first layer after Default again
     EXPECT_TRUE(platform::Physics::AllColliders().empty());
+}
+
+// The log switch, the circle points' generator and the count of layer changes belong to each game.
+TEST(TwoGames, LogSwitchCirclePointsAndLayerChangesAreEachGamesOwn) {
+    GameWorld a;
+    GameWorld b;
+    a.MakeCurrent();
+    MyDebuger::SetUseDebuger(false);
+    RandomUtils::SeedCircleRandom(5);
+    const platform::Vector3 firstInA = RandomUtils::RandomCirclePoint({}, 10.0f);
+    RandomUtils::RandomCirclePoint({}, 10.0f);
+    platform::GameObject& inA = a.world().CreateGameObject("InA");
+    const std::uint64_t changesInB = b.world().layerChanges();
+    inA.SetLayer("Guest");
+    EXPECT_EQ(a.world().layerChanges(), 1u);
+    EXPECT_EQ(b.world().layerChanges(), changesInB);
+
+    b.MakeCurrent();
+    EXPECT_TRUE(MyDebuger::UseLog());
+    RandomUtils::SeedCircleRandom(5);
+    EXPECT_EQ(RandomUtils::RandomCirclePoint({}, 10.0f), firstInA);  // A's draws took nothing from B's
+    a.MakeCurrent();
+    EXPECT_FALSE(MyDebuger::UseLog());
 }
 
 // Settings made before a game is built (a host, a test) are the game's starting settings, and its own after.

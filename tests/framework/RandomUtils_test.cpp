@@ -94,7 +94,7 @@ TEST_F(RandomUtilsTest, CirclePointsUseTheirOwnSeededGenerator) {
     RandomUtils::SeedCircleRandom(99);
     const auto first = RandomUtils::RandomCirclePoint({1, 0, 1}, 5.0f, 3, 0.0f);
     RandomUtils::SeedCircleRandom(99);
-    platform::Random::Seed(1);  // the shared source plays no part
+    platform::Random::Seed(1);  // the game's random source plays no part
     const auto again = RandomUtils::RandomCirclePoint({1, 0, 1}, 5.0f, 3, 0.0f);
     EXPECT_EQ(first, again);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EngineContext.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -824,9 +825,132 @@ TEST_F(TweenTest, TextTweensCallTheSetterOnlyWhenTheShownTextChanges) {
     for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]);
 }
 
-// ---- The process-wide manager -------------------------------------------------------------------
+// ---- Handles that outlive their manager ----------------------------------------------------------
 
-TEST(TweenProcessWide, TheFreeFunctionsUseTheCurrentManager) {
+// Every operation of a handle whose manager went: none may reach the manager, each does nothing.
+void UseEveryOperation(const Tween& tween, const Sequence& sequence, int& calls) {
+    tween.SetEase(Ease::InBack).SetDelay(1.0f).SetLoops(3, LoopType::Yoyo).SetTarget(&calls).SetAutoKill(false);
+    tween.OnComplete([&calls] { ++calls; }).OnUpdate([&calls] { ++calls; }).Pause().Play().Restart();
+    tween.Complete();
+    tween.Kill(true);
+    sequence.Append(tween).Join(tween).Insert(0.5f, tween).AppendInterval(1.0f);
+    sequence.AppendCallback([&calls] { ++calls; }).InsertCallback(0.5f, [&calls] { ++calls; });
+    sequence.SetEase(Ease::Linear).SetLoops(2).Pause().Play().Restart();
+    sequence.Complete();
+    sequence.Kill();
+}
+
+void ExpectInactive(const Tween& tween) {
+    EXPECT_FALSE(tween.IsActive());
+    EXPECT_FALSE(tween.IsPlaying());
+    EXPECT_FALSE(tween.IsComplete());
+    EXPECT_EQ(tween.Elapsed(), 0.0f);
+    EXPECT_EQ(tween.Duration(), 0.0f);
+    EXPECT_EQ(tween.Delay(), 0.0f);
+    EXPECT_EQ(tween.Loops(), 0);
+    EXPECT_EQ(tween.CompletedLoops(), 0);
+    EXPECT_EQ(tween.Target(), nullptr);
+}
+
+TEST(TweenHandleAfterItsManager, DoesNothingAndAnswersInactive) {
+    float value = 0;
+    int calls = 0;
+    auto tweens = std::make_unique<TweenManager>();
+    // Kept alive (no auto-kill, forever), as a game's running tweens are when it is torn down.
+    const Tween tween = tweens->To([&value] { return value; }, [&value](float v) { value = v; }, 1.0f, 1.0f)
+                            .SetLoops(-1)
+                            .SetAutoKill(false)
+                            .SetTarget(&value);
+    const Sequence sequence = tweens->CreateSequence().SetAutoKill(false).AppendInterval(2.0f);
+    const Tween copy = tween;
+    tweens->Update(0.25f);
+    ASSERT_TRUE(tween.IsPlaying());
+    ASSERT_TRUE(sequence.IsPlaying());
+    const float before = value;
+
+    tweens.reset();
+    ExpectInactive(tween);
+    ExpectInactive(sequence);
+    UseEveryOperation(tween, sequence, calls);
+    ExpectInactive(tween);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(value, before);
+    EXPECT_EQ(copy, tween);  // still the same (dead) handle
+    EXPECT_NE(tween, Tween{});
+}
+
+TEST(TweenHandleAfterItsManager, TheNextManagerIsNotReachedThroughAnOldHandle) {
+    float value = 0;
+    auto first = std::make_unique<TweenManager>();
+    const Tween old = first->To([&value] { return value; }, [&value](float v) { value = v; }, 1.0f, 1.0f);
+    first.reset();
+    // The next manager may well take the same memory, and its first tween the same slot.
+    auto next = std::make_unique<TweenManager>();
+    float other = 0;
+    const Tween fresh = next->FromTo([&other](float v) { other = v; }, 0.0f, 1.0f, 1.0f).SetEase(Ease::Linear);
+    old.Pause();
+    old.Kill();
+    EXPECT_FALSE(old.IsActive());
+    EXPECT_NE(old, fresh);
+    next->Update(0.5f);
+    EXPECT_FLOAT_EQ(other, 0.5f);
+    EXPECT_TRUE(fresh.IsPlaying());
+}
+
+// A callback's captures are dropped with the manager; one whose destructor uses a handle finds it dead.
+TEST(TweenHandleAfterItsManager, ACaptureDroppedWithTheManagerFindsItsHandlesDead) {
+    struct KillsOnDrop {
+        std::shared_ptr<Tween> tween;
+        std::shared_ptr<bool> sawActive;
+        ~KillsOnDrop() {
+            if (!tween) return;
+            *sawActive = tween->IsActive();
+            tween->Kill(true);
+        }
+        KillsOnDrop(std::shared_ptr<Tween> t, std::shared_ptr<bool> s) : tween(std::move(t)), sawActive(std::move(s)) {}
+        KillsOnDrop(KillsOnDrop&& other) noexcept = default;
+        KillsOnDrop(const KillsOnDrop&) = delete;
+        KillsOnDrop& operator=(const KillsOnDrop&) = delete;
+        KillsOnDrop& operator=(KillsOnDrop&&) = delete;
+    };
+    auto handle = std::make_shared<Tween>();
+    auto sawActive = std::make_shared<bool>(true);
+    int completions = 0;
+    {
+        TweenManager tweens;
+        *handle = tweens.FromTo([](float) {}, 0.0f, 1.0f, 1.0f)
+                      .SetLoops(-1)
+                      .OnComplete([guard = KillsOnDrop(handle, sawActive), &completions] { ++completions; });
+        tweens.Update(0.5f);
+        ASSERT_TRUE(handle->IsActive());
+    }
+    EXPECT_FALSE(*sawActive);
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(handle->IsActive());
+}
+
+TEST(TweenHandleAfterItsGame, DoesNothingOnceTheGameWent) {
+    float value = 0;
+    int calls = 0;
+    auto game = std::make_unique<EngineContext>();
+    const Tween tween =
+        Tweens::To([&value] { return value; }, [&value](float v) { value = v; }, 1.0f, 1.0f).SetLoops(-1);
+    const Sequence sequence = Tweens::CreateSequence().AppendInterval(1.0f).SetLoops(-1);
+    TweenManager::Current().Update(0.5f);
+    ASSERT_TRUE(tween.IsPlaying());
+    const float before = value;
+
+    game.reset();
+    ExpectInactive(tween);
+    UseEveryOperation(tween, sequence, calls);
+    ExpectInactive(sequence);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(value, before);
+}
+
+// ---- The current game's manager -----------------------------------------------------------------
+
+TEST(TweenCurrentGame, TheFreeFunctionsUseTheCurrentManager) {
     TweenManager::Current().Reset();
     int target = 0;
     float value = 0;

@@ -72,6 +72,35 @@ TEST_F(MainTest, StoredSettingsReplaceTheDefaults) {
     platform::Log::SetEcho(true);
 }
 
+// Each game knows of its own Main: the one going leaves the other's awake, and its log switch too.
+TEST_F(MainTest, AMainGoingOrSilencedLeavesTheOtherGamesMain) {
+    const auto withMain = [](bool isLog) {
+        auto game = std::make_unique<test::TestWorld>();
+        RegisterGameComponents(game->world().registry());
+        nlohmann::ordered_json scene = nlohmann::ordered_json::parse(
+            R"({"objects":[{"name":"M","components":[{"type":"Main","isLog":true}]}]})");
+        scene["objects"][0]["components"][0]["isLog"] = isLog;
+        EXPECT_TRUE(game->world().LoadSceneJson(scene, "inline"));
+        return game;
+    };
+    LogCapture log;
+    auto first = withMain(true);
+    EXPECT_FALSE(Main::isDestroy());
+    auto second = withMain(false);
+    EXPECT_FALSE(Main::isDestroy());
+    EXPECT_FALSE(MyDebuger::UseLog());
+    first->game().MakeCurrent();
+    EXPECT_TRUE(MyDebuger::UseLog());  // the second game's switch is its own
+
+    second->game().MakeCurrent();
+    second.reset();
+    ASSERT_TRUE(first->game().isCurrent());
+    EXPECT_FALSE(Main::isDestroy());
+    first.reset();
+    EXPECT_TRUE(Main::isDestroy());
+    platform::Log::SetEcho(true);
+}
+
 TEST_F(MainTest, StartStepRunsTheManagersAndStartsTheGame) {
     LoadMainScene();
     LogCapture log;
