@@ -14,11 +14,7 @@
 
 namespace {
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using platform::json::SameNameIgnoringCase;
 
 std::string RowProblem(std::size_t row, const std::string& what) {
     std::string text = "row ";

@@ -34,17 +34,18 @@ State& state() { return Framework::GameContext::Current().singletons().Get<State
 
 constexpr const char* kLanguageSource = "Language table";
 
-// One row, strictly: "" when it is sound, else what is wrong.
+// One row, strictly: "" when it is sound, else what is wrong. Members match their names in any case, as the upgrade
+// tables' do.
 std::string ReadLanguageRow(const platform::Json& row, LanguageData& out) {
     if (!row.is_object()) return "not an object but " + platform::json::DumpShort(row);
-    const platform::Json* id = platform::json::Find(row, "templateId");
+    const platform::Json* id = platform::json::FindIgnoringCase(row, "templateId");
     if (id == nullptr) return "no \"templateId\"";
     LanguageData data;
     if (!platform::json::FromJson(*id, data.templateId)) return platform::json::MemberTypeProblem("templateId", "a whole number", *id);
     const std::pair<const char*, std::string*> texts[] = {
         {"desc", &data.desc}, {"Chinese", &data.Chinese}, {"English", &data.English}};
     for (const auto& [name, target] : texts) {
-        const platform::Json* member = platform::json::Find(row, name);
+        const platform::Json* member = platform::json::FindIgnoringCase(row, name);
         if (member != nullptr && !platform::json::FromJson(*member, *target))
             return platform::json::MemberTypeProblem(name, "a string", *member);
     }
@@ -133,11 +134,15 @@ const char* EnumName(LanguageType type) {
 
 bool FromJson(const platform::Json& value, LanguageData& out) {
     if (!value.is_object()) return false;
-    using platform::json::Read;
-    Read(value, "templateId", out.templateId);
-    Read(value, "desc", out.desc);
-    Read(value, "Chinese", out.Chinese);
-    Read(value, "English", out.English);
+    auto read = [&value](std::string_view name, auto& field) {
+        const platform::Json* member = platform::json::FindIgnoringCase(value, name);
+        auto read_value = field;
+        if (member != nullptr && platform::json::FromJson(*member, read_value)) field = std::move(read_value);
+    };
+    read("templateId", out.templateId);
+    read("desc", out.desc);
+    read("Chinese", out.Chinese);
+    read("English", out.English);
     return true;
 }
 

@@ -339,7 +339,17 @@ bool PlayerDataManager::JudgeCurrencyIsEnough(CurrencyType currencyType, std::in
     return GetCurrency(currencyType) >= judgeCount;
 }
 
+bool PlayerDataManager::HasCurrencyEntry(CurrencyType currencyType) const {
+    if (playerData_.currencyDic.contains(currencyType)) return true;
+    // Only the held currencies have entries (Free never does): a change to another is refused, not recorded.
+    const std::string name = *EnumName(currencyType) != '\0' ? EnumName(currencyType)
+                                                               : std::to_string(static_cast<int>(currencyType));
+    MyDebuger::LogErrorFormat("currencyDic 没有此key值 {0}", name);
+    return false;
+}
+
 bool PlayerDataManager::ChangeCurrency(CurrencyType currencyType, std::int32_t changeCount) {
+    if (!HasCurrencyEntry(currencyType)) return false;
     const std::int64_t amount = static_cast<std::int64_t>(GetCurrency(currencyType)) + changeCount;
     if (amount < 0) return false;
     const auto gold = static_cast<std::int32_t>(std::min<std::int64_t>(amount, INT32_MAX));
@@ -357,6 +367,7 @@ bool PlayerDataManager::ChangeCurrency(CurrencyType currencyType, std::int32_t c
 }
 
 bool PlayerDataManager::ChangeCurrency(const CurrencyInfo& currencyInfo, std::int32_t soureType) {
+    if (!HasCurrencyEntry(currencyInfo.currencyType)) return false;
     const std::int64_t amount = static_cast<std::int64_t>(GetCurrency(currencyInfo.currencyType)) +
                                 static_cast<std::int64_t>(soureType) * currencyInfo.count;
     if (amount < 0) return false;

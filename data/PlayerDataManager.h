@@ -99,6 +99,8 @@ public:
     static std::string SystemLanguageName(const std::string& deviceLanguage);
 
 private:
+    // Whether the record holds `currencyType`; logs the refusal when it does not.
+    bool HasCurrencyEntry(CurrencyType currencyType) const;
     [[nodiscard]] std::string LoadSaveText();
     [[nodiscard]] std::string LoadSaveFileText();
     // The record text of the store's committed copy when it should be used instead of the file's text.

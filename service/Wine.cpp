@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bar/BarManager.h"
+#include "framework/TimeUtils.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Time.h"
@@ -49,7 +50,8 @@ void Wine::OnUpdate() {
 
     const float collectSpeed = targetWorker->collectSpeed();
     targetWorker->WorkerProgress(true, collectSpeed > 0 ? timer / collectSpeed : 1.0f, true);
-    if (timer < collectSpeed) return;
+    // Frame times summed in floats fall a hair short of a whole count: the same slack as the bar's other timers.
+    if (timer + TimeUtils::frameTimerSlack < collectSpeed) return;
 
     timer = 0;
     targetWorker->WorkerProgress(false, 0, true);

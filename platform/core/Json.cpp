@@ -78,6 +78,22 @@ const Json* Find(const Json& object, std::string_view key) {
     return nullptr;
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+const Json* FindIgnoringCase(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const Json* found = nullptr;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (SameNameIgnoringCase(it.key(), key)) found = &*it;
+    return found;
+}
+
 std::optional<std::int64_t> ParseIntegerKey(std::string_view key) {
     if (key.empty() || key.front() == '+') return std::nullopt;
     std::int64_t number = 0;

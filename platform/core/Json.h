@@ -134,6 +134,12 @@ bool FromJson(const Json& value, std::vector<T>& out) {
 // The member `key` of `object`, or null when `object` is not an object or has no such member.
 const Json* Find(const Json& object, std::string_view key);
 
+// Whether two names are the same but for the case of ASCII letters: the shipped tables' members match that way.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+// The member of `object` named `key` but for case, or null; of several, the last (as reading members in order
+// would keep).
+const Json* FindIgnoringCase(const Json& object, std::string_view key);
+
 // Reads member `key` of `object` into `out`. Returns false, leaving `out` as it was, when the member is missing or
 // of the wrong type; so a record's defaults survive an older or damaged text.
 template <typename T>

@@ -97,6 +97,29 @@ TEST_F(LocalizationTest, MissingIdLogsReloadsAndSaysNonId) {
     EXPECT_TRUE(LocalizationManager::languageDataDic()->contains(900007));
 }
 
+// Members match their names in any case, as the upgrade tables' do; a text of the wrong type under any spelling is
+// still refused.
+TEST_F(LocalizationTest, RowMembersMatchTheirNamesInAnyCase) {
+    ASSERT_TRUE(LocalizationManager::LoadLanguageDataFromText(
+        R"([{"TEMPLATEID":1,"Desc":"","chinese":"一","ENGLISH":"one"},)"
+        R"( {"templateid":2,"cHiNeSe":"二","english":"two"},)"
+        R"( {"templateId":3,"chinese":3,"English":"three"}])"));
+    const auto* table = LocalizationManager::languageDataDic();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->contains(1));
+    EXPECT_EQ(table->at(1).Chinese, "一");
+    EXPECT_EQ(table->at(1).English, "one");
+    ASSERT_TRUE(table->contains(2));
+    EXPECT_EQ(table->at(2).Chinese, "二");
+    EXPECT_EQ(table->at(2).English, "two");
+    EXPECT_FALSE(table->contains(3));
+
+    LanguageData lenient;
+    ASSERT_TRUE(FromJson(platform::Json::parse(R"({"TemplateId":5,"ENGLISH":"five"})"), lenient));
+    EXPECT_EQ(lenient.templateId, 5);
+    EXPECT_EQ(lenient.English, "five");
+}
+
 TEST_F(LocalizationTest, UnreadableTableLeavesItEmpty) {
     LogCapture log;
     EXPECT_FALSE(LocalizationManager::LoadLanguageDataFromText(R"({"templateId":1})"));

@@ -553,6 +553,26 @@ TEST_F(PlayerDataManagerCurrency, DiamondsNeitherBroadcastNorMoveTheGuide) {
     EXPECT_FALSE(manager().ChangeCurrency(CurrencyType::Diamond, -501));
 }
 
+// The record holds Gold and Diamond only: a change to any other currency is refused with an error line and leaves
+// the record (and so the stored JSON) as it was, through either form of the call.
+TEST_F(PlayerDataManagerCurrency, ACurrencyTheRecordDoesNotHoldIsRefusedAndNotAdded) {
+    SetGold(30);
+    const std::string before = ToJsonText(manager().GetPlayerData());
+    gold_ = {};
+    for (const CurrencyType type : {CurrencyType::Free, static_cast<CurrencyType>(7)}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        LogCapture log;
+        EXPECT_FALSE(manager().ChangeCurrency(type, 5));
+        EXPECT_FALSE(manager().ChangeCurrency(CurrencyInfo{type, 5}, 1));
+        EXPECT_TRUE(AnyLineContains(log, "currencyDic 没有此key值", platform::LogLevel::Error));
+        EXPECT_EQ(manager().GetCurrency(type), 0);
+    }
+    EXPECT_EQ(ToJsonText(manager().GetPlayerData()), before);
+    EXPECT_EQ(before.find("Free"), std::string::npos) << before;
+    EXPECT_EQ(gold_.calls, 0);
+    EXPECT_EQ(manager().GetCurrency(CurrencyType::Gold), 30);
+}
+
 TEST_F(PlayerDataManagerCurrency, UnlockChairAtFortyGold) {
     SetGold(39);
     EXPECT_EQ(State(GuideDefine::UnlockChair), GuideState::Ready);

@@ -74,6 +74,27 @@ TEST_F(WineStationTest, TheFrontWorkerGetsABottlePerCollectingTime) {
     EXPECT_EQ(station1_->workerQueue.front(), player_);
 }
 
+// A bottle takes exactly its collecting time at 60 frames a second: the frame times summed in floats fall a hair
+// short of a whole count, and the station allows for that like the other timers of the bar.
+struct BottleTiming {
+    float collectSpeed;
+    int frames;
+};
+class WineTimingTest : public WineStationTest, public ::testing::WithParamInterface<BottleTiming> {};
+
+TEST_P(WineTimingTest, EachBottleTakesExactlyItsCollectingTimeInFrames) {
+    BuildBar();
+    player_->SetCapacity(3);
+    player_->SetCollectSpeed(GetParam().collectSpeed);
+    MoveTo(*player_, kWineStationAt);
+    EXPECT_EQ(FramesUntilBottles(*player_, 1, 200), GetParam().frames);
+    EXPECT_EQ(FramesUntilBottles(*player_, 2, 200), GetParam().frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(CollectSpeeds, WineTimingTest,
+                         ::testing::Values(BottleTiming{1.0f, 60}, BottleTiming{0.8f, 48}, BottleTiming{0.5f, 30},
+                                           BottleTiming{2.0f, 120}));
+
 TEST_F(WineStationTest, WhileWorkingTheModelPulsesAndTheBarFills) {
     BuildBar();
     player_->SetCapacity(3);
