@@ -38,6 +38,7 @@ EdgePointerPlacement PlaceEdgePointer(platform::Vector3 target, const platform::
     placement.shown = true;
     placement.position = at;
     placement.angle = std::atan2(d.y, d.x) * platform::math::kRad2Deg;
+    if (placement.angle <= -180.0f) placement.angle += 360.0f;  // straight left is 180, whatever zero's sign
     return placement;
 }
 

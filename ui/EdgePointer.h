@@ -7,7 +7,7 @@
 struct EdgePointerPlacement {
     bool shown = false;
     platform::Vector2 position{};  // the pointer's centre, screen pixels from the lower left
-    float angle = 0;               // degrees counter-clockwise from pointing right
+    float angle = 0;               // degrees counter-clockwise from pointing right, in (-180, 180]
 
     bool operator==(const EdgePointerPlacement&) const = default;
 };

@@ -136,8 +136,8 @@ void GuideHint::Measure() {
     if (frame_ != nullptr && pointers_[0].rect != nullptr) {
         const float localWidth = frame_->rect().width();
         const float scale = localWidth > 0 ? frameOnScreen.width() / localWidth : 1.0f;
-        const platform::Vector2 size = pointers_[0].rect->rect().size();
-        half = std::max(size.x, size.y) * 0.5f * scale;
+        // Half the diagonal: turned any way, the pointer stays whole on the screen.
+        half = pointers_[0].rect->rect().size().Magnitude() * 0.5f * scale;
     }
     const float edge = half + kGuideHintPointerGap;
     float top = h - edge;
