@@ -151,6 +151,10 @@ void GuideHint::Measure() {
 }
 
 void GuideHint::PlacePointers() {
+    // Most of the game is played with the tutorial done: nothing to place, nothing to hide.
+    if (step_.step().empty() &&
+        std::none_of(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.placed.shown; }))
+        return;
     Measure();
     std::array<platform::Vector3, kPointerPaths.size()> targets{};
     std::size_t count = 0;
