@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-namespace {
+namespace edgepointertest {
 
 using platform::Rect;
 using platform::Vector2;
@@ -81,4 +81,4 @@ TEST(EdgePointerMoving, RedrawsForAChangeOfShowingOrAPixelOrADegree) {
     EXPECT_TRUE(EdgePointerMoved({true, {50, 1000}, 178.0f}, {true, {50, 1000}, -179.9f}));
 }
 
-}  // namespace
+}  // namespace edgepointertest
