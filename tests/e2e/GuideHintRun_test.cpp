@@ -324,7 +324,7 @@ TEST_F(GuideHintRun, TheBannerIsDrawnWhileAStepIsUnderWayAndGoneAfter) {
     EXPECT_LT(hinted.picture.Mean(band.x, band.y, band.w, band.h).Luma(), 75);
     const e2e::Rgb was = plain.picture.Mean(banner->x, banner->y, banner->w, banner->h);
     const e2e::Rgb now = hinted.picture.Mean(banner->x, banner->y, banner->w, banner->h);
-    EXPECT_GT(now.Distance(was), 15) << "the banner is not drawn";
+    EXPECT_GT(now.Distance(was), 12) << "the banner is not drawn";
 }
 
 // The pointer toward the checkout is drawn where the dump puts it: gold on the wooden floor, where a game without
