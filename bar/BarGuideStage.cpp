@@ -34,6 +34,16 @@ const std::vector<ArrowBase*>& BarGuideStage::ArrowsOf(std::string_view step) co
     return it != arrows_.end() ? it->second : kNone;
 }
 
+std::size_t BarGuideStage::TargetsOf(std::string_view step, std::span<platform::Vector3> out) const {
+    const std::vector<ArrowBase*>& arrows = ArrowsOf(step);
+    std::size_t count = 0;
+    for (ArrowBase* arrow : arrows) {
+        if (count == out.size()) break;
+        if (arrow != nullptr) out[count++] = arrow->transform().position();
+    }
+    return count;
+}
+
 void BarGuideStage::PointAt(std::string_view step, platform::Vector3 position) {
     PropSystem* props = BarManager::HasInstance() ? BarManager::instance().propSystem() : nullptr;
     if (props == nullptr) return;

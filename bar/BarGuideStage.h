@@ -19,6 +19,7 @@ public:
 
     void Show(std::string_view step) override;
     void Clear(std::string_view step) override;
+    std::size_t TargetsOf(std::string_view step, std::span<platform::Vector3> out) const override;
 
     // The guests the last guest-making step (DrinkWine or OrderWine) brought in; SendWine points at them.
     Guest* guest1 = nullptr;

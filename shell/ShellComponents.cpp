@@ -21,6 +21,7 @@
 #include "shell/Main.h"
 #include "ui/CommonTipsPanel.h"
 #include "ui/Font_Manager.h"
+#include "ui/GuideHint.h"
 #include "ui/HorizontalGradientTextEffect.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
@@ -63,4 +64,6 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<CommonTipsPanel>("CommonTipsPanel");
     registry.Register<UpgradePanel>("UpgradePanel");
     registry.Register<TestPanel>("TestPanel");
+    // The tutorial's hint and edge pointers on the main panel.
+    registry.Register<GuideHint>("GuideHint");
 }

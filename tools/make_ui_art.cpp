@@ -547,6 +547,32 @@ Sprite Ring() {
     return s;
 }
 
+// The banner behind the tutorial's hint: a dark, half see-through pill with a thin gold rim, so the bar shows
+// through and cream words read on it.
+Sprite HintBackground() {
+    Sprite s{"hint_bg", Canvas(128, 104)};
+    Canvas& c = s.canvas;
+    const Sdf pill = Box(5, 5, 123, 97, 44);
+    c.Soft(Moved(pill, {0, 3}), 3, Hex(0x2A1408, 0.25));
+    c.Fill(pill, Hex(0x3B2216, 0.8));
+    c.Fill(Edge(Grow(pill, -2), 1.2), Hex(0xFFD54F, 0.6));
+    s.border = {48, 48, 48, 48};
+    return s;
+}
+
+// The pointer at the screen's edge toward a tutorial target out of view: a bold gold arrow pointing right, which
+// the game turns toward the target.
+Sprite EdgeArrow() {
+    Sprite s{"edge_arrow", Canvas(128, 128)};
+    Canvas& c = s.canvas;
+    const Sdf arrow = Grow(Polygon({{110, 64}, {66, 22}, {66, 47}, {20, 47}, {20, 81}, {66, 81}, {66, 106}}), 3);
+    c.Soft(Grow(arrow, 6), 4, Hex(0x2A1408, 0.35));
+    c.Fill(Grow(arrow, 5), kInk);
+    c.Fill(arrow, Vertical(22, kGold, 106, kGoldDeep));
+    c.Soft(Intersect(Grow(arrow, -6), Above(58)), 2.0, Hex(0xFFFFFF, 0.35));
+    return s;
+}
+
 Sprite White() {
     Sprite s{"white", Canvas(8, 8)};
     s.canvas.Fill([](Vec) { return -1.0; }, kWhite);
@@ -811,6 +837,8 @@ std::vector<Sprite> Interface() {
     sprites.push_back({"joystick_knob", JoystickKnob()});
     sprites.push_back(Ring());
     sprites.push_back(White());
+    sprites.push_back(HintBackground());
+    sprites.push_back(EdgeArrow());
     return sprites;
 }
 

@@ -185,6 +185,24 @@ Json MainPanelTemplate() {
     value.Rect({0, 0}, {1, 1}, {0, 0}, {124, 0}, {-144, -36}).With(UiText("0", 56, MiddleLeft, kInk));
     gold.Add(std::move(value));
     root.Add(std::move(gold));
+
+    // The tutorial: the hint of the step under way in a banner below the gold, and the pointers at the screen's
+    // edge toward what the step is about when it is out of view. The frame covers the panel (its centre is where
+    // the pointers are placed from); GuideHint shows and places them.
+    UiNode guide("Guide");
+    guide.Fill().With(UiComponent("GuideHint"));
+    UiNode hint("Hint");
+    hint.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -215}, {1000, 124}).Inactive().With(UiImage("ui/hint_bg", true, false));
+    UiNode words("text");
+    words.Fill(24).With(UiText("", 46, MiddleCenter, kCream)).With(UiWords({}));
+    hint.Add(std::move(words));
+    guide.Add(std::move(hint));
+    for (const char* name : {"Pointer1", "Pointer2"}) {
+        UiNode pointer(name);
+        pointer.At({0.5, 0.5}, {0, 0}, {132, 132}).Inactive().With(UiImage("ui/edge_arrow", false, false));
+        guide.Add(std::move(pointer));
+    }
+    root.Add(std::move(guide));
     return root.Build();
 }
 
