@@ -178,7 +178,7 @@ void GuideHint::PlacePointers() {
         platform::Vector2 local{};
         if (frame_ != nullptr && frame_->ScreenPointToLocalPoint(wanted.position, local))
             pointer.rect->SetAnchoredPosition(local);
-        pointer.rect->transform().SetLocalEulerAngles({0, 0, wanted.angle});
+        pointer.rect->transform().SetLocalRotation(platform::Quaternion::Euler(0, 0, wanted.angle));
         object.SetActive(true);
     }
 }
