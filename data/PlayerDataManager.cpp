@@ -78,6 +78,12 @@ std::string PlayerDataManager::CheckSaveAccess(const std::string& dataFolder, co
         return Concat({"the save cannot be opened (", read.error,
                        "); nothing was changed: give the game access to it, or move it away to start afresh"});
     }
+    // Played on, every save of the session would fail.
+    if (const std::string why = platform::KeyValueStore::CheckWritable(files.back()); !why.empty()) {
+        return Concat({"the save cannot be written (", why,
+                       "); nothing was changed: close the program holding it or give the game write access to it, "
+                       "or move it away to start afresh"});
+    }
     return {};
 }
 
@@ -99,7 +105,7 @@ void PlayerDataManager::DeletePath(const std::string& path) {
         platform::Log::Error("Cannot delete " + path + ": " + error);
 }
 
-std::string PlayerDataManager::LoadSaveText() {
+PlayerDataManager::LoadedSave PlayerDataManager::LoadSaveText() {
     auto& store = platform::KeyValueStore::Shared();
     saveGeneration_ = 0;
     if (store.HasKey(kSaveGenerationKey)) {
@@ -113,50 +119,92 @@ std::string PlayerDataManager::LoadSaveText() {
         }
     }
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) return LoadSaveFileText();
-    return store.HasKey(kPlayerDataKey) ? store.GetString(kPlayerDataKey) : std::string();
+    if (!store.HasKey(kPlayerDataKey)) return {};
+    return {store.GetString(kPlayerDataKey), SaveOrigin::StoreEntry, {}};
 }
 
-std::string PlayerDataManager::LoadSaveFileText() {
+std::string PlayerDataManager::RecordProblem(const std::string& text) const {
+    const std::string json = gameConfiguration.isEncrypt ? Extension::DecryptString(text, gameConfiguration.key) : text;
+    if (json.empty()) return "cannot be deciphered";
+    std::string error;
+    if (!PlayerDataFromJsonText(json, &error)) return "is not a record (" + error + ")";
+    return {};
+}
+
+std::optional<std::string> PlayerDataManager::WholeCommittedCopy(std::optional<std::string> copy,
+                                                                 std::string_view otherwise) {
+    if (!copy) return std::nullopt;
+    const std::string problem = RecordProblem(*copy);
+    if (problem.empty()) return copy;
+    KeepCorruptSave(SaveOrigin::CommittedCopy, *copy, problem, otherwise);
+    return std::nullopt;
+}
+
+PlayerDataManager::LoadedSave PlayerDataManager::LoadSaveFileText() {
     std::optional<std::string> fileText;
+    std::string fileProblem;  // the file is there but cannot be read at all
     if (platform::fs::Exists(dataFilePath) || platform::fs::IsDirectory(dataFilePath)) {
         auto read = platform::fs::ReadStoredFile(dataFilePath, kMaxSaveFileBytes);
         if (read.bytes) {
             fileText = std::move(read.bytes);
         } else if (read.problem != platform::fs::ReadProblem::Missing) {
-            // Kept aside (a pipe or a device is renamed, never read), so the next save can take its place.
-            if (auto copy = CommittedCopyOverFile(std::nullopt)) {
-                KeepCorruptSave({}, "cannot be read (" + read.error + ")", "loading the save committed in the store");
-                return std::move(*copy);
-            }
-            KeepCorruptSave({}, "cannot be read (" + read.error + ")");
-            return {};
+            fileProblem = "cannot be read (" + read.error + ")";
         }
     } else if (platform::fs::IsSymlink(dataFilePath)) {
-        KeepCorruptSave({}, "is a link to nothing");
+        fileProblem = "is a link to nothing";
     }
-    if (auto copy = CommittedCopyOverFile(fileText)) return std::move(*copy);
-    if (fileText && fileText->empty())
-        platform::Log::Error(Concat({"Save file ", dataFilePath, " is empty (0 bytes); starting a fresh record"}));
-    return fileText.value_or(std::string());
-}
-
-std::optional<std::string> PlayerDataManager::CommittedCopyOverFile(const std::optional<std::string>& fileText) {
     auto& store = platform::KeyValueStore::Shared();
-    if (!store.HasKey(kSavedRecordKey)) return std::nullopt;
-    std::string copy = store.GetString(kSavedRecordKey);
-    if (fileText && *fileText == copy) return std::nullopt;
-    // The store committed a save whose file never took its place (a crash, a full disk): the file is older than
-    // the parts and the guide, so the committed copy, which belongs with them, wins.
-    std::string generation = std::to_string(saveGeneration_);
-    platform::Log::Error(Concat({"Save file ", dataFilePath,
-                                 fileText ? " is older than the save committed in " : " is missing; the save committed in ",
-                                 store.path(), " (save ", generation,
-                                 ") is used, since the last save was interrupted before the file was replaced"}));
-    return copy;
+    std::optional<std::string> copy;
+    if (store.HasKey(kSavedRecordKey)) copy = store.GetString(kSavedRecordKey);
+    const std::string generation = std::to_string(saveGeneration_);
+
+    if (!fileProblem.empty()) {
+        // Kept aside (a pipe or a device is renamed, never read), so the next save can take its place.
+        if (auto whole = WholeCommittedCopy(std::move(copy), "starting a fresh record (the save file cannot be read either)")) {
+            KeepCorruptSave(SaveOrigin::File, {}, fileProblem, "loading the save committed in the store");
+            return {std::move(*whole), SaveOrigin::CommittedCopy, {}};
+        }
+        KeepCorruptSave(SaveOrigin::File, {}, fileProblem);
+        return {};
+    }
+    if (fileText && copy && *fileText == *copy) return {std::move(*fileText), SaveOrigin::File, {}};
+    if (copy) {
+        // Whichever of the two is whole; the committed copy when both are, since it is the newer: the store commits
+        // a save before its file takes its place.
+        const bool haveFile = fileText && !fileText->empty();
+        if (auto whole = WholeCommittedCopy(std::move(copy), haveFile ? Concat({"loading the save file ", dataFilePath})
+                                                                       : std::string("starting a fresh record"))) {
+            platform::Log::Error(Concat({"Save file ", dataFilePath,
+                                         fileText ? " is older than the save committed in "
+                                                  : " is missing; the save committed in ",
+                                         store.path(), " (save ", generation,
+                                         ") is used, since the last save was interrupted before the file was replaced"}));
+            if (haveFile) {
+                if (const std::string problem = RecordProblem(*fileText); !problem.empty())
+                    KeepCorruptSave(SaveOrigin::File, *fileText, problem, "loading the save committed in the store");
+            }
+            return {std::move(*whole), SaveOrigin::CommittedCopy, {}};
+        }
+        if (!haveFile) return {};
+        return {std::move(*fileText), SaveOrigin::File, {}};
+    }
+    if (!fileText) return {};
+    if (fileText->empty()) {
+        platform::Log::Error(Concat({"Save file ", dataFilePath, " is empty (0 bytes); starting a fresh record"}));
+        return {};
+    }
+    // A save file always has its committed copy beside it: the store was lost, or the save is from an older game.
+    LoadedSave save{std::move(*fileText), SaveOrigin::File, {}};
+    save.unpaired = platform::fs::Exists(store.path())
+                        ? Concat({store.path(), " holds no save committed with it, so the bar's parts and the guide "
+                                                "found there may be of another save"})
+                        : Concat({store.path(), " is missing, so the bar's parts and the guide saved with it are gone"});
+    return save;
 }
 
-void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::string& reason, std::string_view then) {
-    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+void PlayerDataManager::KeepCorruptSave(SaveOrigin origin, const std::string& text, const std::string& reason,
+                                        std::string_view then) {
+    if (origin == SaveOrigin::File) {
         std::string error;
         if (const auto aside = platform::kept::KeepFileAside(dataFilePath, kCorruptSuffix, &error)) {
             platform::Log::Error(Concat({"Save file ", dataFilePath, " ", reason, "; kept as ", *aside, ", ", then}));
@@ -166,15 +214,16 @@ void PlayerDataManager::KeepCorruptSave(const std::string& text, const std::stri
         }
         return;
     }
+    const char* key = origin == SaveOrigin::CommittedCopy ? kSavedRecordKey : kPlayerDataKey;
     auto& store = platform::KeyValueStore::Shared();
     platform::KeyValueStore::Batch batch(store);
-    const auto aside = platform::kept::KeepEntryAside(store, kPlayerDataKey, kCorruptSuffix, text);
-    if (aside && store.DeleteKey(kPlayerDataKey)) {
-        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; kept as ", *aside,
-                                     ", starting a fresh record (in ", store.path(), ")"}));
+    const auto aside = platform::kept::KeepEntryAside(store, key, kCorruptSuffix, text);
+    if (aside && store.DeleteKey(key)) {
+        platform::Log::Error(Concat({"Stored entry ", key, " ", reason, "; kept as ", *aside, ", ", then, " (in ",
+                                     store.path(), ")"}));
     } else {
-        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " ", reason, "; could not keep a ",
-                                     kCorruptSuffix, " copy, starting a fresh record (in ", store.path(), ")"}));
+        platform::Log::Error(Concat({"Stored entry ", key, " ", reason, "; could not keep a ", kCorruptSuffix,
+                                     " copy, ", then, " (in ", store.path(), ")"}));
     }
 }
 
@@ -202,8 +251,18 @@ void PlayerDataManager::KeepMendedSave(const std::string& text, const std::vecto
                                  aside ? std::string_view(*aside) : std::string_view()}));
 }
 
+void PlayerDataManager::KeepUnpairedSave(const LoadedSave& save) {
+    std::string error;
+    const auto copy = platform::kept::KeepFileCopy(dataFilePath, kCorruptSuffix, save.text, &error);
+    platform::Log::Error(Concat({"Save file ", dataFilePath, " has no save committed beside it: ", save.unpaired,
+                                 copy ? "; a copy of the file is kept as " : "; no copy of the file could be kept (",
+                                 copy ? std::string_view(*copy) : std::string_view(error), copy ? "" : ")",
+                                 "; going on with its record"}));
+}
+
 void PlayerDataManager::InitData() {
-    std::string text = LoadSaveText();
+    const LoadedSave save = LoadSaveText();
+    const std::string& text = save.text;
     PlayerData record;
     if (text.empty()) {
         MyDebuger::Log(kNoSaveLog);
@@ -222,8 +281,9 @@ void PlayerDataManager::InitData() {
         if (loaded) {
             record = std::move(*loaded);
             if (!problems.empty()) KeepMendedSave(text, problems);
+            if (!save.unpaired.empty()) KeepUnpairedSave(save);
         } else {
-            KeepCorruptSave(text, error);
+            KeepCorruptSave(save.origin, text, error);
         }
     }
     playerData_ = std::move(record);
@@ -261,6 +321,7 @@ void PlayerDataManager::ApplyDeviceLanguage() {
 
 bool PlayerDataManager::SaveData() {
     // Until the tutorial has served its first wines every start is a fresh start.
+    lastSaveFailure_.clear();
     if (GuideManager::instance().GetGuideState(GuideDefine::SendWine) != GuideState::Finish) return true;
     saveRequested_ = false;
     playSinceSave_ = 0;
@@ -272,6 +333,7 @@ bool PlayerDataManager::SaveData() {
         saveText_ = Extension::EncryptString(saveText_, gameConfiguration.key);
         if (saveText_.empty()) {
             platform::Log::Error("SaveData: the record could not be enciphered; nothing saved");
+            lastSaveFailure_ = "the record could not be enciphered; the previous save stands";
             return false;
         }
     }
@@ -282,6 +344,7 @@ bool PlayerDataManager::SaveData() {
     auto failed = [&](std::string_view what) {
         platform::Log::Error(Concat({"SaveData: save ", generationText, " failed: ", what,
                                      "; nothing of it was kept, the previous save stands"}));
+        lastSaveFailure_ = Concat({"save ", generationText, " failed: ", what, "; the previous save stands"});
         return false;
     };
 
@@ -314,6 +377,9 @@ bool PlayerDataManager::SaveData() {
             platform::Log::Error(Concat({"SaveData: save ", generationText, " is committed in ", store.path(),
                                          " but the file could not be replaced (", error,
                                          "); the next start loads the committed copy"}));
+            lastSaveFailure_ = Concat({"save ", generationText, " is committed in ", store.path(), " but ",
+                                       dataFilePath, " could not be replaced (", error,
+                                       "); the next start loads the committed copy"});
             return false;
         }
     }

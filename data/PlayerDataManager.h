@@ -62,6 +62,8 @@ public:
     [[nodiscard]] bool SaveData();
     // Committed saves so far (the stored generation).
     std::int64_t saveGeneration() const { return saveGeneration_; }
+    // Why the last SaveData failed, as one line; empty when it went through or had nothing to save.
+    const std::string& lastSaveFailure() const { return lastSaveFailure_; }
 
     // Automatic saves (configuration "autoSave"): every kAutoSaveSeconds of play, and at the next play tick after
     // RequestSave (a purchase). Called once per frame of play with the frame's time.
@@ -101,13 +103,25 @@ public:
 private:
     // Whether the record holds `currencyType`; logs the refusal when it does not.
     bool HasCurrencyEntry(CurrencyType currencyType) const;
-    [[nodiscard]] std::string LoadSaveText();
-    [[nodiscard]] std::string LoadSaveFileText();
-    // The record text of the store's committed copy when it should be used instead of the file's text.
-    std::optional<std::string> CommittedCopyOverFile(const std::optional<std::string>& fileText);
-    // Keeps the unusable save text aside and logs why.
-    void KeepCorruptSave(const std::string& text, const std::string& reason,
+    // Where a save text was found, so that a damaged one is kept aside from its own place.
+    enum class SaveOrigin { None, File, CommittedCopy, StoreEntry };
+    struct LoadedSave {
+        std::string text;
+        SaveOrigin origin = SaveOrigin::None;
+        std::string unpaired;  // a save file with no committed copy beside it: why not; empty otherwise
+    };
+    [[nodiscard]] LoadedSave LoadSaveText();
+    // With the save file: whichever of the file and the store's committed copy is whole, the copy when both are.
+    [[nodiscard]] LoadedSave LoadSaveFileText();
+    // Why the text is no record (it cannot be deciphered or parsed); empty when it loads.
+    std::string RecordProblem(const std::string& text) const;
+    // The committed copy when it loads; a damaged one is kept aside and logged with what happens `otherwise`.
+    std::optional<std::string> WholeCommittedCopy(std::optional<std::string> copy, std::string_view otherwise);
+    // Keeps the unusable save text aside from where it was found and logs why.
+    void KeepCorruptSave(SaveOrigin origin, const std::string& text, const std::string& reason,
                          std::string_view then = "starting a fresh record");
+    // A save file found without its committed copy: logged, and a copy of the file kept.
+    void KeepUnpairedSave(const LoadedSave& save);
     // Keeps a copy of a save whose values had to be mended, and logs what was wrong.
     void KeepMendedSave(const std::string& text, const std::vector<std::string>& problems);
     void ApplyDeviceLanguage();
@@ -117,6 +131,7 @@ private:
     std::multimap<int, std::function<void()>> partSavers_;
     std::vector<std::function<void()>> beforeSave_;
     std::int64_t saveGeneration_ = 0;
+    std::string lastSaveFailure_;
     std::string saveText_;  // the record's text, kept from one save to the next so that a save builds no new one
     float playSinceSave_ = 0;
     bool saveRequested_ = false;

@@ -16,6 +16,7 @@
 #include "platform/scene/Analytics.h"
 #include "platform/io/Application.h"
 #include "platform/io/FileSystem.h"
+#include "platform/io/FolderLock.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Input.h"
 #include "platform/core/Log.h"
@@ -75,6 +76,19 @@ void GameRunner::ApplySettings() {
     }
 }
 
+std::string GameRunner::LockDataFolder() {
+    const std::string data = options_.EffectiveDataDir();
+    std::string error;
+    bool inUse = false;
+    dataLock_ = platform::FolderLock::Take(data, &error, &inUse);
+    if (dataLock_) return {};
+    if (inUse) {
+        return "the data folder '" + data +
+               "' is in use by another running copy of the game; nothing was changed: quit that one first";
+    }
+    return "cannot lock the data folder '" + data + "' (" + error + "); nothing was changed";
+}
+
 std::string GameRunner::Start() {
     wallStart_ = std::chrono::steady_clock::now();
     errors_ = std::make_unique<ErrorLogCollector>();
@@ -85,6 +99,11 @@ std::string GameRunner::Start() {
     // configuration may send the save elsewhere or unciphered, a mistyped price would make a level free, a damaged
     // language table leaves every text "NON ID", and the save made from such a game would carry it on.
     if (std::string problem = GameConfiguration::Check(); !problem.empty()) return "the configuration " + problem;
+    // One game per data folder: a second one would overwrite the first's saves and delete its staged files. A
+    // folder not there yet is locked once made, before anything is written into it.
+    if (platform::fs::IsDirectory(options_.EffectiveDataDir())) {
+        if (std::string error = LockDataFolder(); !error.empty()) return error;
+    }
     // A save the game may not open stops the start before anything is read or written.
     if (std::string error = PlayerDataManager::CheckSaveAccess(options_.EffectiveDataDir(),
                                                                GameConfiguration::Load().value_or(GameConfiguration{}));
@@ -146,6 +165,9 @@ std::string GameRunner::Start() {
     if (std::string error; !platform::fs::CreateDirectories(data, &error)) {
         return "cannot make the data folder '" + data + "': " + error;
     }
+    if (!dataLock_) {
+        if (std::string error = LockDataFolder(); !error.empty()) return error;
+    }
     if (platform::Resources::Exists(kBarScene)) {
         if (auto loaded = world.LoadScene(kBarScene); !loaded) return "cannot load the scene: " + loaded.error;
         // The floor is known now; building here keeps the first frame of play free of it. The baked layers are
@@ -199,7 +221,10 @@ bool GameRunner::ShouldStop() const {
 platform::Json GameRunner::Finish() {
     if (!finished_) {
         finished_ = true;
-        if (Main* main = FindMain()) main->OnApplicationQuit();
+        if (Main* main = FindMain()) {
+            main->OnApplicationQuit();
+            quitSaveFailure_ = PlayerDataManager::instance().lastSaveFailure();
+        }
         // A folder the game saved into keeps the navmesh built at the start too.
         std::error_code ec;
         if (!std::filesystem::is_empty(options_.EffectiveDataDir(), ec) && !ec)
@@ -268,6 +293,11 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
     }
     int status = failure.empty() && stopError.empty() ? 0 : 1;
     if (!stopError.empty()) std::fprintf(stderr, "nightcap: %s\n", stopError.c_str());
+    // What was played since the last save that went through is not kept: the run did not do what it was asked.
+    if (!quitSaveFailure_.empty()) {
+        std::fprintf(stderr, "nightcap: the save at quit did not go through: %s\n", quitSaveFailure_.c_str());
+        status = 1;
+    }
     // What the player sees at the end, from the world as it quit.
     if (!options_.dumpUiFile.empty()) {
         if (std::string error = UiProbe::WriteDump(options_.dumpUiFile); !error.empty()) {

@@ -11,6 +11,7 @@
 
 #include "framework/GameWorld.h"
 #include "platform/core/Json.h"
+#include "platform/io/FolderLock.h"
 #include "autoplay/PlayerBot.h"
 #include "shell/InputRecorder.h"
 #include "shell/InputScript.h"
@@ -46,8 +47,8 @@ public:
     platform::Json Finish();
 
     // Start, frames until ShouldStop (or until *interrupt turns true), Finish, and the report written where
-    // asked. The process exit code: 0; 1 when the report, the UI dump or an analytics line could not be written;
-    // 2 when the run could not start.
+    // asked. The process exit code: 0; 1 when the save at quit, the report, the UI dump or an analytics line could
+    // not be written; 2 when the run could not start (also when another run holds the data folder).
     int Run(const std::atomic<bool>* interrupt = nullptr);
     // Run after a successful Start. An exception that escapes a frame is logged, the game quits the way the app
     // quits (saving), the one-line message goes to stderr and the exit code is 1.
@@ -81,14 +82,21 @@ public:
     // The recording's header names the screen the game lays itself out on now (its fractions are of it) and the
     // seed; Start sets it, and a window again once its size is known.
     void NoteRecordedScreen();
+    const RunObserver& observer() const { return observer_; }
+    // Why the save at quit failed (after Finish); empty when it went through.
+    const std::string& quitSaveFailure() const { return quitSaveFailure_; }
 
 private:
     void ApplySettings();
+    // Takes the data folder's lock for the whole run; "" or the one-line error.
+    std::string LockDataFolder();
 
     LaunchOptions options_;
     std::uint64_t seed_;
     std::string builtInResDir_;
     float dt_;
+    // Declared before the game, so it is let go only after the game (and its store) has closed.
+    std::optional<platform::FolderLock> dataLock_;
     std::unique_ptr<ErrorLogCollector> errors_;
     std::unique_ptr<Framework::GameWorld> game_;
     std::unique_ptr<InputScriptPlayer> player_;
@@ -99,6 +107,7 @@ private:
     std::int64_t frames_ = 0;
     bool quitRequested_ = false;
     bool finished_ = false;
+    std::string quitSaveFailure_;
     std::function<std::string(GameRunner&)> stopHook_;
     std::function<void(double)> liveInput_;
     std::function<void(GameRunner&)> frameDriver_;

@@ -101,15 +101,29 @@ Aside NewAside(const std::string& path, std::string_view suffix) {
     return aside;
 }
 
+// Deletes the oldest copies beyond kMaxCopies, by their age on disk: the stamps in the names come from a clock
+// that may have been wrong. The copy just made is never one of them, whatever its name or time.
 void PruneFiles(const Aside& aside) {
-    const std::vector<std::string> copies = CopiesOldestFirst(aside.base, FolderEntries(aside.folder));
-    const std::size_t excess = copies.size() > kMaxCopies ? copies.size() - kMaxCopies : 0;
-    for (std::size_t i = 0; i < excess; ++i) {
-        const std::string old = (aside.folder / copies[i]).string();
+    namespace stdfs = std::filesystem;
+    const std::string justMade = stdfs::path(aside.path).filename().string();
+    std::vector<std::pair<stdfs::file_time_type, std::string>> others;
+    for (std::string& name : CopiesOldestFirst(aside.base, FolderEntries(aside.folder))) {
+        if (name == justMade) continue;
         std::error_code ec;
-        std::filesystem::remove_all(old, ec);
+        const auto modified = stdfs::last_write_time(aside.folder / name, ec);
+        others.emplace_back(ec ? stdfs::file_time_type::min() : modified, std::move(name));
+    }
+    // Stable: copies of the same age keep the order of their names.
+    std::stable_sort(others.begin(), others.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t keep = kMaxCopies - 1;
+    const std::size_t excess = others.size() > keep ? others.size() - keep : 0;
+    for (std::size_t i = 0; i < excess; ++i) {
+        const std::string old = (aside.folder / others[i].second).string();
+        std::error_code ec;
+        stdfs::remove_all(old, ec);
         // A database journal kept beside its copy goes with it.
-        std::filesystem::remove(old + "-journal", ec);
+        stdfs::remove(old + "-journal", ec);
     }
 }
 
@@ -139,10 +153,13 @@ std::optional<std::string> KeepEntryAside(KeyValueStore& store, std::string_view
     const std::string aside = NextName(base, Stamp(), store.KeysWithPrefix(prefix));
     if (!store.SetString(aside, text)) return std::nullopt;
 
-    const std::vector<std::string> copies = CopiesOldestFirst(base, store.KeysWithPrefix(prefix));
-    const std::size_t excess = copies.size() > kMaxCopies ? copies.size() - kMaxCopies : 0;
+    // Entries have no age but their names; the one just stored stays whatever its stamp says.
+    std::vector<std::string> others = CopiesOldestFirst(base, store.KeysWithPrefix(prefix));
+    std::erase(others, aside);
+    const std::size_t keep = kMaxCopies - 1;
+    const std::size_t excess = others.size() > keep ? others.size() - keep : 0;
     // A copy that would not go has been logged by the store and is pruned with the next one.
-    for (std::size_t i = 0; i < excess; ++i) (void)store.DeleteKey(copies[i]);
+    for (std::size_t i = 0; i < excess; ++i) (void)store.DeleteKey(others[i]);
     return aside;
 }
 

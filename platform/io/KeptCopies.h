@@ -26,7 +26,8 @@ std::string NextName(std::string_view base, std::string_view stamp, const std::v
 std::vector<std::string> CopiesOldestFirst(std::string_view base, const std::vector<std::string>& existing);
 
 // Renames the file (or folder) at `path` to "<path><suffix>-<stamp>[-N]" and deletes the oldest copies beyond
-// kMaxCopies. The new path, or nullopt with `error` set when the rename failed.
+// kMaxCopies, oldest by modification time and never the new one. The new path, or nullopt with `error` set when the
+// rename failed.
 [[nodiscard]] std::optional<std::string> KeepFileAside(const std::string& path, std::string_view suffix,
                                                      std::string* error = nullptr);
 
@@ -34,8 +35,8 @@ std::vector<std::string> CopiesOldestFirst(std::string_view base, const std::vec
 [[nodiscard]] std::optional<std::string> KeepFileCopy(const std::string& path, std::string_view suffix,
                                                     std::string_view bytes, std::string* error = nullptr);
 
-// Stores `text` under "<key><suffix>-<stamp>[-N]" and deletes the oldest such entries beyond kMaxCopies. The new
-// key, or nullopt when it could not be stored (the store logs why).
+// Stores `text` under "<key><suffix>-<stamp>[-N]" and deletes the oldest such entries beyond kMaxCopies (never the
+// new one). The new key, or nullopt when it could not be stored (the store logs why).
 [[nodiscard]] std::optional<std::string> KeepEntryAside(KeyValueStore& store, std::string_view key,
                                                       std::string_view suffix, std::string_view text);
 

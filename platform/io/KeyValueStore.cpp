@@ -106,7 +106,7 @@ public:
         database->connection_.reset(raw);  // closed on every path, also when opening failed
         if (opened != SQLITE_OK) return database->Fail(opened, failure);
         sqlite3_extended_result_codes(raw, 1);
-        sqlite3_busy_timeout(raw, 2000);
+        sqlite3_busy_timeout(raw, kBusyMilliseconds);
         const int made = sqlite3_exec(raw, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
                                       nullptr, nullptr, nullptr);
         if (made != SQLITE_OK) return database->Fail(made, failure);
@@ -207,13 +207,47 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, std:
 
     Database::Failure failure;
     store->db_ = Database::Open(file, false, failure);
-    if (store->db_) return store;
+    if (store->db_) {
+        store->NoteFile();
+        return store;
+    }
     if (IsCorruption(failure.code) && store->KeepCorruptFileAside(failure.message)) return store;
 
     const std::string reason = "KeyValueStore: cannot open " + file + ": " + failure.message;
     Log::Error(reason);
     if (error) *error = reason;
     return nullptr;
+}
+
+std::string KeyValueStore::CheckWritable(const std::string& file) {
+    if (!fs::Exists(file) || !UnfitStoreFile(file).empty()) return {};
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(raw, &sqlite3_close);
+    auto problem = [&file](std::string_view why) {
+        std::string text = file;
+        text += ' ';
+        text += why;
+        return text;
+    };
+    if (opened != SQLITE_OK) return problem("cannot be opened (" + std::string(sqlite3_errstr(opened)) + ")");
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyMilliseconds);
+    // SQLite falls back to reading a file it may not write.
+    if (sqlite3_db_readonly(raw, "main") == 1) return problem("is read-only");
+    // A write lock taken and given back at once: nothing is written, but a lock held elsewhere shows.
+    const int begun = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (begun == SQLITE_OK) {
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        return {};
+    }
+    if (IsCorruption(begun)) return {};
+    const int primary = begun & 0xff;
+    const std::string reason = sqlite3_errmsg(raw);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return problem("is locked by another program (" + reason + ")");
+    if (primary == SQLITE_READONLY) return problem("is read-only (" + reason + ")");
+    return problem("cannot be opened (" + reason + ")");
 }
 
 KeyValueStore& KeyValueStore::Shared() {
@@ -267,7 +301,59 @@ bool KeyValueStore::Connect(bool create) {
         db_ = Database::Open(filePath_, true, failure);
     }
     if (!db_) ReportError("open", "", failure.message);
+    NoteFile();
     return db_ != nullptr;
+}
+
+void KeyValueStore::NoteFile() {
+    struct stat info {};
+    if (!db_ || ::stat(filePath_.c_str(), &info) != 0) {
+        file_ = {};
+        return;
+    }
+    file_ = {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+             static_cast<std::uint64_t>(info.st_size)};
+}
+
+std::string KeyValueStore::LostFile(bool& damaged) const {
+    damaged = false;
+    if (!file_.known) return {};
+    struct stat info {};
+    if (::stat(filePath_.c_str(), &info) != 0) return "was deleted";
+    if (static_cast<std::uint64_t>(info.st_dev) != file_.device ||
+        static_cast<std::uint64_t>(info.st_ino) != file_.inode) {
+        return "was replaced by another file";
+    }
+    if (static_cast<std::uint64_t>(info.st_size) < file_.size) {
+        // SQLite never shrinks this file by itself (no vacuum), so something else cut it.
+        damaged = true;
+        return "was cut short (" + std::to_string(static_cast<std::uint64_t>(info.st_size)) + " bytes, " +
+               std::to_string(file_.size) + " when last written)";
+    }
+    return {};
+}
+
+bool KeyValueStore::RecoverLostFile() {
+    bool damaged = false;
+    const std::string lost = LostFile(damaged);
+    if (lost.empty()) return false;
+    Log::Error("KeyValueStore: " + filePath_ + " " + lost +
+               " while the game ran; it is opened anew and the next save stores everything again");
+    if (db_ && db_->InTransaction()) db_->Rollback();
+    transactionOpen_ = false;
+    db_.reset();
+    file_ = {};
+    if (damaged) KeepCorruptFileAside(lost);
+    return true;
+}
+
+bool KeyValueStore::MoveBatchToFreshFile() {
+    if (!transactionOpen_ || !RecoverLostFile()) return false;
+    if (!Connect(true) || db_->Begin() != SQLITE_OK) return false;
+    transactionOpen_ = true;
+    for (const auto& [key, value] : batchWrites_)
+        if (db_->Upsert(key, value) != SQLITE_OK) return false;
+    return true;
 }
 
 bool KeyValueStore::KeepCorruptFileAside(const std::string& reason) {
@@ -320,14 +406,27 @@ void KeyValueStore::FailBatch() {
     // SQLite may have rolled the transaction back itself (a full disk, an I/O error); either way it is gone.
     if (db_ && db_->InTransaction()) db_->Rollback();
     transactionOpen_ = false;
+    NoteFile();
 }
 
 bool KeyValueStore::CommitTransaction(std::string_view what) {
+    // Cut or deleted while the transaction ran: committed there, the batch would be lost or damage the file.
+    bool damaged = false;
+    if (!LostFile(damaged).empty() && !MoveBatchToFreshFile()) {
+        transactionOpen_ = false;
+        ReportError(what, "", "the file was lost while saving and the store could not be made anew");
+        if (db_ && db_->InTransaction()) db_->Rollback();
+        return false;
+    }
     transactionOpen_ = false;
     const bool allowed = fault::Allow(fault::Op::Commit, filePath_);
-    if (allowed && db_->Commit() == SQLITE_OK) return true;
+    if (allowed && db_->Commit() == SQLITE_OK) {
+        NoteFile();
+        return true;
+    }
     ReportError(what, "", allowed ? db_->ErrorText() : std::string("an I/O error (injected)"));
     if (db_->InTransaction()) db_->Rollback();
+    NoteFile();
     return false;
 }
 
@@ -335,8 +434,12 @@ bool KeyValueStore::PrepareWrite(std::string_view what, std::string_view key) {
     if (RefusedInFailedBatch(what, key)) return false;
     if (unavailable_) {
         ReportError(what, key, "the store could not be opened");
+        // A batch that reaches no store has not saved anything.
+        FailBatch();
         return false;
     }
+    // Between transactions the file may have been deleted, replaced or cut short under the open connection.
+    if (!transactionOpen_ && db_) RecoverLostFile();
     if (!Connect(true)) {
         FailBatch();
         return false;
@@ -386,11 +489,12 @@ std::vector<std::string> KeyValueStore::KeysWithPrefix(std::string_view prefix) 
 
 bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
     if (!PrepareWrite("store", key)) return false;
-    if (db_->Upsert(key, value) != SQLITE_OK) {
+    if (db_->Upsert(key, value) != SQLITE_OK && !(MoveBatchToFreshFile() && db_->Upsert(key, value) == SQLITE_OK)) {
         ReportError("store", key, db_->ErrorText());
         FailBatch();
         return false;
     }
+    if (!transactionOpen_) NoteFile();
     if (batchDepth_ > 0) {
         auto it = batchWrites_.find(key);
         if (it == batchWrites_.end()) {
@@ -405,11 +509,12 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
 bool KeyValueStore::DeleteKey(std::string_view key) {
     if (NoFileYet()) return true;  // nothing stored, nothing to delete
     if (!PrepareWrite("delete", key)) return false;
-    if (db_->Erase(key) != SQLITE_OK) {
+    if (db_->Erase(key) != SQLITE_OK && !(MoveBatchToFreshFile() && db_->Erase(key) == SQLITE_OK)) {
         ReportError("delete", key, db_->ErrorText());
         FailBatch();
         return false;
     }
+    if (!transactionOpen_) NoteFile();
     if (auto it = batchWrites_.find(key); it != batchWrites_.end()) batchWrites_.erase(it);
     return true;
 }
@@ -422,11 +527,13 @@ bool KeyValueStore::DeleteAll() {
         FailBatch();
         return false;
     }
+    if (!transactionOpen_) NoteFile();
     return true;
 }
 
 bool KeyValueStore::Save() {
     if (batchDepth_ > 0 && batchFailed_) return false;
+    if (unavailable_) return false;
     if (!db_ || !transactionOpen_) return true;
     // The next write in the batch begins a new transaction.
     if (CommitTransaction("save")) return true;

@@ -27,6 +27,12 @@ public:
     // renamed aside as "prefs.db.corrupt-<stamp>[-N]" (see KeptCopies.h) and a fresh store is begun. nullptr,
     // with the reason logged and in `error`, only when an existing file cannot be opened.
     [[nodiscard]] static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::string* error = nullptr);
+    // Whether the game could save into the store file at `file`, asked before anything is read or written, and
+    // changing nothing: why not (locked by another program after a wait of kBusyMilliseconds, read-only, cannot
+    // be opened), or "" when it can, when there is none yet, or when it is damaged (Open keeps that aside).
+    [[nodiscard]] static std::string CheckWritable(const std::string& file);
+    // How long a locked store is waited for.
+    static constexpr int kBusyMilliseconds = 2000;
 
     // The current game's store, on Application::persistentDataPath()/prefs.db, opened on first use.
     static KeyValueStore& Shared();
@@ -106,6 +112,15 @@ private:
     // Connects for writing and opens the batch's transaction if one is pending.
     bool PrepareWrite(std::string_view what, std::string_view key);
     bool NoFileYet() const;
+    // Remembers which file the connection has open and how large it is.
+    void NoteFile();
+    // How the file was lost under the open connection (deleted, replaced, cut short: `damaged`); empty when not.
+    std::string LostFile(bool& damaged) const;
+    // When the file was lost: logs it and drops the connection (keeping a cut file aside), so that the next write
+    // opens the store anew. False when the file is still the one open.
+    bool RecoverLostFile();
+    // In a batch's transaction whose file was lost: opens the store anew and writes the batch's entries so far into it.
+    bool MoveBatchToFreshFile();
     bool KeepCorruptFileAside(const std::string& reason);
     // A write in a batch failed: the transaction is rolled back and the batch marked failed.
     void FailBatch();
@@ -116,6 +131,10 @@ private:
     std::string filePath_;
     std::unique_ptr<Database> db_;
     bool unavailable_ = false;  // an existing file could not be opened; Shared() keeps such a store
+    struct FileIdentity {
+        bool known = false;
+        std::uint64_t device = 0, inode = 0, size = 0;
+    } file_;
     int batchDepth_ = 0;
     bool transactionOpen_ = false;
     bool batchFailed_ = false;

@@ -71,6 +71,8 @@ protected:
     void StoreSaveText(SaveDataWay way, const std::string& text) {
         if (way == SaveDataWay::Txt) {
             ASSERT_TRUE(platform::fs::AtomicWrite(SaveFile(), text));
+            // As a save leaves it: the store's committed copy beside the file.
+            ASSERT_TRUE(store().SetString(PlayerDataManager::kSavedRecordKey, text));
         } else {
             ASSERT_TRUE(store().SetString(PlayerDataManager::kPlayerDataKey, text));
         }

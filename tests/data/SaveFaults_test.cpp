@@ -146,17 +146,69 @@ TEST_P(SaveFaults, AFileOlderThanTheCommittedSaveYieldsToIt) {
     EXPECT_EQ(manager().saveGeneration(), 2);
 }
 
-// Saves written before the store held a copy of the record load from the file as they always did.
+// One of the two copies of a save damaged: the whole one loads, and the damaged one is kept aside from its own
+// place (the file renamed, the entry moved to a key of its own); both damaged, a fresh record and both kept.
+struct DamagedCopy {
+    const char* name;
+    bool fileDamaged;
+    bool copyDamaged;
+};
+
+TEST_P(SaveFaults, OneDamagedCopyOfTheSaveYieldsToTheWholeOne) {
+    if (GetParam() != SaveDataWay::Txt) GTEST_SKIP() << "only the save file has a committed copy beside it";
+    for (const DamagedCopy c : {DamagedCopy{"file", true, false}, DamagedCopy{"committed copy", false, true},
+                                DamagedCopy{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        world_.reset();  // closes the store of the case before
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            std::filesystem::remove_all(entry.path());
+        Start();
+        ASSERT_TRUE(SaveWith(200));
+        const std::string whole = platform::fs::ReadFile(dir_.File("PlayerData.txt")).value_or("");
+        // Cut at different places, as two separate accidents would.
+        const std::string damagedFile = whole.substr(0, whole.size() / 2);
+        const std::string damagedCopy = whole.substr(0, whole.size() / 3);
+        if (c.fileDamaged) {
+            ASSERT_TRUE(platform::fs::AtomicWrite(dir_.File("PlayerData.txt"), damagedFile));
+        }
+        if (c.copyDamaged) {
+            ASSERT_TRUE(store().SetString(PlayerDataManager::kSavedRecordKey, damagedCopy));
+        }
+        LogCapture log;
+        Start();
+        const bool fresh = c.fileDamaged && c.copyDamaged;
+        EXPECT_EQ(manager().GetCurrency(CurrencyType::Gold), fresh ? 0 : 200);
+        if (!fresh) LoadedSave();
+        EXPECT_EQ(datatest::KeptFiles(dir_.path(), "PlayerData.txt.corrupt"),
+                  c.fileDamaged ? std::vector<std::string>{damagedFile} : std::vector<std::string>{});
+        EXPECT_EQ(datatest::KeptEntries(store(), "PlayerData.saved.corrupt"),
+                  c.copyDamaged ? std::vector<std::string>{damagedCopy} : std::vector<std::string>{});
+        EXPECT_FALSE(datatest::Errors(log).empty());
+        // The next save makes both whole again.
+        ASSERT_TRUE(SaveWith(300));
+        Start();
+        EXPECT_EQ(LoadedSave(), 300);
+    }
+}
+
+// Saves written before the store held a copy of the record load from the file as they always did; since a save file
+// alone may also be one whose store was lost, the start says so and keeps a copy of the file first.
 TEST_P(SaveFaults, ASaveWithoutACommittedCopyLoadsFromWhereItIs) {
     Start();
     ASSERT_TRUE(SaveWith(200));
     ASSERT_TRUE(store().DeleteKey(PlayerDataManager::kSavedRecordKey));
     ASSERT_TRUE(store().DeleteKey(PlayerDataManager::kSaveGenerationKey));
+    const std::string file = platform::fs::ReadFile(dir_.File("PlayerData.txt")).value_or("");
     LogCapture log;
     Start();
     EXPECT_EQ(LoadedSave(), 200);
-    EXPECT_TRUE(datatest::Errors(log).empty());
     EXPECT_EQ(manager().saveGeneration(), 0);
+    if (GetParam() == SaveDataWay::Txt) {
+        EXPECT_TRUE(datatest::AnyLineContains(log, "has no save committed beside it", platform::LogLevel::Error));
+        EXPECT_EQ(datatest::KeptFiles(dir_.path(), "PlayerData.txt.corrupt"), std::vector<std::string>{file});
+    } else {
+        EXPECT_TRUE(datatest::Errors(log).empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaveFaults, testing::Values(SaveDataWay::Txt, SaveDataWay::KeyValueStore),

@@ -130,7 +130,7 @@ protected:
         record += R"("isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":)";
         record += std::to_string(gold);
         record += R"(,"Diamond":0}})";
-        shelltest::WriteFile(runData + "/PlayerData.txt", record);
+        shelltest::StorePlayerRecord(runData, record);
     }
 
     Shot Run(double seconds, const std::vector<std::string>& extra = {}, const std::string& script = {},

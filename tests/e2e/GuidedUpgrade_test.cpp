@@ -100,7 +100,7 @@ protected:
         std::string record = R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,)";
         record += R"("isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":)" + std::to_string(gold);
         record += R"(,"Diamond":0}})";
-        shelltest::WriteFile(runData + "/PlayerData.txt", record);
+        shelltest::StorePlayerRecord(runData, record);
     }
 
     // The walk onto the switch (after the step's camera move), a wait for the hand and the settled hole, the taps,

@@ -169,9 +169,14 @@ protected:
     void FreshRunData() {
         std::filesystem::remove(runData + "/prefs.db");
         shelltest::StoreGuideRecord(runData, kGuideDone);
-        shelltest::WriteFile(runData + "/PlayerData.txt",
-                             R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,)"
-                             R"("defaultLanguage":0,"currencyDic":{"Gold":1000,"Diamond":0}})");
+        const std::string record =
+            R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,)"
+            R"("defaultLanguage":0,"currencyDic":{"Gold":1000,"Diamond":0}})";
+        shelltest::WriteFile(runData + "/PlayerData.txt", record);
+        // The committed copy a save leaves beside the file.
+        auto store = platform::KeyValueStore::Open(runData);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->SetString("PlayerData.saved", record));
     }
 
     std::vector<Vector3> Route(Vector3 from, Vector3 target) {

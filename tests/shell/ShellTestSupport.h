@@ -67,6 +67,16 @@ inline void StoreGuideRecord(const std::string& dataDir, const std::string& reco
     ASSERT_TRUE(store->SetString("Guide", record));
 }
 
+// The player record as a save leaves it (plain, the shipped configuration): the save file and the store's committed
+// copy beside it.
+inline void StorePlayerRecord(const std::string& dataDir, const std::string& record) {
+    std::filesystem::create_directories(dataDir);
+    WriteFile(dataDir + "/PlayerData.txt", record);
+    auto store = platform::KeyValueStore::Open(dataDir);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->SetString("PlayerData.saved", record));
+}
+
 // Rows of the data folder's prefs.db; 0 when there is no store.
 inline int StoredRowCount(const std::string& dataDir) {
     const auto file = std::filesystem::path(dataDir) / platform::KeyValueStore::kFileName;
