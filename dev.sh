@@ -140,8 +140,8 @@ case "$cmd" in
     build build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O0" -DNIGHTCAP_UNITY_BUILD=OFF \
       -DNIGHTCAP_GAME_PCH=OFF
     if [ "$scope" = quick ]; then
-      # The edit loop leaves the long end-to-end runs and the real-time window tests (label `slow`) to the full run.
-      run_ctest build-test -LE slow
+      # The edit loop leaves the long end-to-end runs and the real-time window tests to the full run.
+      run_ctest build-test -LE 'slow|window'
       exit 0
     fi
     run_ctest build-test
