@@ -22,7 +22,7 @@
 #include "platform/ui/UISystem.h"
 #include "platform/scene/World.h"
 #include "shell/GameRunner.h"
-#include "shell/UiProbe.h"
+#include "shell/UIProbe.h"
 #include "ui/CommonTipsPanel.h"
 #include "ui/UIPanelManager.h"
 
@@ -107,7 +107,7 @@ void BM_PanelsFrameFingerOnRows(benchmark::State& state) {
         return;
     }
     platform::UISystem& ui = platform::UISystem::Of(runner->game().world());
-    const auto centre = UiProbe::ElementCentre("Middle_0/UpgradePanel/UpgradePlayer/Viewport/Content/PlayerCapacity/name", nullptr);
+    const auto centre = UIProbe::ElementCentre("Middle_0/UpgradePanel/UpgradePlayer/Viewport/Content/PlayerCapacity/name", nullptr);
     if (!centre) {
         state.SkipWithError("the upgrade panel is not shown");
         return;
@@ -159,7 +159,7 @@ void PanelsBenchTips(benchmark::State& state, bool relayout) {
         CommonTipsPanelInfo(CommonTipsBgStyle::Style1, 900007, 930002, "{0}", 900005, 900003, nullptr, nullptr));
     for (int i = 0; i < 30; ++i) runner->StepFrame();
     platform::UISystem& ui = platform::UISystem::Of(runner->game().world());
-    platform::Transform* card = UiProbe::Canvas()->Find("Front/CommonTipsPanel/content");
+    platform::Transform* card = UIProbe::Canvas()->Find("Front/CommonTipsPanel/content");
     auto* rect = card != nullptr ? card->gameObject().GetComponent<platform::RectTransform>() : nullptr;
     auto* stack = card != nullptr ? card->gameObject().GetComponent<platform::VerticalLayoutGroup>() : nullptr;
     if (rect == nullptr || stack == nullptr) {

@@ -34,7 +34,7 @@ constexpr int kUiRenderBenchWidth = 1080;
 constexpr int kUiRenderBenchHeight = 1920;
 
 // The whole bar open and full of guests, the upgrade panel open and its pop-in over.
-std::unique_ptr<GameRunner> UiRenderBenchStart(const std::string& name) {
+std::unique_ptr<GameRunner> UIRenderBenchStart(const std::string& name) {
     auto runner = benchsupport::StartFullBar(name);
     if (runner == nullptr) return nullptr;
     for (int frame = 0; frame < 600; ++frame) {
@@ -47,7 +47,7 @@ std::unique_ptr<GameRunner> UiRenderBenchStart(const std::string& name) {
 }
 
 // The list, then the copy of its vertices an upload makes.
-void UiRenderBenchDraw(platform::UIDrawList& list, platform::World& world, std::vector<platform::UIDrawVertex>& upload) {
+void UIRenderBenchDraw(platform::UIDrawList& list, platform::World& world, std::vector<platform::UIDrawVertex>& upload) {
     list.Build(world, kUiRenderBenchWidth, kUiRenderBenchHeight);
     const auto& vertices = list.vertices();
     if (upload.size() < vertices.size()) upload.resize(vertices.size() * 2);
@@ -55,7 +55,7 @@ void UiRenderBenchDraw(platform::UIDrawList& list, platform::World& world, std::
     benchmark::DoNotOptimize(upload.data());
 }
 
-void UiRenderBenchReport(benchmark::State& state, const platform::UIDrawList& list, long long allocations) {
+void UIRenderBenchReport(benchmark::State& state, const platform::UIDrawList& list, long long allocations) {
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.counters["quads"] = static_cast<double>(list.quadCount());
@@ -64,7 +64,7 @@ void UiRenderBenchReport(benchmark::State& state, const platform::UIDrawList& li
 
 void BM_UiDrawListUpgradePanelStill(benchmark::State& state) {
     platform::Log::SetEcho(false);
-    auto runner = UiRenderBenchStart("nightcap-ui-render-bench-still");
+    auto runner = UIRenderBenchStart("nightcap-ui-render-bench-still");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
@@ -72,17 +72,17 @@ void BM_UiDrawListUpgradePanelStill(benchmark::State& state) {
     platform::World& world = runner->game().world();
     platform::UIDrawList list;
     std::vector<platform::UIDrawVertex> upload;
-    for (int i = 0; i < 10; ++i) UiRenderBenchDraw(list, world, upload);
+    for (int i = 0; i < 10; ++i) UIRenderBenchDraw(list, world, upload);
     const long long before = static_cast<long long>(benchsupport::Allocations());
-    for (auto _ : state) UiRenderBenchDraw(list, world, upload);
-    UiRenderBenchReport(state, list, static_cast<long long>(benchsupport::Allocations()) - before);
+    for (auto _ : state) UIRenderBenchDraw(list, world, upload);
+    UIRenderBenchReport(state, list, static_cast<long long>(benchsupport::Allocations()) - before);
 }
 BENCHMARK(BM_UiDrawListUpgradePanelStill)->Unit(benchmark::kMicrosecond);
 
 // The bar plays a frame between draws; only the draw is timed, and only its allocations counted.
 void BM_UiDrawListUpgradePanelPlaying(benchmark::State& state) {
     platform::Log::SetEcho(false);
-    auto runner = UiRenderBenchStart("nightcap-ui-render-bench-playing");
+    auto runner = UIRenderBenchStart("nightcap-ui-render-bench-playing");
     if (runner == nullptr) {
         state.SkipWithError("the run did not start");
         return;
@@ -92,19 +92,19 @@ void BM_UiDrawListUpgradePanelPlaying(benchmark::State& state) {
     std::vector<platform::UIDrawVertex> upload;
     for (int i = 0; i < 30; ++i) {
         runner->StepFrame();
-        UiRenderBenchDraw(list, world, upload);
+        UIRenderBenchDraw(list, world, upload);
     }
     long long allocations = 0;
     for (auto _ : state) {
         runner->StepFrame();
         const long long before = static_cast<long long>(benchsupport::Allocations());
         const auto start = std::chrono::steady_clock::now();
-        UiRenderBenchDraw(list, world, upload);
+        UIRenderBenchDraw(list, world, upload);
         const auto end = std::chrono::steady_clock::now();
         allocations += static_cast<long long>(benchsupport::Allocations()) - before;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    UiRenderBenchReport(state, list, allocations);
+    UIRenderBenchReport(state, list, allocations);
 }
 BENCHMARK(BM_UiDrawListUpgradePanelPlaying)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(2.0);
 

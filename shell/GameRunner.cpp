@@ -27,7 +27,7 @@
 #include "platform/scene/World.h"
 #include "shell/Main.h"
 #include "shell/ShellComponents.h"
-#include "shell/UiProbe.h"
+#include "shell/UIProbe.h"
 
 GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
     : options_(std::move(options)),
@@ -115,7 +115,7 @@ std::string GameRunner::Start() {
     NoteRecordedScreen();
 
     AppEventHandlers handlers;
-    handlers.locate = [](std::string_view path, std::string* why) { return UiProbe::ElementCentre(path, why); };
+    handlers.locate = [](std::string_view path, std::string* why) { return UIProbe::ElementCentre(path, why); };
     handlers.pause = [](bool paused) {
         if (Main* main = FindMain()) main->OnApplicationPause(paused);
     };
@@ -300,7 +300,7 @@ int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
     }
     // What the player sees at the end, from the world as it quit.
     if (!options_.dumpUiFile.empty()) {
-        if (std::string error = UiProbe::WriteDump(options_.dumpUiFile); !error.empty()) {
+        if (std::string error = UIProbe::WriteDump(options_.dumpUiFile); !error.empty()) {
             std::fprintf(stderr, "nightcap: %s\n", error.c_str());
             status = 1;
         }

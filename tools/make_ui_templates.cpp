@@ -22,11 +22,11 @@ namespace {
 
 using Json = tooljson::Json;
 
-struct UiVec {
+struct UIVec {
     double x = 0, y = 0;
 };
 
-Json UiPair(UiVec v) {
+Json UIPair(UIVec v) {
     const auto round = [](double value) {
         const double r = std::round(value * 1000.0) / 1000.0;
         return r == 0.0 ? 0.0 : r;
@@ -43,34 +43,34 @@ constexpr const char* kClear = "#FFFFFF00";    // a hit area that shows nothing
 constexpr const char* kGoldInk = "#6B3A00";    // prices on the gold button
 
 // One object of a template.
-class UiNode {
+class UINode {
 public:
-    explicit UiNode(std::string name) { json_["name"] = std::move(name); }
+    explicit UINode(std::string name) { json_["name"] = std::move(name); }
 
     // The rectangle: anchors in the parent, pivot, the pivot's offset from the anchors and the size beyond them.
-    UiNode& Rect(UiVec anchorMin, UiVec anchorMax, UiVec pivot, UiVec position, UiVec size) {
+    UINode& Rect(UIVec anchorMin, UIVec anchorMax, UIVec pivot, UIVec position, UIVec size) {
         Json c{{"type", "RectTransform"}};
-        c["anchorMin"] = UiPair(anchorMin);
-        c["anchorMax"] = UiPair(anchorMax);
-        c["pivot"] = UiPair(pivot);
-        c["anchoredPosition"] = UiPair(position);
-        c["sizeDelta"] = UiPair(size);
+        c["anchorMin"] = UIPair(anchorMin);
+        c["anchorMax"] = UIPair(anchorMax);
+        c["pivot"] = UIPair(pivot);
+        c["anchoredPosition"] = UIPair(position);
+        c["sizeDelta"] = UIPair(size);
         components_.insert(components_.begin(), std::move(c));
         return *this;
     }
     // Covering the parent, inset by `margin` on every side.
-    UiNode& Fill(double margin = 0) { return Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {-2 * margin, -2 * margin}); }
+    UINode& Fill(double margin = 0) { return Rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}, {-2 * margin, -2 * margin}); }
     // A fixed size with its centre at `position` from the parent's anchor point `anchor`.
-    UiNode& At(UiVec anchor, UiVec position, UiVec size) { return Rect(anchor, anchor, {0.5, 0.5}, position, size); }
-    UiNode& Inactive() {
+    UINode& At(UIVec anchor, UIVec position, UIVec size) { return Rect(anchor, anchor, {0.5, 0.5}, position, size); }
+    UINode& Inactive() {
         json_["active"] = false;
         return *this;
     }
-    UiNode& With(Json component) {
+    UINode& With(Json component) {
         components_.push_back(std::move(component));
         return *this;
     }
-    UiNode& Add(UiNode child) {
+    UINode& Add(UINode child) {
         children_.push_back(child.Build());
         return *this;
     }
@@ -86,11 +86,11 @@ private:
     Json children_ = Json::array();
 };
 
-Json UiComponent(const char* type) { return Json{{"type", type}}; }
+Json UIComponent(const char* type) { return Json{{"type", type}}; }
 
 // A picture; nine-sliced when the sprite has borders worth keeping at any size.
-Json UiImage(const std::string& sprite, bool sliced, bool raycastTarget, const char* color = nullptr) {
-    Json c = UiComponent("Image");
+Json UIImage(const std::string& sprite, bool sliced, bool raycastTarget, const char* color = nullptr) {
+    Json c = UIComponent("Image");
     c["sprite"] = sprite;
     if (sliced) c["imageType"] = 1;
     if (color != nullptr) c["color"] = color;
@@ -99,12 +99,12 @@ Json UiImage(const std::string& sprite, bool sliced, bool raycastTarget, const c
 }
 
 // A plain rectangle of one colour.
-Json UiPlain(const char* color, bool raycastTarget) { return UiImage("", false, raycastTarget, color); }
+Json UIPlain(const char* color, bool raycastTarget) { return UIImage("", false, raycastTarget, color); }
 
-enum UiAlign { UpperLeft = 0, UpperCenter = 1, MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5 };
+enum UIAlign { UpperLeft = 0, UpperCenter = 1, MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5 };
 
-Json UiText(const std::string& text, int fontSize, UiAlign alignment, const char* color) {
-    Json c = UiComponent("Text");
+Json UIText(const std::string& text, int fontSize, UIAlign alignment, const char* color) {
+    Json c = UIComponent("Text");
     c["text"] = text;
     c["fontSize"] = fontSize;
     c["alignment"] = static_cast<int>(alignment);
@@ -114,92 +114,92 @@ Json UiText(const std::string& text, int fontSize, UiAlign alignment, const char
 }
 
 // The word of a language id, refilled when the language changes.
-Json UiWords(std::vector<int> ids) {
-    Json c = UiComponent("LocalizationText");
+Json UIWords(std::vector<int> ids) {
+    Json c = UIComponent("LocalizationText");
     c["id"] = std::move(ids);
     return c;
 }
 
 // The lighter press and the grey of a button that takes no input come from these.
-Json UiButton() {
-    Json c = UiComponent("Button");
+Json UIButton() {
+    Json c = UIComponent("Button");
     c["pressedColor"] = "#D8C8B0";
     c["disabledColor"] = "#B8B0A8C0";
     return c;
 }
 
 // A label of language words filling its parent.
-UiNode UiLabel(const std::string& name, int id, int fontSize, UiAlign alignment, const char* color, double inset = 0) {
-    UiNode label(name);
-    label.Fill(inset).With(UiText("", fontSize, alignment, color)).With(UiWords({id}));
+UINode UILabel(const std::string& name, int id, int fontSize, UIAlign alignment, const char* color, double inset = 0) {
+    UINode label(name);
+    label.Fill(inset).With(UIText("", fontSize, alignment, color)).With(UIWords({id}));
     return label;
 }
 
 // A bar: the slot, the fill the slider stretches (its path relative to the template root) and the percentage.
-UiNode UiBar(const std::string& name, const std::string& fillPath, UiVec anchor, UiVec position, UiVec size,
+UINode UIBar(const std::string& name, const std::string& fillPath, UIVec anchor, UIVec position, UIVec size,
              bool withValue) {
-    UiNode bar(name);
-    Json slider = UiComponent("Slider");
+    UINode bar(name);
+    Json slider = UIComponent("Slider");
     slider["fillRect"] = fillPath;
     slider["interactable"] = false;
     bar.At(anchor, position, size).With(slider);
-    bar.Add(std::move(UiNode("Background").Fill().With(UiImage("ui/bar_bg", true, false))));
-    UiNode area("Fill Area");
+    bar.Add(std::move(UINode("Background").Fill().With(UIImage("ui/bar_bg", true, false))));
+    UINode area("Fill Area");
     area.Fill(4);
-    UiNode fill("Fill");
-    fill.Rect({0, 0}, {0, 1}, {0, 0.5}, {0, 0}, {0, 0}).With(UiImage("ui/bar_fill", true, false));
+    UINode fill("Fill");
+    fill.Rect({0, 0}, {0, 1}, {0, 0.5}, {0, 0}, {0, 0}).With(UIImage("ui/bar_fill", true, false));
     area.Add(std::move(fill));
     bar.Add(std::move(area));
     if (withValue) {
-        UiNode value("value");
-        value.Fill().With(UiText("0.00%", 34, MiddleCenter, kInk));
+        UINode value("value");
+        value.Fill().With(UIText("0.00%", 34, MiddleCenter, kInk));
         bar.Add(std::move(value));
     }
     return bar;
 }
 
 // A panel's root: its whole layer, with the panel's component; `veil` dims the game below and takes its presses.
-UiNode UiPanelRoot(const char* name, bool veil) {
-    UiNode root(name);
+UINode UIPanelRoot(const char* name, bool veil) {
+    UINode root(name);
     root.Fill();
-    if (veil) root.With(UiPlain(kDim, true));
-    root.With(UiComponent(name));
+    if (veil) root.With(UIPlain(kDim, true));
+    root.With(UIComponent(name));
     return root;
 }
 
 // ---- the heads-up display
 
 Json MainPanelTemplate() {
-    UiNode root = UiPanelRoot("MainPanel", false);
+    UINode root = UIPanelRoot("MainPanel", false);
     // The gold counter in the upper left corner, below the status bar of a phone.
-    UiNode gold("GoldInfo");
-    gold.Rect({0, 1}, {0, 1}, {0, 1}, {40, -70}, {400, 120}).With(UiImage("ui/tab_off", true, false));
-    UiNode coin("icon");
-    coin.Rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {60, 0}, {104, 104}).With(UiImage("ui/coin", false, false));
+    UINode gold("GoldInfo");
+    gold.Rect({0, 1}, {0, 1}, {0, 1}, {40, -70}, {400, 120}).With(UIImage("ui/tab_off", true, false));
+    UINode coin("icon");
+    coin.Rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {60, 0}, {104, 104}).With(UIImage("ui/coin", false, false));
     gold.Add(std::move(coin));
-    UiNode caption("label");
-    caption.Rect({0, 1}, {1, 1}, {0, 1}, {124, -10}, {-144, 40}).With(UiText("", 28, UpperLeft, kMuted));
-    caption.With(UiWords({910001}));
+    UINode caption("label");
+    caption.Rect({0, 1}, {1, 1}, {0, 1}, {124, -10}, {-144, 40}).With(UIText("", 28, UpperLeft, kMuted));
+    caption.With(UIWords({910001}));
     gold.Add(std::move(caption));
-    UiNode value("value");
-    value.Rect({0, 0}, {1, 1}, {0, 0}, {124, 0}, {-144, -36}).With(UiText("0", 56, MiddleLeft, kInk));
+    UINode value("value");
+    value.Rect({0, 0}, {1, 1}, {0, 0}, {124, 0}, {-144, -36}).With(UIText("0", 56, MiddleLeft, kInk));
     gold.Add(std::move(value));
     root.Add(std::move(gold));
 
     // The tutorial: the hint of the step under way in a banner below the gold, and the pointers at the screen's
     // edge toward what the step is about when it is out of view. The frame covers the panel (its centre is where
     // the pointers are placed from); GuideHint shows and places them.
-    UiNode guide("Guide");
-    guide.Fill().With(UiComponent("GuideHint"));
-    UiNode hint("Hint");
-    hint.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -215}, {1000, 124}).Inactive().With(UiImage("ui/hint_bg", true, false));
-    UiNode words("text");
-    words.Fill(24).With(UiText("", 46, MiddleCenter, kCream)).With(UiWords({}));
+    UINode guide("Guide");
+    guide.Fill().With(UIComponent("GuideHint"));
+    UINode hint("Hint");
+    hint.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -215}, {1000, 124}).Inactive().With(UIImage("ui/hint_bg", true, false));
+    UINode words("text");
+    words.Fill(24).With(UIText("", 46, MiddleCenter, kCream)).With(UIWords({}));
     hint.Add(std::move(words));
     guide.Add(std::move(hint));
     for (const char* name : {"Pointer1", "Pointer2"}) {
-        UiNode pointer(name);
-        pointer.At({0.5, 0.5}, {0, 0}, {132, 132}).Inactive().With(UiImage("ui/edge_arrow", false, false));
+        UINode pointer(name);
+        pointer.At({0.5, 0.5}, {0, 0}, {132, 132}).Inactive().With(UIImage("ui/edge_arrow", false, false));
         guide.Add(std::move(pointer));
     }
     root.Add(std::move(guide));
@@ -209,36 +209,36 @@ Json MainPanelTemplate() {
 // ---- the loading bar
 
 Json LoadingPanelTemplate() {
-    UiNode root("LoadingPanel");
-    root.Fill().With(UiPlain("#3B1F0E", true)).With(UiComponent("LoadingPanel"));
-    UiNode bg("bgImage");
-    bg.At({0.5, 0.5}, {0, -120}, {860, 260}).With(UiImage("ui/panel", true, false));
-    bg.Add(UiLabel("label", 910002, 48, UpperCenter, kInk, 30));
-    bg.Add(UiBar("Slider", "bgImage/Slider/Fill Area/Fill", {0.5, 0}, {0, 80}, {760, 56}, false));
+    UINode root("LoadingPanel");
+    root.Fill().With(UIPlain("#3B1F0E", true)).With(UIComponent("LoadingPanel"));
+    UINode bg("bgImage");
+    bg.At({0.5, 0.5}, {0, -120}, {860, 260}).With(UIImage("ui/panel", true, false));
+    bg.Add(UILabel("label", 910002, 48, UpperCenter, kInk, 30));
+    bg.Add(UIBar("Slider", "bgImage/Slider/Fill Area/Fill", {0.5, 0}, {0, 80}, {760, 56}, false));
     root.Add(std::move(bg));
     return root.Build();
 }
 
 // ---- the tips dialog
 
-UiNode TipsButton(const char* name, const char* labelName, const std::string& sprite, int id) {
-    UiNode button(name);
-    Json size = UiComponent("LayoutElement");
+UINode TipsButton(const char* name, const char* labelName, const std::string& sprite, int id) {
+    UINode button(name);
+    Json size = UIComponent("LayoutElement");
     size["preferredWidth"] = 320;
     size["preferredHeight"] = 124;
     button.Rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {0, 0}, {320, 124})
-        .With(UiImage(sprite, true, true))
-        .With(UiButton())
+        .With(UIImage(sprite, true, true))
+        .With(UIButton())
         .With(size);
-    button.Add(UiLabel(labelName, id, 48, MiddleCenter, kCream, 8));
+    button.Add(UILabel(labelName, id, 48, MiddleCenter, kCream, 8));
     return button;
 }
 
 Json CommonTipsPanelTemplate() {
-    UiNode root = UiPanelRoot("CommonTipsPanel", true);
+    UINode root = UIPanelRoot("CommonTipsPanel", true);
     // The card grows with its texts: the layout stacks title, body and buttons, the fitter sets the height.
-    UiNode content("content");
-    Json stack = UiComponent("VerticalLayoutGroup");
+    UINode content("content");
+    Json stack = UIComponent("VerticalLayoutGroup");
     stack["padding"] = Json::array({70, 70, 70, 70});
     stack["spacing"] = 44;
     stack["childAlignment"] = static_cast<int>(UpperCenter);
@@ -246,26 +246,26 @@ Json CommonTipsPanelTemplate() {
     stack["childControlHeight"] = true;
     stack["childForceExpandWidth"] = true;
     stack["childForceExpandHeight"] = false;
-    Json fit = UiComponent("ContentSizeFitter");
+    Json fit = UIComponent("ContentSizeFitter");
     fit["verticalFit"] = 2;
-    content.At({0.5, 0.5}, {0, 0}, {860, 560}).With(UiImage("commontipsbg/0", true, true)).With(stack).With(fit);
+    content.At({0.5, 0.5}, {0, 0}, {860, 560}).With(UIImage("commontipsbg/0", true, true)).With(stack).With(fit);
 
-    UiNode title("TitleText");
-    title.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -70}, {-140, 80}).With(UiText("", 60, UpperCenter, kInk));
-    title.With(UiWords({900007}));
+    UINode title("TitleText");
+    title.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -70}, {-140, 80}).With(UIText("", 60, UpperCenter, kInk));
+    title.With(UIWords({900007}));
     content.Add(std::move(title));
-    UiNode tips("TipsText");
-    tips.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -194}, {-140, 150}).With(UiText("", 44, MiddleCenter, kInk));
-    tips.With(UiWords({930001}));
+    UINode tips("TipsText");
+    tips.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -194}, {-140, 150}).With(UIText("", 44, MiddleCenter, kInk));
+    tips.With(UIWords({930001}));
     content.Add(std::move(tips));
 
-    UiNode buttons("Btns");
-    Json row = UiComponent("HorizontalLayoutGroup");
+    UINode buttons("Btns");
+    Json row = UIComponent("HorizontalLayoutGroup");
     row["spacing"] = 60;
     row["childAlignment"] = static_cast<int>(MiddleCenter);
     row["childForceExpandWidth"] = false;
     row["childForceExpandHeight"] = false;
-    Json rowSize = UiComponent("LayoutElement");
+    Json rowSize = UIComponent("LayoutElement");
     rowSize["preferredHeight"] = 124;
     buttons.Rect({0, 0}, {1, 0}, {0.5, 0}, {0, 70}, {-140, 124}).With(row).With(rowSize);
     buttons.Add(TipsButton("CancelBtn", "CancelText", "ui/tab_on", 900004));
@@ -284,31 +284,31 @@ constexpr double kRowSpacing = 18;
 constexpr double kListPadding = 16;
 
 // One row: the upgrade's name, its progress and the buy button (gold with the price, or an advert).
-UiNode UpgradeRow(const std::string& listPath, const std::string& name, int nameId, int index) {
+UINode UpgradeRow(const std::string& listPath, const std::string& name, int nameId, int index) {
     const std::string self = listPath + "/Viewport/Content/" + name;
-    UiNode row(name);
+    UINode row(name);
     row.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, -(kListPadding + index * (kRowHeight + kRowSpacing))},
              {-2 * kListPadding, kRowHeight})
-        .With(UiImage("ui/tab_off", true, false));
-    UiNode title("name");
-    title.Rect({0, 1}, {1, 1}, {0, 1}, {36, -22}, {-420, 60}).With(UiText("", 44, UpperLeft, kInk));
-    title.With(UiWords({nameId}));
+        .With(UIImage("ui/tab_off", true, false));
+    UINode title("name");
+    title.Rect({0, 1}, {1, 1}, {0, 1}, {36, -22}, {-420, 60}).With(UIText("", 44, UpperLeft, kInk));
+    title.With(UIWords({nameId}));
     row.Add(std::move(title));
-    row.Add(UiBar("progress", self + "/progress/Fill Area/Fill", {0, 0}, {36 + 220, 62}, {440, 56}, true));
+    row.Add(UIBar("progress", self + "/progress/Fill Area/Fill", {0, 0}, {36 + 220, 62}, {440, 56}, true));
 
-    UiNode buy("upgradeBtn");
+    UINode buy("upgradeBtn");
     buy.Rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-30, 0}, {300, 124});
-    UiNode gold("goldBtn");
-    gold.Fill().With(UiImage("ui/button_gold", true, true)).With(UiButton());
-    UiNode price("value");
-    price.Rect({0, 0}, {1, 1}, {0, 0}, {92, 0}, {-112, 0}).With(UiText(" 0", 46, MiddleCenter, kGoldInk));
+    UINode gold("goldBtn");
+    gold.Fill().With(UIImage("ui/button_gold", true, true)).With(UIButton());
+    UINode price("value");
+    price.Rect({0, 0}, {1, 1}, {0, 0}, {92, 0}, {-112, 0}).With(UIText(" 0", 46, MiddleCenter, kGoldInk));
     gold.Add(std::move(price));
     buy.Add(std::move(gold));
-    UiNode advert("adBtn");
-    advert.Fill().Inactive().With(UiImage("ui/button_ad", true, true)).With(UiButton());
-    UiNode watch("label");
-    watch.Rect({0, 0}, {1, 1}, {0, 0}, {92, 0}, {-112, 0}).With(UiText("", 38, MiddleCenter, kCream));
-    watch.With(UiWords({920006}));
+    UINode advert("adBtn");
+    advert.Fill().Inactive().With(UIImage("ui/button_ad", true, true)).With(UIButton());
+    UINode watch("label");
+    watch.Rect({0, 0}, {1, 1}, {0, 0}, {92, 0}, {-112, 0}).With(UIText("", 38, MiddleCenter, kCream));
+    watch.With(UIWords({920006}));
     advert.Add(std::move(watch));
     buy.Add(std::move(advert));
     row.Add(std::move(buy));
@@ -316,9 +316,9 @@ UiNode UpgradeRow(const std::string& listPath, const std::string& name, int name
 }
 
 // A tab's list: a viewport that clips and takes drags, and the rows stacked in it.
-UiNode UpgradeList(const std::string& name, const std::vector<std::pair<std::string, int>>& rows, bool shown) {
-    UiNode list(name);
-    Json scroll = UiComponent("ScrollRect");
+UINode UpgradeList(const std::string& name, const std::vector<std::pair<std::string, int>>& rows, bool shown) {
+    UINode list(name);
+    Json scroll = UIComponent("ScrollRect");
     scroll["content"] = name + "/Viewport/Content";
     scroll["viewport"] = name + "/Viewport";
     scroll["horizontal"] = false;
@@ -326,10 +326,10 @@ UiNode UpgradeList(const std::string& name, const std::vector<std::pair<std::str
     scroll["movementType"] = 2;  // clamped: a short list does not spring
     list.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -450}, {kWindowWidth - 80, kWindowHeight - 300}).With(scroll);
     if (!shown) list.Inactive();
-    UiNode viewport("Viewport");
-    viewport.Fill().With(UiPlain(kClear, true)).With(UiComponent("RectMask"));
+    UINode viewport("Viewport");
+    viewport.Fill().With(UIPlain(kClear, true)).With(UIComponent("RectMask"));
     // The rows are fixed and placed here: no layout group has to place them again every frame.
-    UiNode content("Content");
+    UINode content("Content");
     const double height = 2 * kListPadding + rows.size() * kRowHeight + (rows.size() - 1) * kRowSpacing;
     content.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, 0}, {0, height});
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -339,34 +339,34 @@ UiNode UpgradeList(const std::string& name, const std::vector<std::pair<std::str
     return list;
 }
 
-UiNode UpgradeTab(const char* name, int labelId, double x, bool on) {
-    UiNode tab(name);
-    Json toggle = UiComponent("Toggle");
+UINode UpgradeTab(const char* name, int labelId, double x, bool on) {
+    UINode tab(name);
+    Json toggle = UIComponent("Toggle");
     toggle["group"] = "ToggleGroup";
     toggle["graphic"] = std::string("ToggleGroup/") + name + "/on";
     toggle["isOn"] = on;
     tab.Rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {380, 104})
-        .With(UiImage("ui/tab_off", true, true))
+        .With(UIImage("ui/tab_off", true, true))
         .With(toggle);
-    tab.Add(std::move(UiNode("on").Fill().With(UiImage("ui/tab_on", true, false))));
-    tab.Add(UiLabel("label", labelId, 46, MiddleCenter, kInk, 6));
+    tab.Add(std::move(UINode("on").Fill().With(UIImage("ui/tab_on", true, false))));
+    tab.Add(UILabel("label", labelId, 46, MiddleCenter, kInk, 6));
     return tab;
 }
 
 Json UpgradePanelTemplate() {
-    UiNode root = UiPanelRoot("UpgradePanel", true);
+    UINode root = UIPanelRoot("UpgradePanel", true);
     // The window's frame and title; the panel's own widgets follow at the paths it binds.
-    UiNode window("bg");
+    UINode window("bg");
     window.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -180}, {kWindowWidth, kWindowHeight})
-        .With(UiImage("ui/panel", true, true));
+        .With(UIImage("ui/panel", true, true));
     root.Add(std::move(window));
-    UiNode title("title");
-    title.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -215}, {600, 90}).With(UiText("", 68, MiddleCenter, kInk));
-    title.With(UiWords({920001}));
+    UINode title("title");
+    title.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -215}, {600, 90}).With(UIText("", 68, MiddleCenter, kInk));
+    title.With(UIWords({920001}));
     root.Add(std::move(title));
 
-    UiNode tabs("ToggleGroup");
-    Json group = UiComponent("ToggleGroup");
+    UINode tabs("ToggleGroup");
+    Json group = UIComponent("ToggleGroup");
     group["allowSwitchOff"] = false;
     tabs.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, -320}, {800, 104}).With(group);
     tabs.Add(UpgradeTab("player", 920002, -200, true));
@@ -383,10 +383,10 @@ Json UpgradePanelTemplate() {
                           {"WaiterMoveSpeed", 920113}},
                          false));
 
-    UiNode close("CloseBtn");
+    UINode close("CloseBtn");
     close.Rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {kWindowWidth / 2 - 20, -200}, {124, 124})
-        .With(UiImage("ui/button_close", false, true))
-        .With(UiButton());
+        .With(UIImage("ui/button_close", false, true))
+        .With(UIButton());
     root.Add(std::move(close));
     return root.Build();
 }
@@ -394,17 +394,17 @@ Json UpgradePanelTemplate() {
 // ---- writing
 
 // Short arrays on one line, objects one member a line: small diffs when a layout changes.
-bool UiIsFlat(const Json& value) {
+bool UIIsFlat(const Json& value) {
     if (!value.is_array()) return !value.is_object();
     for (const Json& element : value)
         if (element.is_object() || element.is_array()) return false;
     return true;
 }
 
-bool UiOneLine(const Json& value) { return UiIsFlat(value) || value.empty(); }
+bool UIOneLine(const Json& value) { return UIIsFlat(value) || value.empty(); }
 
-bool UiWrite(const std::filesystem::path& file, const Json& json) {
-    return tooljson::WriteFile("make_ui_templates", file, json, UiOneLine);
+bool UIWrite(const std::filesystem::path& file, const Json& json) {
+    return tooljson::WriteFile("make_ui_templates", file, json, UIOneLine);
 }
 
 }  // namespace
@@ -415,9 +415,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Res" / "Prefab" / "UI";
-    bool ok = UiWrite(folder / "MainPanel.json", MainPanelTemplate());
-    ok = UiWrite(folder / "LoadingPanel.json", LoadingPanelTemplate()) && ok;
-    ok = UiWrite(folder / "CommonTipsPanel.json", CommonTipsPanelTemplate()) && ok;
-    ok = UiWrite(folder / "UpgradePanel.json", UpgradePanelTemplate()) && ok;
+    bool ok = UIWrite(folder / "MainPanel.json", MainPanelTemplate());
+    ok = UIWrite(folder / "LoadingPanel.json", LoadingPanelTemplate()) && ok;
+    ok = UIWrite(folder / "CommonTipsPanel.json", CommonTipsPanelTemplate()) && ok;
+    ok = UIWrite(folder / "UpgradePanel.json", UpgradePanelTemplate()) && ok;
     return ok ? 0 : 1;
 }

@@ -151,7 +151,7 @@ protected:
         }
         Shot s;
         // No display and no video driver named: headless, the last frame drawn offscreen. The GL driver's
-        // allocations at unload are not the game's (see UiPicture_test).
+        // allocations at unload are not the game's (see UIPicture_test).
         s.result = e2e::RunNightcap(args, {{"SDL_VIDEODRIVER", ""},
                                            {"DISPLAY", ""},
                                            {"WAYLAND_DISPLAY", ""},

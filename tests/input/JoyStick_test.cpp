@@ -229,13 +229,13 @@ TEST_F(JoyStickTest, APressOnTheUiIsNoTouchButItsReleaseIsReported) {
 TEST_F(JoyStickTest, OnlyActiveHitTestableImagesCountAsUi) {
     MakeJoyStick();
     platform::Image& button = MakeButton({100, 100}, {200, 100});
-    struct UiCase {
+    struct UICase {
         const char* what;
         Vector2 point;
         std::function<void()> change;
         bool overUi;
     };
-    const UiCase cases[] = {
+    const UICase cases[] = {
         {"inside", {150, 150}, [] {}, true},
         {"on the edge", {300, 200}, [] {}, true},
         {"beside", {301, 150}, [] {}, false},
@@ -244,7 +244,7 @@ TEST_F(JoyStickTest, OnlyActiveHitTestableImagesCountAsUi) {
         {"disabled", {150, 150}, [&] { button.gameObject().SetActive(true); button.SetEnabled(false); }, false},
         {"enabled again", {150, 150}, [&] { button.SetEnabled(true); }, true},
     };
-    for (const UiCase& c : cases) {
+    for (const UICase& c : cases) {
         c.change();
         EXPECT_EQ(JoyStickInPutManager::IsPointerOverUIObject(c.point), c.overUi) << c.what;
     }

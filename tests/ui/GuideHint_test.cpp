@@ -138,14 +138,14 @@ constexpr const char* kGuideBeforeCheckOut =
 class GuideHintGame : public paneltest::PanelGameTest {
 protected:
     GuideHint* Hint() {
-        platform::Transform* canvas = UiProbe::Canvas();
+        platform::Transform* canvas = UIProbe::Canvas();
         platform::Transform* node = canvas != nullptr ? canvas->Find("Middle_2/MainPanel/Guide") : nullptr;
         GuideHint* hint = node != nullptr ? node->gameObject().GetComponent<GuideHint>() : nullptr;
         EXPECT_NE(hint, nullptr);
         return hint;
     }
     std::string HintText() {
-        platform::Transform* node = UiProbe::Canvas()->Find("Middle_2/MainPanel/Guide/Hint/text");
+        platform::Transform* node = UIProbe::Canvas()->Find("Middle_2/MainPanel/Guide/Hint/text");
         platform::Text* text = node != nullptr ? node->gameObject().GetComponent<platform::Text>() : nullptr;
         return text != nullptr ? text->text : "<none>";
     }
@@ -154,7 +154,7 @@ protected:
         return Shown(std::string("Middle_2/MainPanel/Guide/") + GuideHint::kPointerPaths[i]);
     }
     platform::RectTransform* PointerRect(std::size_t i) {
-        platform::Transform* node = UiProbe::Canvas()->Find(std::string("Middle_2/MainPanel/Guide/") +
+        platform::Transform* node = UIProbe::Canvas()->Find(std::string("Middle_2/MainPanel/Guide/") +
                                                            GuideHint::kPointerPaths[i]);
         return node != nullptr ? node->gameObject().GetComponent<platform::RectTransform>() : nullptr;
     }
@@ -297,7 +297,7 @@ namespace guidehinttest {
 // since the banner scales with the screen.
 TEST_F(GuideHintGame, EveryHintFitsTheBannerOnOneLine) {
     StartGame(false);
-    platform::Transform* node = UiProbe::Canvas()->Find("Middle_2/MainPanel/Guide/Hint/text");
+    platform::Transform* node = UIProbe::Canvas()->Find("Middle_2/MainPanel/Guide/Hint/text");
     ASSERT_NE(node, nullptr);
     auto* text = node->gameObject().GetComponent<platform::Text>();
     auto* rect = node->gameObject().GetComponent<platform::RectTransform>();

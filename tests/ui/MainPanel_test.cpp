@@ -25,7 +25,7 @@ TEST_F(MainPanelTest, TheGameStartsWithItOnMiddle2ShowingTheGoldOwned) {
     StartGame(false);
     EXPECT_EQ(Panels().PanelNames(UIPanelLayer::Middle_2), (std::vector<std::string>{"MainPanel"}));
     EXPECT_EQ(Panel().UIPanelLayer(), UIPanelLayer::Middle_2);
-    EXPECT_EQ(Panel().transform().parent(), UiProbe::Canvas()->Find("Middle_2"));
+    EXPECT_EQ(Panel().transform().parent(), UIProbe::Canvas()->Find("Middle_2"));
     EXPECT_EQ(GoldText(), DataUtils::ConvertAmount(0));
     Settle();
     EXPECT_EQ(Panel().transform().localScale(), platform::Vector3::One());

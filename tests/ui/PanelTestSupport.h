@@ -14,7 +14,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "shell/ShellTestSupport.h"
-#include "shell/UiProbe.h"
+#include "shell/UIProbe.h"
 #include "ui/UIPanelManager.h"
 
 namespace paneltest {
@@ -47,7 +47,7 @@ protected:
 
     platform::Vector2 Centre(std::string_view path) {
         std::string why;
-        const auto centre = UiProbe::ElementCentre(path, &why);
+        const auto centre = UIProbe::ElementCentre(path, &why);
         EXPECT_TRUE(centre.has_value()) << path << ": " << why;
         return centre.value_or(platform::Vector2{-1, -1});
     }
@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(bank.ChangeCurrency(CurrencyType::Gold, gold - Gold()));
     }
     bool Shown(std::string_view path) {
-        platform::Transform* canvas = UiProbe::Canvas();
+        platform::Transform* canvas = UIProbe::Canvas();
         platform::Transform* node = canvas != nullptr ? canvas->Find(path) : nullptr;
         return node != nullptr && node->gameObject().activeInHierarchy();
     }

@@ -1,5 +1,5 @@
 // Finding UI elements by path and dumping the shown ones.
-#include "shell/UiProbe.h"
+#include "shell/UIProbe.h"
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Input.h"
@@ -10,13 +10,13 @@
 #include "platform/scene/World.h"
 #include "shell/Main.h"
 
-platform::Transform* UiProbe::Canvas() {
+platform::Transform* UIProbe::Canvas() {
     if (!platform::World::HasCurrent()) return nullptr;
     const Main* main = platform::GameObject::FindObjectOfType<Main>();
     return main != nullptr ? main->transform().Find(kCanvasPath) : nullptr;
 }
 
-std::optional<platform::Vector2> UiProbe::ElementCentre(std::string_view path, std::string* why) {
+std::optional<platform::Vector2> UIProbe::ElementCentre(std::string_view path, std::string* why) {
     const auto fail = [why](const char* reason) -> std::optional<platform::Vector2> {
         if (why != nullptr) *why = reason;
         return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<platform::Vector2> UiProbe::ElementCentre(std::string_view path, s
     return centre;
 }
 
-platform::Json UiProbe::Dump() {
+platform::Json UIProbe::Dump() {
     using platform::Json;
     Json elements = Json::array();
     if (platform::Transform* canvas = Canvas()) {
@@ -59,7 +59,7 @@ platform::Json UiProbe::Dump() {
     return dump;
 }
 
-std::string UiProbe::WriteDump(const std::string& file) {
+std::string UIProbe::WriteDump(const std::string& file) {
     std::string text = platform::json::Dump(Dump());
     text += '\n';
     std::string error;

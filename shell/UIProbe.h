@@ -13,7 +13,7 @@ namespace platform {
 class Transform;
 }
 
-class UiProbe {
+class UIProbe {
 public:
     static constexpr const char* kCanvasPath = "UIPanel/Canvas";
 

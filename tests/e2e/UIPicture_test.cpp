@@ -69,7 +69,7 @@ struct Shot {
     }
 };
 
-class UiPictureRun : public shelltest::ShellSceneTest {
+class UIPictureRun : public shelltest::ShellSceneTest {
 protected:
     void SetUp() override {
         ShellSceneTest::SetUp();
@@ -169,7 +169,7 @@ protected:
 
 // The gold figure is drawn inside its rectangle: dark strokes on the light card, where the card beside it
 // (below the figure's line, right of its digits) is plain.
-TEST_F(UiPictureRun, TheHudGoldFigureIsDrawnWhereTheDumpPutsIt) {
+TEST_F(UIPictureRun, TheHudGoldFigureIsDrawnWhereTheDumpPutsIt) {
     Prepare(kGuideDone, 12345);
     const Shot shot = Run({"--frames", "30"});
     ASSERT_FALSE(shot.picture.empty()) << shot.result.err;
@@ -194,7 +194,7 @@ TEST_F(UiPictureRun, TheHudGoldFigureIsDrawnWhereTheDumpPutsIt) {
 
 // On the switch with the tutorial done, the panel opens and stays: its card is light and covers the middle of the
 // screen, its rows show their names, and the darkened bar shows around it.
-TEST_F(UiPictureRun, TheUpgradePanelIsDrawnWhenOpen) {
+TEST_F(UIPictureRun, TheUpgradePanelIsDrawnWhenOpen) {
     double seconds = 0;
     const std::string script = WalkOntoTheSwitch(kGuideDone, 3.0, seconds);
     ASSERT_FALSE(script.empty());
@@ -221,7 +221,7 @@ TEST_F(UiPictureRun, TheUpgradePanelIsDrawnWhenOpen) {
 
 // With the first upgrade to make, the panel veils the screen and leaves a hole over the capacity row: the row
 // looks as it does without the veil, the rest of the panel much darker.
-TEST_F(UiPictureRun, TheVeilDarkensAllButTheHoleAroundTheGuidedRow) {
+TEST_F(UIPictureRun, TheVeilDarkensAllButTheHoleAroundTheGuidedRow) {
     double seconds = 0;
     const std::string script = WalkOntoTheSwitch(kGuideAtUpgrade, 3.5, seconds);
     ASSERT_FALSE(script.empty());

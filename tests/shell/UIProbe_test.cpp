@@ -1,5 +1,5 @@
 // The UI as the test surface sees it: elements by path below the canvas, why one cannot be pressed, and the dump.
-#include "shell/UiProbe.h"
+#include "shell/UIProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace uiprobetest {
 
-class UiProbeTest : public shelltest::ShellSceneTest {
+class UIProbeTest : public shelltest::ShellSceneTest {
 protected:
     void Start() {
         platform::Application::SetDeviceLanguage("en");
@@ -20,31 +20,31 @@ protected:
     }
     std::string Why(std::string_view path) {
         std::string why;
-        EXPECT_FALSE(UiProbe::ElementCentre(path, &why).has_value()) << path;
+        EXPECT_FALSE(UIProbe::ElementCentre(path, &why).has_value()) << path;
         return why;
     }
 };
 
-TEST_F(UiProbeTest, WithoutTheSceneThereIsNoCanvas) {
+TEST_F(UIProbeTest, WithoutTheSceneThereIsNoCanvas) {
     world = std::make_unique<test::TestWorld>();
-    EXPECT_EQ(UiProbe::Canvas(), nullptr);
+    EXPECT_EQ(UIProbe::Canvas(), nullptr);
     EXPECT_EQ(Why("Front"), "there is no UIPanel/Canvas");
-    EXPECT_TRUE(UiProbe::Dump()["elements"].empty());
+    EXPECT_TRUE(UIProbe::Dump()["elements"].empty());
 }
 
-TEST_F(UiProbeTest, AShownElementIsPressedAtItsCentre) {
+TEST_F(UIProbeTest, AShownElementIsPressedAtItsCentre) {
     Start();
     world->StepFrames(20);
-    const auto centre = UiProbe::ElementCentre("Middle_2/MainPanel/GoldInfo", nullptr);
+    const auto centre = UIProbe::ElementCentre("Middle_2/MainPanel/GoldInfo", nullptr);
     ASSERT_TRUE(centre.has_value());
     EXPECT_FLOAT_EQ(centre->x, 40 + 200);
     EXPECT_FLOAT_EQ(centre->y, 1920 - 70 - 60);
 }
 
-TEST_F(UiProbeTest, WhatCannotBePressedSaysWhy) {
+TEST_F(UIProbeTest, WhatCannotBePressedSaysWhy) {
     Start();
     world->StepFrames(20);
-    platform::Transform& gold = *UiProbe::Canvas()->Find("Middle_2/MainPanel/GoldInfo");
+    platform::Transform& gold = *UIProbe::Canvas()->Find("Middle_2/MainPanel/GoldInfo");
     world->world().CreateGameObject("bare", &gold);
     EXPECT_EQ(Why("Middle_2/MainPanel/Nothing"), "no such element");
     EXPECT_EQ(Why(""), "no such element");
@@ -59,10 +59,10 @@ TEST_F(UiProbeTest, WhatCannotBePressedSaysWhy) {
     EXPECT_EQ(Why("Middle_2/MainPanel/GoldInfo/icon"), "hidden");
 }
 
-TEST_F(UiProbeTest, TheDumpHasEveryShownElementWithItsRectTextSpriteAndInput) {
+TEST_F(UIProbeTest, TheDumpHasEveryShownElementWithItsRectTextSpriteAndInput) {
     Start();
     world->StepFrames(20);
-    const platform::Json dump = UiProbe::Dump();
+    const platform::Json dump = UIProbe::Dump();
     EXPECT_EQ(dump["screen"], platform::Json::array({1080, 1920}));
     const platform::Json* value = nullptr;
     const platform::Json* layer = nullptr;
@@ -80,14 +80,14 @@ TEST_F(UiProbeTest, TheDumpHasEveryShownElementWithItsRectTextSpriteAndInput) {
     EXPECT_EQ((*layer)["rect"], platform::Json::array({0.0f, 0.0f, 1080.0f, 1920.0f}));
 }
 
-TEST_F(UiProbeTest, TheDumpIsWrittenWholeOrNotAtAll) {
+TEST_F(UIProbeTest, TheDumpIsWrittenWholeOrNotAtAll) {
     Start();
     const std::string file = folder / "ui.json";
-    EXPECT_EQ(UiProbe::WriteDump(file), "");
+    EXPECT_EQ(UIProbe::WriteDump(file), "");
     const auto written = platform::json::Parse(shelltest::ReadFile(file));
     ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(*written, UiProbe::Dump());
-    const std::string problem = UiProbe::WriteDump(folder.path().string());
+    EXPECT_EQ(*written, UIProbe::Dump());
+    const std::string problem = UIProbe::WriteDump(folder.path().string());
     EXPECT_NE(problem.find("cannot write the UI dump"), std::string::npos) << problem;
 }
 
