@@ -25,6 +25,7 @@
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
 #include "ui/TestPanel.h"
+#include "ui/Toast.h"
 #include "ui/UpgradePanel.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
@@ -63,4 +64,5 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<CommonTipsPanel>("CommonTipsPanel");
     registry.Register<UpgradePanel>("UpgradePanel");
     registry.Register<TestPanel>("TestPanel");
+    registry.Register<Toast>("Toast");
 }
