@@ -36,6 +36,8 @@ struct SoundDefine {
     static constexpr std::int32_t UNLOCK = 104;    // a seat or plot unlocked
     static constexpr std::int32_t ON_CLICK = 105;  // a panel button
     static constexpr std::int32_t SEND_WINE = 106; // a wine handed to a guest
+    static constexpr std::int32_t REFUSE = 107;    // a purchase pressed without the gold for it
+    static constexpr std::int32_t LEVEL_UP = 108;  // an upgrade bought
 };
 
 namespace Framework {

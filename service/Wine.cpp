@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "bar/BarManager.h"
+#include "framework/SoundSystem.h"
 #include "framework/TimeUtils.h"
+#include "platform/core/Ease.h"
+#include "platform/scene/Object.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Time.h"
@@ -16,6 +19,7 @@ namespace {
 
 constexpr float kWinePulseScale = 1.1f;
 constexpr float kWinePulseSeconds = 0.2f;
+constexpr float kWineUnlockPopSeconds = 0.5f;
 
 }  // namespace
 
@@ -63,6 +67,23 @@ void Wine::OnUpdate() {
 void Wine::UnlockObj(bool isInit) {
     UnlockModel::UnlockObj(isInit);
     gameObject().SetActive(true);
+    if (!isInit) PopIn();
+}
+
+void Wine::PopIn() {
+    Framework::SoundSystem::instance().Play(SoundDefine::UNLOCK);
+    if (wineModel == nullptr) return;
+    // Only the model grows: the station and its pick-up area stand where they are from the first frame.
+    wineModel->SetLocalScale(platform::Vector3::Zero());
+    platform::Ref<Wine> self(this);
+    platform::Tweens::To([self] { return self && self->wineModel ? self->wineModel->localScale() : platform::Vector3::One(); },
+                         [self](platform::Vector3 scale) {
+                             // A worker's pulse, once started, owns the model's scale.
+                             if (self && self->wineModel && !self->isOn) self->wineModel->SetLocalScale(scale);
+                         },
+                         platform::Vector3::One(), kWineUnlockPopSeconds)
+        .SetEase(platform::Ease::OutBack)
+        .SetTarget(this);
 }
 
 void Wine::ScanWorker() {

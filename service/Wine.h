@@ -21,6 +21,8 @@ public:
 
     void ScanWorker();
     void EndWoring();
+    // Bought in play: the unlock sound and the model popping up from nothing.
+    void PopIn();
 
     void BindFields(platform::FieldBinder& binder) override;
 

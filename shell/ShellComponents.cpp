@@ -26,6 +26,7 @@
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
 #include "ui/TestPanel.h"
+#include "ui/Toast.h"
 #include "ui/UpgradePanel.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
@@ -66,4 +67,5 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<TestPanel>("TestPanel");
     // The tutorial's hint and edge pointers on the main panel.
     registry.Register<GuideHint>("GuideHint");
+    registry.Register<Toast>("Toast");
 }

@@ -1,4 +1,4 @@
-// Synthesises the game's sounds (a bar music loop and five short effects) as mono 22050 Hz 16-bit WAV files.
+// Synthesises the game's sounds (a bar music loop and seven short effects) as mono 22050 Hz 16-bit WAV files.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -174,6 +174,23 @@ Buffer PourPop() {
     return out;
 }
 
+// Two low, dull notes falling a step, with a little buzz: "no", short enough not to nag when pressed again.
+Buffer RefuseBuzz() {
+    Buffer out(Samples(0.3), 0.0);
+    AddVoice(out, 0.0, {Midi(50), 0.5, 0.003, 0.08, 0.12, {1.0, 0.6, 0.45, 0.3}}, false);
+    AddVoice(out, 0.12, {Midi(46), 0.55, 0.003, 0.1, 0.18, {1.0, 0.6, 0.45, 0.3}}, false);
+    return out;
+}
+
+// A quick rising sweep into a bright major third: an upgrade bought, lighter than the unlock's arpeggio.
+Buffer LevelUpChime() {
+    Buffer out(Samples(0.45), 0.0);
+    AddVoice(out, 0.0, {Midi(72), 0.25, 0.002, 0.08, 0.12, {1.0, 0.2}, Midi(79)}, false);
+    AddVoice(out, 0.1, {Midi(84), 0.35, 0.002, 0.14, 0.35, {1.0, 0.3, 0.1}}, false);
+    AddVoice(out, 0.1, {Midi(88), 0.25, 0.002, 0.14, 0.35, {1.0, 0.2}}, false);
+    return out;
+}
+
 bool Write(const std::filesystem::path& folder, const char* name, const Buffer& buffer, double peak) {
     const auto samples = Finish(buffer, peak);
     const auto bytes = platform::wav::Encode16(samples, kRate, 1);
@@ -205,5 +222,7 @@ int main(int argc, char** argv) {
     ok &= Write(folder, "unlock", UnlockArpeggio(), 0.7);
     ok &= Write(folder, "on_click", ClickTick(), 0.6);
     ok &= Write(folder, "send_wine", PourPop(), 0.7);
+    ok &= Write(folder, "refuse", RefuseBuzz(), 0.6);
+    ok &= Write(folder, "level_up", LevelUpChime(), 0.6);
     return ok ? 0 : 1;
 }

@@ -41,6 +41,7 @@ constexpr const char* kMuted = "#8A6240";      // secondary text
 constexpr const char* kDim = "#2A140699";      // the veil behind a dialog
 constexpr const char* kClear = "#FFFFFF00";    // a hit area that shows nothing
 constexpr const char* kGoldInk = "#6B3A00";    // prices on the gold button
+constexpr const char* kToastGround = "#3B1F0EE6";  // the toast's dark card (tints a light sprite)
 
 // One object of a template.
 class UINode {
@@ -203,6 +204,24 @@ Json MainPanelTemplate() {
         guide.Add(std::move(pointer));
     }
     root.Add(std::move(guide));
+    // The toast: hidden until a message comes; its own canvas draws it over every layer, and it takes no presses.
+    UINode toast("Toast");
+    Json above = UIComponent("Canvas");
+    above["overrideSorting"] = true;
+    above["sortingOrder"] = 60;
+    Json fade = UIComponent("CanvasGroup");
+    fade["interactable"] = false;
+    fade["blocksRaycasts"] = false;
+    toast.At({0.5, 0}, {0, 300}, {760, 130})
+        .Inactive()
+        .With(above)
+        .With(fade)
+        .With(UIImage("ui/tab_off", true, false, kToastGround))
+        .With(UIComponent("Toast"));
+    UINode message("text");
+    message.Fill(12).With(UIText("", 50, MiddleCenter, kCream));
+    toast.Add(std::move(message));
+    root.Add(std::move(toast));
     return root.Build();
 }
 
@@ -278,12 +297,13 @@ Json CommonTipsPanelTemplate() {
 // ---- the upgrade panel
 
 constexpr double kWindowWidth = 980;
-constexpr double kWindowHeight = 1260;
-constexpr double kRowHeight = 210;
+constexpr double kWindowHeight = 1310;
+constexpr double kRowHeight = 230;
 constexpr double kRowSpacing = 18;
 constexpr double kListPadding = 16;
 
-// One row: the upgrade's name, its progress and the buy button (gold with the price, or an advert).
+// One row: the upgrade's name, what the next level gives, its progress, the level above the buy button (gold with
+// the price, or an advert).
 UINode UpgradeRow(const std::string& listPath, const std::string& name, int nameId, int index) {
     const std::string self = listPath + "/Viewport/Content/" + name;
     UINode row(name);
@@ -291,13 +311,19 @@ UINode UpgradeRow(const std::string& listPath, const std::string& name, int name
              {-2 * kListPadding, kRowHeight})
         .With(UIImage("ui/tab_off", true, false));
     UINode title("name");
-    title.Rect({0, 1}, {1, 1}, {0, 1}, {36, -22}, {-420, 60}).With(UIText("", 44, UpperLeft, kInk));
+    title.Rect({0, 1}, {1, 1}, {0, 1}, {36, -18}, {-420, 60}).With(UIText("", 44, UpperLeft, kInk));
     title.With(UIWords({nameId}));
     row.Add(std::move(title));
+    UINode next("next");
+    next.Rect({0, 1}, {1, 1}, {0, 1}, {36, -86}, {-400, 44}).With(UIText("", 34, MiddleLeft, kMuted));
+    row.Add(std::move(next));
     row.Add(UIBar("progress", self + "/progress/Fill Area/Fill", {0, 0}, {36 + 220, 62}, {440, 56}, true));
+    UINode level("level");
+    level.Rect({1, 1}, {1, 1}, {1, 1}, {-30, -12}, {300, 44}).With(UIText("", 34, MiddleCenter, kInk));
+    row.Add(std::move(level));
 
     UINode buy("upgradeBtn");
-    buy.Rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-30, 0}, {300, 124});
+    buy.Rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-30, -18}, {300, 124});
     UINode gold("goldBtn");
     gold.Fill().With(UIImage("ui/button_gold", true, true)).With(UIButton());
     UINode price("value");

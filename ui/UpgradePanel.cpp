@@ -1,10 +1,13 @@
-// The upgrade panel's tabs, rows, purchases and its part in the guide.
+// The upgrade panel's tabs, rows, purchases (with their chime, flash and refusal) and its part in the guide.
 #include "ui/UpgradePanel.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "bar/BarManager.h"
+#include "data/LocalizationManager.h"
 #include "data/PlayerDataManager.h"
 #include "data/UpgradeInfo.h"
 #include "framework/EventDefine.h"
@@ -13,7 +16,10 @@
 #include "framework/SoundSystem.h"
 #include "guide/GuideDefine.h"
 #include "guide/GuideManager.h"
+#include "platform/core/Ease.h"
+#include "platform/scene/Object.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -26,6 +32,16 @@ namespace {
 WineSystem* Wines() { return BarManager::HasInstance() ? BarManager::instance().wineSystem() : nullptr; }
 
 void PlayClick() { Framework::SoundSystem::instance().Play(SoundDefine::ON_CLICK); }
+
+// The toast's words for a press the gold does not cover.
+constexpr std::int32_t kNotEnoughGoldId = 910007;
+
+std::int32_t OwnedGold() { return PlayerDataManager::instance().GetCurrency(CurrencyType::Gold); }
+
+std::string FormatWords(std::int32_t languageId, std::initializer_list<LogArg> args) {
+    return MyDebuger::Format(LocalizationManager::GetLanguageData(languageId),
+                             std::span<const LogArg>(args.begin(), args.size()));
+}
 
 // The guided row of each of the two guided types; null for the others.
 const char* GuideStepOf(UpgradeType upgradeType) {
@@ -66,8 +82,75 @@ std::string UpgradeUI::PriceText(const UpgradeData& data) {
     return text;
 }
 
+std::string UpgradeUI::ValueText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string UpgradeUI::LevelText(std::int32_t level, bool isMax) {
+    // Level 0 is the first a player has: counted from 1 on screen.
+    if (isMax) return FormatWords(kMaxLevelId, {level + 1});
+    return FormatWords(kLevelId, {level + 1, level + 2});
+}
+
+std::string UpgradeUI::NextText(UpgradeType upgradeType, std::int32_t level, const UpgradeData& data) {
+    const std::int32_t wordsId = kNextIdBase + static_cast<std::int32_t>(upgradeType);
+    std::string value = ValueText(data.result);
+    if (!data.isMax) {
+        value += " -> ";
+        value += ValueText(DataManager::instance().GetUpgradeData(upgradeType, level + 1).result);
+    }
+    return FormatWords(wordsId, {value});
+}
+
+bool UpgradeUI::Affordable(const UpgradeData& data, std::int32_t gold) {
+    return data.isMax || data.upgradeGold < 0 || gold >= data.upgradeGold;
+}
+
+void UpgradeUI::BindLook() {
+    if (lookBound_) return;
+    lookBound_ = true;
+    // The colours the template gave are the ones an affordable price and a resting row go back to.
+    if (goldValue != nullptr) priceColor_ = goldValue->color;
+    if (goldImage != nullptr) goldColor_ = goldImage->color;
+    if (rowImage != nullptr) rowColor_ = rowImage->color;
+}
+
+void UpgradeUI::RefreshTexts() {
+    if (!hasInfo_) return;
+    if (levelText != nullptr) levelText->text = LevelText(level_, data_.isMax);
+    if (nextText != nullptr) nextText->text = NextText(upgradeType, level_, data_);
+}
+
+void UpgradeUI::ShowAffordable(std::int32_t gold) {
+    BindLook();
+    short_ = hasInfo_ && !Affordable(data_, gold);
+    // Still pressable: a press on it is answered with the reason it buys nothing.
+    if (goldValue != nullptr) goldValue->color = short_ ? kShortPriceColor : priceColor_;
+    if (goldImage != nullptr) goldImage->color = short_ ? kShortButtonColor : goldColor_;
+}
+
+void UpgradeUI::Flash() {
+    BindLook();
+    if (rowImage == nullptr) return;
+    platform::Tweens::Kill(rowImage);
+    rowImage->color = kFlashColor;
+    platform::Ref<platform::Image> ground(rowImage);
+    platform::Tweens::To([ground] { return ground ? ground->color : platform::Color::White(); },
+                         [ground](platform::Color color) {
+                             if (ground) ground->color = color;
+                         },
+                         rowColor_, kFlashSeconds)
+        .SetEase(platform::Ease::InQuad)
+        .SetTarget(rowImage);
+}
+
 void UpgradeUI::RefreshUI(const UpgradeInfo& upgradeInfo) {
     const UpgradeData& data = upgradeInfo.upgradeData;
+    hasInfo_ = true;
+    level_ = upgradeInfo.level;
+    data_ = data;
     if (progress != nullptr) {
         // A newer refresh takes over from one still gliding.
         platform::Tweens::Kill(progress);
@@ -99,6 +182,8 @@ void UpgradeUI::RefreshUI(const UpgradeInfo& upgradeInfo) {
         goldBtn->SetInteractable(!data.isMax);
     }
     if (goldValue != nullptr) goldValue->text = PriceText(data);
+    RefreshTexts();
+    ShowAffordable(OwnedGold());
 }
 
 // ---- UpgradePanel
@@ -140,6 +225,10 @@ void UpgradePanel::BindRows(platform::ScrollRect* list, std::int32_t firstType) 
         ui.adBtn = UpgradeRowWidget<platform::Button>(row, UpgradeUI::kAdBtnPath);
         ui.goldBtn = UpgradeRowWidget<platform::Button>(row, UpgradeUI::kGoldBtnPath);
         ui.goldValue = UpgradeRowWidget<platform::Text>(row, UpgradeUI::kGoldValuePath);
+        ui.levelText = UpgradeRowWidget<platform::Text>(row, UpgradeUI::kLevelPath);
+        ui.nextText = UpgradeRowWidget<platform::Text>(row, UpgradeUI::kNextPath);
+        ui.rowImage = row.gameObject().GetComponent<platform::Image>();
+        ui.goldImage = UpgradeRowWidget<platform::Image>(row, UpgradeUI::kGoldBtnPath);
         if (ui.progress == nullptr || ui.progressValue == nullptr || ui.adBtn == nullptr || ui.goldBtn == nullptr ||
             ui.goldValue == nullptr) {
             MyDebuger::LogErrorFormat("{0} 的第 {1} 行缺少控件", list->gameObject().name(), i);
@@ -161,15 +250,29 @@ void UpgradePanel::AddEvent() {
     }
     Messenger::AddListener<UpgradeInfo>(EventDefine::Refresh_Upgrade_UI,
                                         CallBackDelegate::Bind(this, &UpgradePanel::RefreshUpgradeUI));
+    // Gold comes in while the panel is up: a price it now covers stops looking short at once.
+    Messenger::AddListener<int>(EventDefine::OWNED_GOLD_INFO, CallBackDelegate::Bind(this, &UpgradePanel::OwnedGoldInfo));
+    languageListener_ = LocalizationManager::AddLanguageChangedListener([this] {
+        for (auto& [type, ui] : upgradeUIs) ui.RefreshTexts();
+    });
+}
+
+void UpgradePanel::OwnedGoldInfo(std::int32_t gold) {
+    for (auto& [type, ui] : upgradeUIs) ui.ShowAffordable(gold);
 }
 
 void UpgradePanel::OnDestroy() {
     Messenger::RemoveListener<UpgradeInfo>(EventDefine::Refresh_Upgrade_UI,
                                            CallBackDelegate::Bind(this, &UpgradePanel::RefreshUpgradeUI));
+    Messenger::RemoveListener<int>(EventDefine::OWNED_GOLD_INFO,
+                                   CallBackDelegate::Bind(this, &UpgradePanel::OwnedGoldInfo));
+    if (languageListener_ != 0) LocalizationManager::RemoveLanguageChangedListener(languageListener_);
+    languageListener_ = 0;
     guidanceDelay_.Kill();
     for (auto& [type, ui] : upgradeUIs) {
         platform::Tweens::Kill(ui.progress);
         platform::Tweens::Kill(ui.progressValue);
+        platform::Tweens::Kill(ui.rowImage);
     }
     if (upgradePlayer != nullptr) platform::Tweens::Kill(upgradePlayer);
     BasePanel::OnDestroy();
@@ -213,7 +316,23 @@ void UpgradePanel::OnCloseBtnClicked() {
 void UpgradePanel::OnAdBtnClicked(UpgradeType upgradeType) {
     if (!isShowing()) return;
     PlayClick();
-    if (WineSystem* wines = Wines()) wines->UpgradePart(upgradeType);
+    Buy(upgradeType);
+}
+
+void UpgradePanel::Buy(UpgradeType upgradeType) {
+    WineSystem* wines = Wines();
+    const UpgradeInfo* info = wines != nullptr ? wines->GetUpgradeInfo(upgradeType) : nullptr;
+    if (info == nullptr) return;
+    const std::int32_t before = info->level;
+    wines->UpgradePart(upgradeType);
+    if (info->level == before) return;
+    Framework::SoundSystem::instance().Play(SoundDefine::LEVEL_UP);
+    if (UpgradeUI* row = RowOf(upgradeType)) row->Flash();
+}
+
+void UpgradePanel::Refuse() {
+    Framework::SoundSystem::instance().Play(SoundDefine::REFUSE);
+    Messenger::Broadcast<int>(EventDefine::Show_Toast, kNotEnoughGoldId);
 }
 
 void UpgradePanel::OnGoldBtnClicked(UpgradeType upgradeType) {
@@ -222,10 +341,13 @@ void UpgradePanel::OnGoldBtnClicked(UpgradeType upgradeType) {
     const UpgradeInfo* info = wines != nullptr ? wines->GetUpgradeInfo(upgradeType) : nullptr;
     // A row at its last level takes no input: no sound, no purchase.
     if (info == nullptr || info->upgradeData.isMax) return;
-    PlayClick();
+    const std::int32_t price = info->upgradeData.upgradeGold;
+    const bool covered = price < 0 || PlayerDataManager::instance().JudgeCurrencyIsEnough(CurrencyType::Gold, price);
+    if (covered) PlayClick();
+    else Refuse();
     const char* step = GuideStepOf(upgradeType);
     if (step == nullptr) {
-        wines->UpgradePart(upgradeType);
+        if (covered) Buy(upgradeType);
         return;
     }
     const UpgradeUI* row = RowOf(upgradeType);
@@ -236,10 +358,9 @@ void UpgradePanel::OnGoldBtnClicked(UpgradeType upgradeType) {
         UIPanelManager::instance().PopPanel(UIPanelLayer::Middle_0);
     }
     // The step ends only with a purchase that goes through: a step done is a level bought.
-    const std::int32_t price = info->upgradeData.upgradeGold;
-    if (price < 0 || PlayerDataManager::instance().JudgeCurrencyIsEnough(CurrencyType::Gold, price))
-        GuideManager::instance().SetGuideState(step, GuideState::Finish);
-    wines->UpgradePart(upgradeType);
+    if (!covered) return;
+    GuideManager::instance().SetGuideState(step, GuideState::Finish);
+    Buy(upgradeType);
 }
 
 void UpgradePanel::OnEnter(const std::any&) {

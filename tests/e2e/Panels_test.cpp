@@ -166,17 +166,13 @@ protected:
     }
 
     // A player with gold and the guide done, the record as the game stores it, and no stored parts yet.
-    void FreshRunData() {
+    void FreshRunData(int gold = 1000) {
         std::filesystem::remove(runData + "/prefs.db");
         shelltest::StoreGuideRecord(runData, kGuideDone);
-        const std::string record =
-            R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,)"
-            R"("defaultLanguage":0,"currencyDic":{"Gold":1000,"Diamond":0}})";
-        shelltest::WriteFile(runData + "/PlayerData.txt", record);
-        // The committed copy a save leaves beside the file.
-        auto store = platform::KeyValueStore::Open(runData);
-        ASSERT_NE(store, nullptr);
-        ASSERT_TRUE(store->SetString("PlayerData.saved", record));
+        shelltest::StorePlayerRecord(
+            runData, R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,)"
+                     R"("defaultLanguage":0,"currencyDic":{"Gold":)" +
+                         std::to_string(gold) + R"(,"Diamond":0}})");
     }
 
     std::vector<Vector3> Route(Vector3 from, Vector3 target) {
@@ -243,6 +239,61 @@ TEST_F(UpgradeRun, BuyingCapacityOnTheSwitchClosingAndReopeningOnlyAfterStepping
     EXPECT_EQ(reopened.Panels("Middle_0"), (std::vector<std::string>{"UpgradePanel"})) << reopened.report.dump();
     EXPECT_NE(reopened.Element(kUpgradeClose), nullptr);
     EXPECT_TRUE(reopened.report["errorLogs"].empty()) << reopened.report["errorLogs"].dump();
+}
+
+// With 30 gold: the first capacity level (20) buys and the row moves on to "Lv 2 -> 3"; the next price (150) is
+// beyond the 10 left, so its press buys nothing and says why in a toast over the panel.
+TEST_F(UpgradeRun, APriceBeyondTheGoldIsRefusedWithAToastAndOneWithinItBuys) {
+    Bar& bar = *BarManager::instance().bar();
+    ASSERT_NE(bar.upgradeSwitch, nullptr);
+    WalkScript script(bar.player->moveSpeed());
+    script.WalkTo(Route(bar.player->transform().position(), bar.upgradeSwitch->transform().position()));
+    script.StandFor(1.8);
+    const std::string button = std::string(kCapacityRow) + "/upgradeBtn/goldBtn";
+    script.Tap(button, 0.5);
+    const double afterPurchase = script.time();
+    script.Tap(button, 0.5);
+    const double afterRefusal = script.time();
+    world.reset();
+
+    struct Moment {
+        double seconds;
+        int level;
+        const char* levelText;
+        const char* nextText;
+        const char* price;
+        const char* toast;  // nullptr: no toast shown
+    };
+    for (Moment m : {Moment{afterPurchase, 1, "Lv 2 -> 3", "3 -> 4 bottles", " 150", nullptr},
+                     Moment{afterRefusal, 1, "Lv 2 -> 3", "3 -> 4 bottles", " 150", "Not enough gold"}}) {
+        FreshRunData(30);
+        const PanelRun run = Run(script.text(), m.seconds, {"--language", "en"});
+        EXPECT_EQ(run.report["upgrades"]["PlayerCapacity"], m.level) << script.text();
+        EXPECT_EQ(run.report["gold"].get<int>(), 30 - 20 + run.report["goldCollected"].get<int>());
+        EXPECT_EQ(run.TextAt(std::string(kCapacityRow) + "/level"), m.levelText);
+        EXPECT_EQ(run.TextAt(std::string(kCapacityRow) + "/next"), m.nextText);
+        EXPECT_EQ(run.TextAt(std::string(kCapacityRow) + "/upgradeBtn/goldBtn/value"), m.price);
+        if (m.toast != nullptr) EXPECT_EQ(run.TextAt("Middle_2/MainPanel/Toast/text"), m.toast);
+        else EXPECT_EQ(run.Element("Middle_2/MainPanel/Toast/text"), nullptr);
+        // The panel stays up for the next purchase, and nothing went wrong on the way.
+        EXPECT_EQ(run.Panels("Middle_0"), (std::vector<std::string>{"UpgradePanel"}));
+        EXPECT_TRUE(run.report["errorLogs"].empty()) << run.report["errorLogs"].dump();
+    }
+}
+
+// The toast comes and goes: a second and a half after the refusal it is gone from the screen.
+TEST_F(UpgradeRun, TheToastFadesAwayAfterAMoment) {
+    Bar& bar = *BarManager::instance().bar();
+    WalkScript script(bar.player->moveSpeed());
+    script.WalkTo(Route(bar.player->transform().position(), bar.upgradeSwitch->transform().position()));
+    script.StandFor(1.8);
+    script.Tap(std::string(kCapacityRow) + "/upgradeBtn/goldBtn", 1.7);
+    world.reset();
+    FreshRunData(0);
+    const PanelRun run = Run(script.text(), script.time(), {"--language", "en"});
+    EXPECT_EQ(run.report["upgrades"]["PlayerCapacity"], 0);
+    EXPECT_EQ(run.Element("Middle_2/MainPanel/Toast/text"), nullptr);
+    EXPECT_EQ(run.Panels("Middle_0"), (std::vector<std::string>{"UpgradePanel"}));
 }
 
 }  // namespace panelrun

@@ -351,8 +351,8 @@ TEST(SoundSystemWithoutMain, InitWarnsAndPutsSoundsAtTheRoot) {
     EXPECT_EQ(SoundSystem::instance().soundParent(), nullptr);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines[0].level, platform::LogLevel::Warning);
-    // The shipped table names the six sounds.
-    EXPECT_EQ(SoundSystem::instance().soundPathDict().size(), 6u);
+    // The shipped table names the eight sounds.
+    EXPECT_EQ(SoundSystem::instance().soundPathDict().size(), 8u);
     SoundObject* music = SoundSystem::instance().Play(SoundDefine::BGM, 1, true);
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->transform().parent(), nullptr);

@@ -1,6 +1,8 @@
 // Tests of the wine stations: who is queued, the bottle under way and its take-over, stopping, and locked stations.
 #include <gtest/gtest.h>
 
+#include "framework/SoundSystem.h"
+#include "support/Paths.h"
 #include "service/WorkersTestSupport.h"
 
 namespace winetest {
@@ -203,6 +205,33 @@ TEST_F(WineStationTest, AnUnlockedStationServesItsOwnWine) {
     MoveTo(*player_, station2_->transform().position());
     ASSERT_GT(FramesUntilBottles(*player_, 1, 60), 0);
     EXPECT_EQ(player_->wineObjInfos[0].id, 2);
+}
+
+// Bought in play a station chimes and its model pops up from nothing; restored at start it is simply there.
+TEST_F(WineStationTest, AStationBoughtInPlayChimesAndPopsUpWhileARestoredOneIsSilent) {
+    BuildBar();
+    const test::ShippedRoot shipped;  // the shipped sounds
+    Framework::SoundSystem::instance().OnInit(nullptr);
+    const auto unlockSounds = [] {
+        int count = 0;
+        for (const Framework::SoundObject* sound : Framework::SoundSystem::instance().soundObjects())
+            count += sound->soundInfo.id == SoundDefine::UNLOCK ? 1 : 0;
+        return count;
+    };
+    station2_->UnlockObj(true);
+    EXPECT_EQ(unlockSounds(), 0);
+    EXPECT_EQ(station2_->wineModel->localScale(), Vector3::One());
+
+    Wine& bought = AddStation(3, {5, 0, -5});
+    bought.UnlockObj(false);
+    EXPECT_EQ(unlockSounds(), 1);
+    EXPECT_TRUE(bought.gameObject().activeSelf());
+    EXPECT_LT(bought.wineModel->localScale().x, 0.5f);  // just begun
+    EXPECT_EQ(bought.transform().localScale(), Vector3::One());  // the station itself stays put
+    Frames(15);
+    EXPECT_GT(bought.wineModel->localScale().x, 0.9f);
+    Frames(30);
+    EXPECT_EQ(bought.wineModel->localScale(), Vector3::One());
 }
 
 struct QueueCase {

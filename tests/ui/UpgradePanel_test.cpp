@@ -6,6 +6,7 @@
 
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
+#include "data/LocalizationManager.h"
 #include "data/UpgradeInfo.h"
 #include "framework/LogCapture.h"
 #include "guide/CircleGuidance.h"
@@ -22,7 +23,9 @@
 #include "service/Player.h"
 #include "service/UnlockSwitch.h"
 #include "service/WineSystem.h"
+#include "ui/MainPanel.h"
 #include "ui/PanelTestSupport.h"
+#include "ui/Toast.h"
 
 namespace upgradepaneltest {
 
@@ -71,6 +74,23 @@ protected:
     }
     GuideState Step(const char* step) { return GuideManager::instance().GetGuideState(step); }
     std::vector<std::string> Middle0() { return Panels().PanelNames(UIPanelLayer::Middle_0); }
+    // Sounds of an id playing now.
+    static int Sounds(std::int32_t id) {
+        int playing = 0;
+        for (const Framework::SoundObject* sound : Framework::SoundSystem::instance().soundObjects())
+            playing += sound->soundInfo.id == id ? 1 : 0;
+        return playing;
+    }
+    Toast& TheToast() {
+        auto* hud = dynamic_cast<MainPanel*>(Panels().GetPanel(UIPanelType::MainPanel));
+        EXPECT_NE(hud, nullptr);
+        EXPECT_NE(hud->toast, nullptr);
+        return *hud->toast;
+    }
+    bool ToastShows(const std::string& text) {
+        Toast& toast = TheToast();
+        return toast.isShown() && toast.text != nullptr && toast.text->text == text;
+    }
 };
 
 TEST(UpgradeUITexts, ProgressHasTwoDecimalsAndThePriceALeadingBlank) {
@@ -91,6 +111,145 @@ TEST(UpgradeUITexts, ProgressHasTwoDecimalsAndThePriceALeadingBlank) {
                         PriceCase{{12, 20, 0, true}, "MAX"}, PriceCase{{3, 1, -1, false}, " -1"}}) {
         EXPECT_EQ(UpgradeUI::PriceText(c.data), c.text);
     }
+}
+
+// What each row says about its level and the next one, in both languages, from the shipped tables.
+TEST_F(UpgradePanelTest, RowTextsNameTheLevelAndWhatTheNextGives) {
+    StartGame(true);
+    struct TextCase {
+        UpgradeType type;
+        std::int32_t level;
+        const char* levelEn;
+        const char* nextEn;
+        const char* levelZh;
+        const char* nextZh;
+    };
+    const TextCase cases[] = {
+        {UpgradeType::PlayerCapacity, 0, "Lv 1 -> 2", "2 -> 3 bottles", "等级 1 -> 2", "2 -> 3 瓶"},
+        {UpgradeType::PlayerCapacity, 1, "Lv 2 -> 3", "3 -> 4 bottles", "等级 2 -> 3", "3 -> 4 瓶"},
+        {UpgradeType::PlayerCollectSpeed, 1, "Lv 2 -> 3", "0.9 -> 0.8 s a bottle", "等级 2 -> 3", "0.9 -> 0.8 秒/瓶"},
+        {UpgradeType::PlayerMoveSpeed, 0, "Lv 1 -> 2", "speed 2.5 -> 2.7", "等级 1 -> 2", "速度 2.5 -> 2.7"},
+        {UpgradeType::WaiterCount, 0, "Lv 1 -> 2", "0 -> 1 waiters", "等级 1 -> 2", "0 -> 1 名服务员"},
+        {UpgradeType::WaiterMoveSpeed, 1, "Lv 2 -> 3", "speed 1.65 -> 1.8", "等级 2 -> 3", "速度 1.65 -> 1.8"},
+        {UpgradeType::CashierCount, 2, "Lv 3 Max", "2 cashiers", "等级 3 已满级", "2 名收银员"},
+        {UpgradeType::WaiterCapacity, 4, "Lv 5 Max", "5 bottles", "等级 5 已满级", "5 瓶"},
+    };
+    for (const TextCase& c : cases) {
+        const UpgradeData data = DataManager::instance().GetUpgradeData(c.type, c.level);
+        LocalizationManager::CutLanguageType(LanguageType::English);
+        EXPECT_EQ(UpgradeUI::LevelText(c.level, data.isMax), c.levelEn) << EnumName(c.type) << " " << c.level;
+        EXPECT_EQ(UpgradeUI::NextText(c.type, c.level, data), c.nextEn) << EnumName(c.type) << " " << c.level;
+        LocalizationManager::CutLanguageType(LanguageType::Chinese);
+        EXPECT_EQ(UpgradeUI::LevelText(c.level, data.isMax), c.levelZh) << EnumName(c.type) << " " << c.level;
+        EXPECT_EQ(UpgradeUI::NextText(c.type, c.level, data), c.nextZh) << EnumName(c.type) << " " << c.level;
+    }
+}
+
+// The row on screen follows its purchases and the language.
+TEST_F(UpgradePanelTest, ARowShowsItsLevelAndNextAndFollowsTheLanguage) {
+    StartGame(true);
+    SetGold(1000);
+    Open();
+    UpgradeUI& row = Row(UpgradeType::PlayerCapacity);
+    ASSERT_NE(row.levelText, nullptr);
+    ASSERT_NE(row.nextText, nullptr);
+    EXPECT_EQ(row.levelText->text, "Lv 1 -> 2");
+    EXPECT_EQ(row.nextText->text, "2 -> 3 bottles");
+    Tap(GoldButton("UpgradePlayer", "PlayerCapacity"));
+    EXPECT_EQ(row.levelText->text, "Lv 2 -> 3");
+    EXPECT_EQ(row.nextText->text, "3 -> 4 bottles");
+    LocalizationManager::CutLanguageType(LanguageType::Chinese);
+    EXPECT_EQ(row.levelText->text, "等级 2 -> 3");
+    EXPECT_EQ(row.nextText->text, "3 -> 4 瓶");
+}
+
+// A price beyond the gold looks it: red on a greyed button that still takes the press (to say why it buys nothing);
+// gold coming in or going out redraws it at once.
+TEST_F(UpgradePanelTest, APriceBeyondTheGoldLooksShortUntilTheGoldCoversIt) {
+    StartGame(true);
+    Open();
+    UpgradeUI& row = Row(UpgradeType::PlayerCapacity);  // 20 at level 0
+    ASSERT_NE(row.goldImage, nullptr);
+    SetGold(5000);
+    const platform::Color price = row.goldValue->color;
+    const platform::Color face = row.goldImage->color;
+    EXPECT_NE(price, UpgradeUI::kShortPriceColor);
+    struct GoldCase {
+        int gold;
+        bool looksShort;
+    };
+    for (GoldCase c : {GoldCase{0, true}, GoldCase{19, true}, GoldCase{20, false}, GoldCase{5000, false},
+                       GoldCase{10, true}}) {
+        SetGold(c.gold);
+        EXPECT_EQ(row.looksShort(), c.looksShort) << c.gold;
+        EXPECT_EQ(row.goldValue->color, c.looksShort ? UpgradeUI::kShortPriceColor : price) << c.gold;
+        EXPECT_EQ(row.goldImage->color, c.looksShort ? UpgradeUI::kShortButtonColor : face) << c.gold;
+        EXPECT_TRUE(row.goldBtn->IsInteractable()) << c.gold;
+        EXPECT_EQ(row.goldValue->text, " 20") << c.gold;
+    }
+    // Every row against 100 gold: capacity's 20 and the two speeds' 100 are covered, the staff's prices are not.
+    SetGold(100);
+    for (const auto& [type, ui] : Panel().upgradeUIs) {
+        const bool covered = type == UpgradeType::PlayerCapacity || type == UpgradeType::PlayerCollectSpeed ||
+                             type == UpgradeType::PlayerMoveSpeed;
+        EXPECT_EQ(ui.looksShort(), !covered) << EnumName(type);
+    }
+    // Neither the last level nor an advert row is ever short.
+    struct RowCase {
+        UpgradeData data;
+        bool affordable;
+    };
+    for (RowCase c : {RowCase{{0, 1, 20, false}, false}, RowCase{{0, 1, 0, true}, true},
+                      RowCase{{0, 1, -1, false}, true}, RowCase{{0, 1, 10, false}, true}}) {
+        EXPECT_EQ(UpgradeUI::Affordable(c.data, 10), c.affordable) << c.data.upgradeGold << " " << c.data.isMax;
+    }
+}
+
+// A press on a price beyond the gold buzzes, says so in a toast over the panel and changes nothing; the toast is
+// gone again a moment later.
+TEST_F(UpgradePanelTest, APressWithTooLittleGoldIsRefusedWithABuzzAndAToast) {
+    StartGame(true);
+    SetGold(10);
+    Open();
+    world->StepFrames(60);  // the tab's click has ended
+    LogCapture log;
+    Tap(GoldButton("UpgradePlayer", "PlayerCapacity"));
+    EXPECT_EQ(Sounds(SoundDefine::REFUSE), 1);
+    EXPECT_EQ(Sounds(SoundDefine::ON_CLICK), 0);
+    EXPECT_EQ(Sounds(SoundDefine::LEVEL_UP), 0);
+    EXPECT_TRUE(ToastShows("Not enough gold"));
+    EXPECT_EQ(Level(UpgradeType::PlayerCapacity), 0);
+    EXPECT_EQ(Gold(), 10);
+    EXPECT_EQ(Middle0(), (std::vector<std::string>{"UpgradePanel"}));
+    for (const LogLine& line : log.lines) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
+    world->StepFrames(60);
+    EXPECT_TRUE(TheToast().isShown());  // still readable after a second
+    world->StepFrames(40);
+    EXPECT_FALSE(TheToast().isShown());
+    // In the other language the toast says it in that language.
+    LocalizationManager::CutLanguageType(LanguageType::Chinese);
+    Tap(GoldButton("UpgradePlayer", "PlayerCapacity"));
+    EXPECT_TRUE(ToastShows("金币不足"));
+}
+
+// A purchase chimes and flashes its row, which then fades back to its own colour.
+TEST_F(UpgradePanelTest, APurchaseChimesAndFlashesItsRow) {
+    StartGame(true);
+    SetGold(1000);
+    Open();
+    UpgradeUI& row = Row(UpgradeType::PlayerMoveSpeed);
+    ASSERT_NE(row.rowImage, nullptr);
+    const platform::Color ground = row.rowImage->color;
+    Tap(GoldButton("UpgradePlayer", "PlayerMoveSpeed"));
+    EXPECT_EQ(Level(UpgradeType::PlayerMoveSpeed), 1);
+    EXPECT_EQ(Sounds(SoundDefine::LEVEL_UP), 1);
+    EXPECT_EQ(Sounds(SoundDefine::REFUSE), 0);
+    EXPECT_NE(row.rowImage->color, ground);
+    EXPECT_FALSE(TheToast().isShown());
+    world->StepFrames(40);
+    EXPECT_EQ(row.rowImage->color, ground);
+    // The other rows did not flash.
+    EXPECT_EQ(Row(UpgradeType::PlayerCapacity).rowImage->color, ground);
 }
 
 TEST_F(UpgradePanelTest, RowsFollowTheTypesInOrderWithEveryWidget) {
@@ -384,6 +543,27 @@ TEST_F(UpgradePanelTest, APointedPressWithTooLittleGoldClosesButDoesNotFinishThe
     Tap(GoldButton("UpgradeWorker", "WaiterCount"));
     EXPECT_EQ(Step(GuideDefine::UpgradeWorker), GuideState::Ready);
     EXPECT_EQ(Middle0(), (std::vector<std::string>{"UpgradePanel"}));
+}
+
+// The pointed press with too little gold is refused like any other (a buzz and the toast, which stays over the bar
+// as the panel closes), and buys nothing.
+TEST_F(UpgradePanelTest, APointedPressWithTooLittleGoldIsRefusedAsTheHandGoes) {
+    StartGame(true, GuideWith(1, 0).c_str());
+    SetGold(5);
+    GuideManager::instance().SetGuideState(GuideDefine::UpgradePlayer, GuideState::Underway);
+    Push(UIPanelLayer::Middle_0, UIPanelType::UpgradePanel);
+    world->StepFrames(40);
+    ASSERT_TRUE(Panel().isGuiding());
+    Tap(GoldButton("UpgradePlayer", "PlayerCapacity"));
+    EXPECT_EQ(Sounds(SoundDefine::REFUSE), 1);
+    EXPECT_TRUE(ToastShows("Not enough gold"));
+    EXPECT_FALSE(Panel().isGuiding());
+    EXPECT_TRUE(Middle0().empty());
+    Settle();
+    EXPECT_TRUE(TheToast().isShown());
+    EXPECT_EQ(Level(UpgradeType::PlayerCapacity), 0);
+    EXPECT_EQ(Gold(), 5);
+    EXPECT_EQ(Step(GuideDefine::UpgradePlayer), GuideState::Underway);
 }
 
 // A guided row whose button cannot be pressed (bought to the last level) gets no hand and no veil: the panel stays
