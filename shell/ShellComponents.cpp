@@ -24,6 +24,9 @@
 #include "ui/HorizontalGradientTextEffect.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
+#include "ui/PauseMenuButton.h"
+#include "ui/PauseMenuPanel.h"
+#include "ui/SettingsPanel.h"
 #include "ui/TestPanel.h"
 #include "ui/UpgradePanel.h"
 
@@ -63,4 +66,8 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<CommonTipsPanel>("CommonTipsPanel");
     registry.Register<UpgradePanel>("UpgradePanel");
     registry.Register<TestPanel>("TestPanel");
+    // The pause menu and its settings.
+    registry.Register<PauseMenuPanel>("PauseMenuPanel");
+    registry.Register<SettingsPanel>("SettingsPanel");
+    registry.Register<PauseMenuButton>("PauseMenuButton");
 }
