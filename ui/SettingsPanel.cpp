@@ -80,13 +80,19 @@ void SettingsPanel::AddEvent() {
     onSwitch(toggle_Music, [](bool on) { GameSettings::instance().SetMusic(on); });
     onSwitch(toggle_Mute, [](bool on) { GameSettings::instance().SetMuteOnFocusLoss(on); });
     onSwitch(toggle_Fullscreen, [](bool on) { GameSettings::instance().SetFullscreen(on); });
-    // The language row's two choices: the one turned on is the language.
-    onSwitch(toggle_English, [](bool on) {
-        if (on) GameSettings::instance().SetLanguage(LanguageType::English);
-    });
-    onSwitch(toggle_Chinese, [](bool on) {
-        if (on) GameSettings::instance().SetLanguage(LanguageType::Chinese);
-    });
+    // The language row's two choices: the one turned on is the language. The other one's turning off (which the
+    // group does first) is no choice and must not set the row back.
+    const auto onChoice = [this](platform::Toggle* toggle, LanguageType language) {
+        if (toggle == nullptr) return;
+        toggle->onValueChanged.AddListener([this, language](bool on) {
+            if (refreshing_ || !on) return;
+            PlaySettingsClick();
+            GameSettings::instance().SetLanguage(language);
+            RefreshUI();
+        });
+    };
+    onChoice(toggle_English, LanguageType::English);
+    onChoice(toggle_Chinese, LanguageType::Chinese);
     if (slider_Volume != nullptr) {
         slider_Volume->onValueChanged.AddListener([this](float value) {
             if (refreshing_) return;
