@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <thread>
 
+#include "data/GameSettings.h"
 #include "platform/audio/Audio.h"
 #include "platform/scene/Input.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/backend/sdl/WindowIcon.h"
 #include "shell/Main.h"
+#include "ui/PauseMenu.h"
 
 namespace {
 
@@ -92,6 +94,47 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.fr
     });
     runner.SetFrameDriver([this](GameRunner& r) { Frame(r); });
     runner.SetStopHook([this](GameRunner&) { return StopHook(); });
+    // A fresh game is a new world: the sound device moves over to it, and it learns the window's size.
+    runner.SetStartOverHooks(
+        [this] {
+            if (mixer_ == nullptr) return;
+            platform::Audio::SetBackend(nullptr);
+            mixer_ = nullptr;
+        },
+        [this] {
+            if (!window_ || headless_) return;
+            FollowWindowSize();
+            OpenAudio();
+            ListenToSettings();
+        });
+}
+
+void DesktopGame::OpenAudio() {
+    // Without a device the backend opens SDL's dummy driver and says so once.
+    std::string audioWarning;
+    if (auto audio = platform::sdl::OpenDesktopAudio(&audioWarning)) {
+        mixer_ = audio.get();
+        mixer_->SetMasterVolume(settings_.volume);
+        platform::Audio::SetBackend(std::move(audio));
+    }
+}
+
+void DesktopGame::ListenToSettings() {
+    GameSettings::instance().SetWindowListener([this] { ApplyGameSettings(); });
+}
+
+void DesktopGame::ApplyGameSettings() {
+    const GameSettings& game = GameSettings::instance();
+    settings_.volume = game.volume();
+    if (mixer_ != nullptr) mixer_->SetMasterVolume(settings_.volume);
+    // Turned off while in the background: heard again at once.
+    if (settings_.muteOnFocusLoss && !game.muteOnFocusLoss() && mixer_ != nullptr) mixer_->SetMuted(false);
+    settings_.muteOnFocusLoss = game.muteOnFocusLoss();
+    if (window_ && window_->fullscreen() != game.fullscreen()) {
+        window_->SetFullscreen(game.fullscreen());
+        FollowWindowSize();
+    }
+    settings_.fullscreen = window_ ? window_->fullscreen() : game.fullscreen();
 }
 
 DesktopGame::~DesktopGame() {
@@ -153,13 +196,9 @@ int DesktopGame::Open() {
     line += window_->glVersion();
     platform::Log::Info(line);
 
-    // Sound, once SDL is up. Without a device the backend opens SDL's dummy driver and says so once.
-    std::string audioWarning;
-    if (auto audio = platform::sdl::OpenDesktopAudio(&audioWarning)) {
-        mixer_ = audio.get();
-        mixer_->SetMasterVolume(settings_.volume);
-        platform::Audio::SetBackend(std::move(audio));
-    }
+    // Sound, once SDL is up.
+    OpenAudio();
+    ListenToSettings();
 
     FollowWindowSize();
     // The fractions of the screen replay on a screen of the same pixels.
@@ -252,11 +291,17 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
             window_->SetFullscreen(!window_->fullscreen());
             settings_.fullscreen = window_->fullscreen();
             FollowWindowSize();
+            // The settings panel shows it, and it is stored as the panel's choice would be.
+            GameSettings::instance().SetFullscreen(settings_.fullscreen);
             break;
     }
 }
 
 void DesktopGame::Pump() {
+    events_.clear();
+    // Under the menu the arrows move its focus; a keyboard drag under way lifts.
+    input_.SetSteering(!PauseMenu::IsOpenNow(), events_);
+    for (const auto& lifted : events_) Handle(lifted);
     events_.clear();
     while (input_.PollOne(events_)) {
         for (const auto& mapped : events_) Handle(mapped);

@@ -58,6 +58,10 @@ private:
     void Draw();
     void FollowWindowSize();
     std::string StopHook();
+    // The settings panel's window settings (volume, mute on focus loss, fullscreen) reach the window.
+    void ListenToSettings();
+    void ApplyGameSettings();
+    void OpenAudio();
 
     GameRunner& runner_;
     std::unique_ptr<LiveInputFeed> feed_;

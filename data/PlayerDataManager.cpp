@@ -1,6 +1,8 @@
 // Start-up, loading and saving of the player's record, the currency rules and the sound switch.
 #include "data/PlayerDataManager.h"
 
+#include "data/GameSettings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -36,6 +38,10 @@ std::string Concat(std::initializer_list<std::string_view> pieces) {
 
 PlayerDataManager::PlayerDataManager() {
     Framework::SetSoundSwitch([] { return PlayerDataManager::instance().GetPlayerData().isSound; });
+    Framework::SetSoundKindSwitch([](bool music) {
+        const PlayerData& record = PlayerDataManager::instance().GetPlayerData();
+        return music ? record.isSound_BGM : record.isSound_Effect;
+    });
 }
 
 void PlayerDataManager::OnInit() {
@@ -288,7 +294,19 @@ void PlayerDataManager::InitData() {
     }
     playerData_ = std::move(record);
     playerData_.gameState = GameState::None;
+    ApplyStoredSoundSwitches();
     ApplyDeviceLanguage();
+}
+
+void PlayerDataManager::ApplyStoredSoundSwitches() {
+    const GameSettings& settings = GameSettings::instance();
+    const std::optional<bool> effects = settings.storedSoundEffects(), music = settings.storedMusic();
+    if (!effects && !music) return;
+    const bool effectsOn = effects.value_or(playerData_.isSound && playerData_.isSound_Effect);
+    const bool musicOn = music.value_or(playerData_.isSound && playerData_.isSound_BGM);
+    playerData_.isSound_Effect = effectsOn;
+    playerData_.isSound_BGM = musicOn;
+    playerData_.isSound = effectsOn || musicOn;
 }
 
 std::string PlayerDataManager::SystemLanguageName(const std::string& deviceLanguage) {
@@ -313,6 +331,11 @@ std::string PlayerDataManager::SystemLanguageName(const std::string& deviceLangu
 }
 
 void PlayerDataManager::ApplyDeviceLanguage() {
+    if (const std::optional<LanguageType> chosen = GameSettings::instance().chosenLanguage()) {
+        MyDebuger::LogFormat("language chosen in the settings = {0}", GameSettings::LanguageCode(*chosen));
+        LocalizationManager::CutLanguageType(*chosen);
+        return;
+    }
     const std::string name = SystemLanguageName(platform::Application::deviceLanguage());
     MyDebuger::LogFormat("systemLanguage = {0}", name);
     LocalizationManager::CutLanguageType(name.find("Chinese") != std::string::npos ? LanguageType::Chinese
@@ -453,6 +476,13 @@ void PlayerDataManager::SetSoundToggle(bool ison) {
     } else {
         Framework::SoundSystem::instance().PauseAllSound();
     }
+}
+
+void PlayerDataManager::SetSoundSwitches(bool effects, bool music) {
+    playerData_.isSound_Effect = effects;
+    playerData_.isSound_BGM = music;
+    playerData_.isSound = effects || music;
+    Framework::SoundSystem::instance().ApplySoundSwitches();
 }
 
 void PlayerDataManager::RegisterPartSaver(int order, std::function<void()> saver) {

@@ -35,7 +35,7 @@ public:
     static constexpr const char* kNoSaveLog = "无保存数据nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn";
     static constexpr const char* kHasSaveLog = "有已保存数据yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy";
 
-    // Connects the sounds' switch to the record's isSound.
+    // Connects the sounds' switches to the record's isSound, isSound_BGM and isSound_Effect.
     PlayerDataManager();
 
     // Loads the configuration asset and then does Setup with it. A missing asset logs "gameConfiguration == null"
@@ -84,6 +84,9 @@ public:
     bool ChangeCurrency(const CurrencyInfo& currencyInfo, std::int32_t soureType);
     // Sets isSound and pauses or resumes all sounds.
     void SetSoundToggle(bool ison);
+    // The settings' two switches: isSound_Effect, isSound_BGM, and isSound while either is on; the sounds
+    // playing follow at once.
+    void SetSoundSwitches(bool effects, bool music);
 
     // A part of the bar that saves its own key-value entry inside SaveData; lower orders save first, equal
     // orders in registration order. Cleared with the manager.
@@ -124,7 +127,10 @@ private:
     void KeepUnpairedSave(const LoadedSave& save);
     // Keeps a copy of a save whose values had to be mended, and logs what was wrong.
     void KeepMendedSave(const std::string& text, const std::vector<std::string>& problems);
+    // The language chosen in the settings, else the device's.
     void ApplyDeviceLanguage();
+    // The sound switches stored by the settings win over the record's.
+    void ApplyStoredSoundSwitches();
     bool IsUnlockFirstDesk() const { return barProgress.IsUnlockFirstDesk && barProgress.IsUnlockFirstDesk(); }
 
     PlayerData playerData_;

@@ -30,7 +30,9 @@ GameWorld::GameWorld(GameWorldOptions options) {
                              [clock = virtualTimers_] { clock->Advance(platform::Time::unscaledDeltaTime()); });
     }
     world_->AddPhaseHook(platform::FramePhase::Tweens,
-                         [] { platform::TweenManager::Current().Update(platform::Time::deltaTime()); });
+                         [] {
+        platform::TweenManager::Current().Update(platform::Time::deltaTime(), platform::Time::unscaledDeltaTime());
+    });
     platform::Audio::Install(*world_);
 }
 

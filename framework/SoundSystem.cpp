@@ -17,6 +17,7 @@ namespace Framework {
 
 namespace {
 struct SoundSwitchTag;
+struct SoundKindSwitchTag;
 
 // The request a pool callback was handed (by pointer, see Play).
 const SoundInfo* SoundRequestOf(const std::any& o) {
@@ -26,11 +27,20 @@ const SoundInfo* SoundRequestOf(const std::any& o) {
 
 // The current game's switch.
 std::function<bool()>& SoundSwitch() { return PerGame<std::function<bool()>, SoundSwitchTag>{}.get(); }
+std::function<bool(bool)>& SoundKindSwitch() { return PerGame<std::function<bool(bool)>, SoundKindSwitchTag>{}.get(); }
 }  // namespace
 
 bool IsSoundOn() { return !SoundSwitch() || SoundSwitch()(); }
 
 void SetSoundSwitch(std::function<bool()> isOn) { SoundSwitch() = std::move(isOn); }
+
+bool IsSoundOn(std::int32_t id) {
+    if (!IsSoundOn()) return false;
+    const auto& kind = SoundKindSwitch();
+    return !kind || kind(id == SoundDefine::BGM);
+}
+
+void SetSoundKindSwitch(std::function<bool(bool music)> isOn) { SoundKindSwitch() = std::move(isOn); }
 
 // ---- SoundStopEvent ----
 
@@ -63,7 +73,7 @@ void SoundObject::OnEnabled(const SoundInfo& si) {
     isPause = false;
     SetVolume(si.volume);
     SetLoop(si.loop);
-    if (IsSoundOn()) {
+    if (IsSoundOn(si.id)) {
         Play();
     } else {
         Pause();
@@ -166,7 +176,7 @@ SoundObject* SoundSystem::Play(std::int32_t id) { return Play(SoundInfo(id, 1, f
 SoundObject* SoundSystem::Play(std::int32_t id, float volume, bool loop) { return Play(SoundInfo(id, volume, loop)); }
 
 SoundObject* SoundSystem::Play(const SoundInfo& soundInfo) {
-    if (!IsSoundOn() && soundInfo.id != SoundDefine::BGM) return nullptr;
+    if (!IsSoundOn(soundInfo.id) && soundInfo.id != SoundDefine::BGM) return nullptr;
     // The request goes to the pool's callbacks by pointer: a std::any of the request itself would allocate.
     SoundObject* soundObject = GetSoundPool(soundInfo.id).Get(std::any(&soundInfo));
     if (soundObject == nullptr) return nullptr;
@@ -196,7 +206,24 @@ void SoundSystem::PauseAllSound() {
 }
 
 void SoundSystem::UnPauseAllSound() {
-    for (std::size_t i = m_SoundObjects.size(); i-- > 0;) m_SoundObjects[i]->UnPause();
+    // The music stays held while its own switch is off.
+    for (std::size_t i = m_SoundObjects.size(); i-- > 0;) {
+        if (IsSoundOn(m_SoundObjects[i]->soundInfo.id)) m_SoundObjects[i]->UnPause();
+    }
+}
+
+void SoundSystem::ApplySoundSwitches() {
+    for (std::size_t i = m_SoundObjects.size(); i-- > 0;) {
+        if (i >= m_SoundObjects.size()) continue;
+        SoundObject* soundObject = m_SoundObjects[i];
+        const bool on = IsSoundOn(soundObject->soundInfo.id);
+        if (soundObject->soundInfo.id == SoundDefine::BGM) {
+            if (on) soundObject->UnPause();
+            else soundObject->Pause();
+        } else if (!on) {
+            soundObject->Stop(false);
+        }
+    }
 }
 
 void SoundSystem::Clear() {

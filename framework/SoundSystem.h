@@ -114,7 +114,10 @@ public:
     void SetSoundVolume(std::int32_t id, float volume);
     // The music pauses; every other sound stops and returns to its pool.
     void PauseAllSound();
+    // Resumes what was paused, except the music while the music's switch is off.
     void UnPauseAllSound();
+    // After a switch changed: the music pauses or resumes, effects of a switched-off kind stop.
+    void ApplySoundSwitches();
     void Clear();
 
     // Subscribed to every taken object's stop event: back to its pool, out of the list.
@@ -148,5 +151,9 @@ private:
 // from (the player data manager does when it is made).
 bool IsSoundOn();
 void SetSoundSwitch(std::function<bool()> isOn);
+// The master switch and the switch of the sound's kind: the music (the BGM) or the effects (every other id). The
+// kinds' switch is on until installed, like the master.
+bool IsSoundOn(std::int32_t id);
+void SetSoundKindSwitch(std::function<bool(bool music)> isOn);
 
 }  // namespace Framework

@@ -3,6 +3,7 @@
 
 #include "bar/BarManager.h"
 #include "bar/GuestManager.h"
+#include "framework/PlayHold.h"
 #include "framework/SDkInitCtrl.h"
 #include "guide/GuideManager.h"
 #include "ui/UIPanelManager.h"
@@ -15,7 +16,8 @@ void GameManager::OnInit() {
 
 void GameManager::OnUpdate() {
     Singleton::OnUpdate();
-    if (gameState != GameState::Play) return;
+    // A menu holds the bar without touching the state, which the camera's moves own.
+    if (gameState != GameState::Play || Framework::PlayHold::IsHeld()) return;
     // The whole bar moves before the guests, so guests see this frame's service.
     if (BarManager::HasInstance()) BarManager::instance().OnUpdate();
     if (GuestManager::HasInstance()) GuestManager::instance().OnUpdate();

@@ -10,7 +10,7 @@ public:
     GameState& gameState = GameStateHolder::instance().gameState;
 
     void OnInit() override;
-    // Ticks the bar and the guests, only while the state is Play.
+    // Ticks the bar and the guests, only while the state is Play and no menu holds the bar.
     void OnUpdate() override;
     // Start event, state Play, the guide's states, then the guide itself.
     void StartGame();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/DataManager.h"
+#include "data/FreshStart.h"
 #include "data/GameConfiguration.h"
 #include "data/LocalizationManager.h"
 #include "data/PlayerDataManager.h"
@@ -28,6 +29,7 @@
 #include "shell/Main.h"
 #include "shell/ShellComponents.h"
 #include "shell/UIProbe.h"
+#include "ui/PauseMenu.h"
 
 GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
     : options_(std::move(options)),
@@ -89,9 +91,17 @@ std::string GameRunner::LockDataFolder() {
     return "cannot lock the data folder '" + data + "' (" + error + "); nothing was changed";
 }
 
+double GameRunner::Now() const {
+    return timeBase_ + (game_ ? game_->world().time().unscaledTime : 0.0);
+}
+
 std::string GameRunner::Start() {
     wallStart_ = std::chrono::steady_clock::now();
     errors_ = std::make_unique<ErrorLogCollector>();
+    return BuildGame();
+}
+
+std::string GameRunner::BuildGame() {
     // The game first: every setting below is the game's own.
     game_ = std::make_unique<Framework::GameWorld>(Framework::GameWorldOptions{.virtualClock = true, .seed = seed_});
     ApplySettings();
@@ -101,7 +111,8 @@ std::string GameRunner::Start() {
     if (std::string problem = GameConfiguration::Check(); !problem.empty()) return "the configuration " + problem;
     // One game per data folder: a second one would overwrite the first's saves and delete its staged files. A
     // folder not there yet is locked once made, before anything is written into it.
-    if (platform::fs::IsDirectory(options_.EffectiveDataDir())) {
+    // A fresh game built in place (Start over) keeps the lock this run already holds.
+    if (!dataLock_ && platform::fs::IsDirectory(options_.EffectiveDataDir())) {
         if (std::string error = LockDataFolder(); !error.empty()) return error;
     }
     // A save the game may not open stops the start before anything is read or written.
@@ -123,10 +134,12 @@ std::string GameRunner::Start() {
         if (Main* main = FindMain()) main->OnApplicationFocus(focused);
     };
     handlers.quit = [this] { RequestQuit(); };
-    player_ = std::make_unique<InputScriptPlayer>(options_.script, std::move(handlers));
+    // The script goes on where it was when a fresh game replaces the old one.
+    if (!player_) player_ = std::make_unique<InputScriptPlayer>(options_.script, std::move(handlers));
+    PauseMenu::instance().SetDoor({[this] { RequestQuit(); }, [this] { RequestStartOver(); }});
     // After the world's own input hook, which begins the frame.
-    world.AddPhaseHook(platform::FramePhase::PollInput, [this, played = std::size_t{0}]() mutable {
-        const double now = platform::Time::unscaledTime();
+    world.AddPhaseHook(platform::FramePhase::PollInput, [this, played = player_->played()]() mutable {
+        const double now = Now();
         lastInputAt_ = now;
         player_->Poll(now);
         // The script's events go into the recording as written (a tap stays a tap), in the frame that played them.
@@ -135,25 +148,23 @@ std::string GameRunner::Start() {
         for (; played < player_->played() && played < events.size(); ++played) recorder_->Record(now, events[played]);
     });
     if (liveInput_) {
-        world.AddPhaseHook(platform::FramePhase::PollInput, [this] { liveInput_(platform::Time::unscaledTime()); });
+        world.AddPhaseHook(platform::FramePhase::PollInput, [this] { liveInput_(Now()); });
     }
     if (options_.autoplay) {
         bot_ = std::make_unique<PlayerBot>();
         if (recorder_) {
             // The bot plays through its touches alone, so the recording of them replays its game without it.
-            bot_->SetTouchListener([recorder = recorder_.get()](BotFinger::Touch touch, platform::Vector2 at) {
+            bot_->SetTouchListener([this, recorder = recorder_.get()](BotFinger::Touch touch, platform::Vector2 at) {
                 const InputEventType type = touch == BotFinger::Touch::Down ? InputEventType::Down
                                             : touch == BotFinger::Touch::Move ? InputEventType::Move
                                                                               : InputEventType::Up;
-                recorder->Record(platform::Time::unscaledTime(), InputEvent{.type = type, .x = at.x, .y = at.y});
+                recorder->Record(Now(), InputEvent{.type = type, .x = at.x, .y = at.y});
             });
         }
         // After the script's hook: a scripted (or real) touch in the frame takes the game over from the bot.
-        world.AddPhaseHook(platform::FramePhase::PollInput,
-                           [bot = bot_.get()] { bot->Poll(platform::Time::unscaledTime()); });
+        world.AddPhaseHook(platform::FramePhase::PollInput, [this, bot = bot_.get()] { bot->Poll(Now()); });
     }
-    world.AddPhaseHook(platform::FramePhase::LateFrame,
-                       [this] { observer_.Step(platform::Time::unscaledTime()); });
+    world.AddPhaseHook(platform::FramePhase::LateFrame, [this] { observer_.Step(Now()); });
 
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
@@ -208,6 +219,30 @@ void GameRunner::NoteRecordedScreen() {
 void GameRunner::StepFrame() {
     game_->Step(dt_);
     ++frames_;
+    if (startOverRequested_ && !quitRequested_) StartOver();
+}
+
+void GameRunner::StartOver() {
+    startOverRequested_ = false;
+    // The old game is not saved: what it had is kept aside, and the fresh game must not find it.
+    if (std::string problem = FreshStart::KeepSaveAside(); !problem.empty()) {
+        platform::Log::Error("start over: " + problem + "; the game goes on");
+        return;
+    }
+    platform::Log::Info("start over: a fresh game begins");
+    if (beforeStartOver_) beforeStartOver_();
+    timeBase_ = Now();
+    bot_.reset();
+    game_.reset();
+    if (std::string error = BuildGame(); !error.empty()) {
+        // No game to go on with: the run ends (with nothing to save).
+        std::string line = "start over: ";
+        line += error;
+        platform::Log::Error(line);
+        quitRequested_ = true;
+        return;
+    }
+    if (afterStartOver_) afterStartOver_();
 }
 
 bool GameRunner::ShouldStop() const {
@@ -221,17 +256,17 @@ bool GameRunner::ShouldStop() const {
 platform::Json GameRunner::Finish() {
     if (!finished_) {
         finished_ = true;
-        if (Main* main = FindMain()) {
+        if (Main* main = game_ ? FindMain() : nullptr) {
             main->OnApplicationQuit();
             quitSaveFailure_ = PlayerDataManager::instance().lastSaveFailure();
         }
         // A folder the game saved into keeps the navmesh built at the start too.
         std::error_code ec;
-        if (!std::filesystem::is_empty(options_.EffectiveDataDir(), ec) && !ec)
+        if (game_ && !std::filesystem::is_empty(options_.EffectiveDataDir(), ec) && !ec)
             platform::NavigationSystem::Of(game_->world()).KeepPendingCache();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    const double sim = game_->world().time().unscaledTime;
+    const double sim = Now();
     RunFacts facts = CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{});
     facts.seed = seed_;
     facts.milestones = observer_.Milestones();

@@ -43,6 +43,16 @@ public:
     // A frame or time limit is reached, or a quit was asked for.
     bool ShouldStop() const;
     void RequestQuit() { quitRequested_ = true; }
+    // At the end of the frame: the save is kept aside (FreshStart) and a fresh game replaces this one, on the same
+    // data folder, script, recording and report; the run's clock goes on from where it was.
+    void RequestStartOver() { startOverRequested_ = true; }
+    // Around the swap of games: before the old one goes (it is current), after the new one is built (current).
+    void SetStartOverHooks(std::function<void()> before, std::function<void()> after) {
+        beforeStartOver_ = std::move(before);
+        afterStartOver_ = std::move(after);
+    }
+    // Simulated seconds of the whole run (across fresh starts).
+    double Now() const;
     // Quits the way the app quits (Main's quit handler saves) and returns the report.
     platform::Json Finish();
 
@@ -90,6 +100,9 @@ private:
     void ApplySettings();
     // Takes the data folder's lock for the whole run; "" or the one-line error.
     std::string LockDataFolder();
+    // The game: world, settings, checks, hooks, scenes. "" or the one-line error.
+    std::string BuildGame();
+    void StartOver();
 
     LaunchOptions options_;
     std::uint64_t seed_;
@@ -106,6 +119,10 @@ private:
     RunObserver observer_;
     std::int64_t frames_ = 0;
     bool quitRequested_ = false;
+    bool startOverRequested_ = false;
+    double timeBase_ = 0;  // the run's seconds before the current game began
+    std::function<void()> beforeStartOver_;
+    std::function<void()> afterStartOver_;
     bool finished_ = false;
     std::string quitSaveFailure_;
     std::function<std::string(GameRunner&)> stopHook_;

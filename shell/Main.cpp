@@ -20,6 +20,7 @@
 #include "platform/scene/Transform.h"
 #include "shell/GameManager.h"
 #include "ui/CommonTipsPanel.h"
+#include "ui/PauseMenu.h"
 #include "ui/UIPanelManager.h"
 
 namespace {
@@ -90,6 +91,8 @@ void Main::Update() {
     if (effectSystem != nullptr) effectSystem->OnUpdate();
     if (soundSystem != nullptr) soundSystem->OnUpdate();
     HandleDebugKeys();
+    // Escape, Tab, the arrows and Enter: the pause menu's.
+    PauseMenu::instance().OnUpdate();
 }
 
 void Main::HandleDebugKeys() {

@@ -25,6 +25,9 @@
 #include "ui/HorizontalGradientTextEffect.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
+#include "ui/PauseMenuButton.h"
+#include "ui/PauseMenuPanel.h"
+#include "ui/SettingsPanel.h"
 #include "ui/TestPanel.h"
 #include "ui/Toast.h"
 #include "ui/UpgradePanel.h"
@@ -68,4 +71,8 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     // The tutorial's hint and edge pointers on the main panel.
     registry.Register<GuideHint>("GuideHint");
     registry.Register<Toast>("Toast");
+    // The pause menu and its settings.
+    registry.Register<PauseMenuPanel>("PauseMenuPanel");
+    registry.Register<SettingsPanel>("SettingsPanel");
+    registry.Register<PauseMenuButton>("PauseMenuButton");
 }

@@ -1,4 +1,5 @@
-// Generates the panel templates res/Res/Prefab/UI/{MainPanel,LoadingPanel,CommonTipsPanel,UpgradePanel}.json.
+// Generates the panel templates res/Res/Prefab/UI/{MainPanel,LoadingPanel,CommonTipsPanel,UpgradePanel,
+// PauseMenuPanel,SettingsPanel}.json.
 //
 // Laid out for the 1080 x 1920 reference screen (the canvas scales it to the device). Every panel's root covers
 // its layer's node; the dialogs dim what lies below them and take the presses that land beside their window, the
@@ -170,6 +171,21 @@ UINode UIPanelRoot(const char* name, bool veil) {
 
 // ---- the heads-up display
 
+// The menu button in the upper right corner, across from the gold: three bars on a tab.
+UINode MenuButton() {
+    UINode button("MenuBtn");
+    button.Rect({1, 1}, {1, 1}, {1, 1}, {-40, -70}, {140, 120})
+        .With(UIImage("ui/tab_off", true, true))
+        .With(UIButton())
+        .With(UIComponent("PauseMenuButton"));
+    for (int i = 0; i < 3; ++i) {
+        UINode bar("bar" + std::to_string(i));
+        bar.At({0.5, 0.5}, {0, 26.0 - 26.0 * i}, {72, 12}).With(UIPlain(kInk, false));
+        button.Add(std::move(bar));
+    }
+    return button;
+}
+
 Json MainPanelTemplate() {
     UINode root = UIPanelRoot("MainPanel", false);
     // The gold counter in the upper left corner, below the status bar of a phone.
@@ -222,6 +238,7 @@ Json MainPanelTemplate() {
     message.Fill(12).With(UIText("", 50, MiddleCenter, kCream));
     toast.Add(std::move(message));
     root.Add(std::move(toast));
+    root.Add(MenuButton());
     return root.Build();
 }
 
@@ -417,6 +434,139 @@ Json UpgradePanelTemplate() {
     return root.Build();
 }
 
+// ---- the pause menu and the settings
+
+// A wide button with words, centred in a column.
+UINode MenuWideButton(const char* name, const std::string& sprite, int id, double y, const char* ink) {
+    UINode button(name);
+    button.Rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {0, y}, {560, 124}).With(UIImage(sprite, true, true)).With(UIButton());
+    button.Add(UILabel("label", id, 50, MiddleCenter, ink, 8));
+    return button;
+}
+
+UINode MenuTitle(int id, double y) {
+    UINode title("title");
+    title.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, y}, {-120, 90}).With(UIText("", 68, MiddleCenter, kInk)).With(UIWords({id}));
+    return title;
+}
+
+Json PauseMenuPanelTemplate() {
+    UINode root = UIPanelRoot("PauseMenuPanel", true);
+    UINode content("content");
+    content.At({0.5, 0.5}, {0, 0}, {760, 720}).With(UIImage("ui/panel", true, true));
+    content.Add(MenuTitle(950001, -60));
+    content.Add(MenuWideButton("ResumeBtn", "ui/button_green", 950002, -200, kCream));
+    content.Add(MenuWideButton("SettingsBtn", "ui/tab_on", 950003, -360, kInk));
+    content.Add(MenuWideButton("QuitBtn", "ui/tab_off", 950004, -520, kInk));
+    root.Add(std::move(content));
+    return root.Build();
+}
+
+constexpr double kSettingsRowHeight = 120;
+constexpr double kSettingsRowTop = -180;
+constexpr double kSettingsRowStep = 140;
+
+// One row: the setting's name on the left, its control on the right.
+UINode SettingsRow(const char* name, int nameId, int index) {
+    UINode row(name);
+    row.Rect({0, 1}, {1, 1}, {0.5, 1}, {0, kSettingsRowTop - index * kSettingsRowStep}, {-100, kSettingsRowHeight})
+        .With(UIImage("ui/tab_off", true, false));
+    UINode label("name");
+    label.Rect({0, 0}, {1, 1}, {0, 0.5}, {36, 0}, {-420, 0}).With(UIText("", 44, MiddleLeft, kInk)).With(UIWords({nameId}));
+    row.Add(std::move(label));
+    return row;
+}
+
+// An on/off switch: orange and "On" when on, pale and "Off" when off (the panel sets the words).
+UINode SettingsSwitch(const std::string& rowPath) {
+    UINode toggle("Toggle");
+    Json component = UIComponent("Toggle");
+    component["graphic"] = rowPath + "/Toggle/on";
+    toggle.Rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-20, 0}, {220, 96}).With(UIImage("ui/bar_bg", true, true)).With(component);
+    toggle.Add(std::move(UINode("on").Fill().With(UIImage("ui/tab_on", true, false))));
+    toggle.Add(UILabel("label", 950021, 42, MiddleCenter, kInk, 4));
+    return toggle;
+}
+
+UINode SettingsChoice(const char* name, int id, double x, bool on) {
+    UINode choice(name);
+    Json toggle = UIComponent("Toggle");
+    toggle["group"] = "content/Language/Choices";
+    toggle["graphic"] = std::string("content/Language/Choices/") + name + "/on";
+    toggle["isOn"] = on;
+    choice.Rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {x, 0}, {190, 96}).With(UIImage("ui/bar_bg", true, true)).With(toggle);
+    choice.Add(std::move(UINode("on").Fill().With(UIImage("ui/tab_on", true, false))));
+    choice.Add(UILabel("label", id, 40, MiddleCenter, kInk, 4));
+    return choice;
+}
+
+UINode SettingsSmallButton(const char* name, const char* sign, double x) {
+    UINode button(name);
+    button.Rect({1, 0.5}, {1, 0.5}, {0.5, 0.5}, {x, 0}, {84, 84}).With(UIImage("ui/tab_on", true, true)).With(UIButton());
+    UINode label("label");
+    label.Fill().With(UIText(sign, 56, MiddleCenter, kInk));
+    button.Add(std::move(label));
+    return button;
+}
+
+Json SettingsPanelTemplate() {
+    UINode root = UIPanelRoot("SettingsPanel", true);
+    UINode content("content");
+    content.At({0.5, 0.5}, {0, 0}, {960, 1480}).With(UIImage("ui/panel", true, true));
+    content.Add(MenuTitle(950010, -50));
+
+    const std::pair<const char*, int> switches[] = {{"SoundEffects", 950011}, {"Music", 950012}};
+    int index = 0;
+    for (const auto& [name, id] : switches) {
+        UINode row = SettingsRow(name, id, index++);
+        row.Add(SettingsSwitch(std::string("content/") + name));
+        content.Add(std::move(row));
+    }
+    // The master volume: a bar to drag, steps of a tenth on either side, the percentage beside the name.
+    UINode volume = SettingsRow("Volume", 950013, index++);
+    UINode value("value");
+    value.Rect({0, 0}, {0, 1}, {0, 0.5}, {260, 0}, {120, 0}).With(UIText("100%", 40, MiddleLeft, kMuted));
+    volume.Add(std::move(value));
+    volume.Add(SettingsSmallButton("Minus", "-", -426));
+    Json slider = UIComponent("Slider");
+    slider["fillRect"] = "content/Volume/Slider/Fill Area/Fill";
+    slider["interactable"] = true;
+    slider["value"] = 1;
+    UINode bar("Slider");
+    bar.Rect({1, 0.5}, {1, 0.5}, {0.5, 0.5}, {-248, 0}, {240, 48}).With(UIImage("ui/bar_bg", true, true)).With(slider);
+    UINode area("Fill Area");
+    area.Fill(4);
+    UINode fill("Fill");
+    fill.Rect({0, 0}, {1, 1}, {0, 0.5}, {0, 0}, {0, 0}).With(UIImage("ui/bar_fill", true, false));
+    area.Add(std::move(fill));
+    bar.Add(std::move(area));
+    volume.Add(std::move(bar));
+    volume.Add(SettingsSmallButton("Plus", "+", -70));
+    content.Add(std::move(volume));
+
+    UINode language = SettingsRow("Language", 950014, index++);
+    UINode choices("Choices");
+    Json group = UIComponent("ToggleGroup");
+    group["allowSwitchOff"] = false;
+    choices.Rect({1, 0.5}, {1, 0.5}, {1, 0.5}, {-20, 0}, {400, 96}).With(group);
+    choices.Add(SettingsChoice("English", 950022, -100, true));
+    choices.Add(SettingsChoice("Chinese", 950023, 100, false));
+    language.Add(std::move(choices));
+    content.Add(std::move(language));
+
+    const std::pair<const char*, int> windowSwitches[] = {{"MuteOnFocusLoss", 950015}, {"Fullscreen", 950016}};
+    for (const auto& [name, id] : windowSwitches) {
+        UINode row = SettingsRow(name, id, index++);
+        row.Add(SettingsSwitch(std::string("content/") + name));
+        content.Add(std::move(row));
+    }
+    const double below = kSettingsRowTop - index * kSettingsRowStep - 30;
+    content.Add(MenuWideButton("StartOverBtn", "ui/tab_on", 950017, below, kInk));
+    content.Add(MenuWideButton("BackBtn", "ui/button_green", 950018, below - 160, kCream));
+    root.Add(std::move(content));
+    return root.Build();
+}
+
 // ---- writing
 
 // Short arrays on one line, objects one member a line: small diffs when a layout changes.
@@ -445,5 +595,7 @@ int main(int argc, char** argv) {
     ok = UIWrite(folder / "LoadingPanel.json", LoadingPanelTemplate()) && ok;
     ok = UIWrite(folder / "CommonTipsPanel.json", CommonTipsPanelTemplate()) && ok;
     ok = UIWrite(folder / "UpgradePanel.json", UpgradePanelTemplate()) && ok;
+    ok = UIWrite(folder / "PauseMenuPanel.json", PauseMenuPanelTemplate()) && ok;
+    ok = UIWrite(folder / "SettingsPanel.json", SettingsPanelTemplate()) && ok;
     return ok ? 0 : 1;
 }

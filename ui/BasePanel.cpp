@@ -27,6 +27,7 @@ void BasePanel::PanelShowAnim(platform::Transform& tra, std::function<void()> ac
                          platform::Vector3::One(), dur)
         .SetEase(platform::Ease::OutBack)
         .SetTarget(&tra)
+        .SetIgnoreTimeScale()
         .OnComplete([action = std::move(action)] {
             if (action) action();
         });
@@ -44,6 +45,7 @@ void BasePanel::HidePanelAnimation(std::function<void()> CompleteEvent) {
                          platform::Vector3::Zero(), kHideSeconds)
         .SetEase(platform::Ease::InBack)
         .SetTarget(&own)
+        .SetIgnoreTimeScale()
         .OnComplete([node, CompleteEvent = std::move(CompleteEvent)] {
             if (node) node->gameObject().SetActive(false);
             if (CompleteEvent) CompleteEvent();

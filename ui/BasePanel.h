@@ -1,4 +1,5 @@
-// The base of every panel: the four moments of its life on a layer's stack, and the shared pop-in and pop-out.
+// The base of every panel: the four moments of its life on a layer's stack, and the shared pop-in and pop-out,
+// which play on the stepped clock, so a panel over the held bar (the pause menu) still animates.
 #pragma once
 
 #include <any>

@@ -57,6 +57,7 @@ struct TweenCore {
     bool started = false;  // start value read (tween) / timeline begun (sequence)
     bool completed = false;
     bool autoKill = true;
+    bool ignoreTimeScale = false;
     std::uint32_t parent = kNoSlot;
     Ease ease = Ease::OutQuad;
     LoopType loopType = LoopType::Restart;
@@ -283,6 +284,11 @@ Tween Tween::SetLoops(int loops, LoopType type) const {
 
 Tween Tween::SetTarget(const void* target) const {
     if (TweenCore* core = Core()) core->target = target;
+    return *this;
+}
+
+Tween Tween::SetIgnoreTimeScale(bool ignore) const {
+    if (TweenCore* core = Core()) core->ignoreTimeScale = ignore;
     return *this;
 }
 
@@ -550,12 +556,15 @@ Sequence TweenManager::CreateSequence() {
 
 // ---- Manager: playback ---------------------------------------------------------------------
 
-void TweenManager::Update(float dt) {
+void TweenManager::Update(float dt) { Update(dt, dt); }
+
+void TweenManager::Update(float dt, float unscaledDt) {
     if (updating_) {
         Log::Error("TweenManager: Update called while an Update is running");
         return;
     }
     const double step = dt > 0 ? dt : 0.0;
+    const double unscaledStep = unscaledDt > 0 ? unscaledDt : 0.0;
     struct Updating {
         bool& flag;
         explicit Updating(bool& f) : flag(f) { flag = true; }
@@ -568,7 +577,7 @@ void TweenManager::Update(float dt) {
     for (std::size_t i = 0; i < count; ++i) {
         TweenCore& core = *slots_[live_[i]];
         if (core.killed || core.paused || core.completed || core.parent != kNoSlot) continue;
-        Goto(core, core.position + step);
+        Goto(core, core.position + (core.ignoreTimeScale ? unscaledStep : step));
     }
 }
 

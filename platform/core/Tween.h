@@ -64,6 +64,8 @@ public:
     // The key under which TweenManager finds, pauses and kills tweens (a transform, a widget).
     Tween SetTarget(const void* target) const;
     Tween SetAutoKill(bool autoKill) const;
+    // Plays on the stepped clock whatever the time scale (an interface that animates while the game is held).
+    Tween SetIgnoreTimeScale(bool ignore = true) const;
     Tween OnComplete(TweenCallback callback) const;
     // Runs after every step that changed the value (not while waiting out the delay).
     Tween OnUpdate(TweenCallback callback) const;
@@ -191,6 +193,8 @@ public:
 
     // Advances every live, unpaused tween by dt seconds (negative counts as 0). Not re-entrant.
     void Update(float dt);
+    // The same, with the tweens that ignore the time scale advanced by unscaledDt instead.
+    void Update(float dt, float unscaledDt);
 
     // Kills every tween without running callbacks; every handle goes dead. For world teardown.
     void Reset();

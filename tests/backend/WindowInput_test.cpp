@@ -184,14 +184,36 @@ TEST_F(WindowInputTest, DebugKeysAreGameKeysAndF11OrAltEnterToggleFullscreen) {
     KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
     KeyEvent(SDL_KEYDOWN, SDLK_F11);
     KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
-    KeyEvent(SDL_KEYDOWN, SDLK_RETURN);  // Enter alone is nothing
+    KeyEvent(SDL_KEYDOWN, SDLK_RETURN);  // Enter alone presses a menu's focus
+    KeyEvent(SDL_KEYDOWN, SDLK_TAB);
     KeyEvent(SDL_KEYDOWN, SDLK_SPACE);
     KeyEvent(SDL_KEYUP, SDLK_F1);
     EXPECT_EQ(Drain(), (std::vector<WindowEvent>{{.type = Type::Key, .key = Key::F1},
                                                   {.type = Type::Key, .key = Key::F12},
                                                   {.type = Type::Key, .key = Key::Q},
                                                   {.type = Type::Key, .key = Key::Escape},
-                                                  Of(Type::Fullscreen), Of(Type::Fullscreen)}));
+                                                  Of(Type::Fullscreen), Of(Type::Fullscreen),
+                                                  {.type = Type::Key, .key = Key::Enter},
+                                                  {.type = Type::Key, .key = Key::Tab}}));
+}
+
+TEST_F(WindowInputTest, WithoutSteeringTheArrowsAreKeysAndAHeldDragLifts) {
+    KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(Drain().size(), 2u);  // down at the centre, then the push
+    std::vector<WindowEvent> lifted;
+    input.SetSteering(false, lifted);
+    EXPECT_EQ(lifted, (std::vector<WindowEvent>{Of(Type::PointerUp)}));
+    KeyEvent(SDL_KEYUP, SDLK_w);
+    KeyEvent(SDL_KEYDOWN, SDLK_DOWN);
+    KeyEvent(SDL_KEYDOWN, SDLK_DOWN, KMOD_NONE, 1);  // held: the focus walks on
+    KeyEvent(SDL_KEYDOWN, SDLK_LEFT);
+    KeyEvent(SDL_KEYDOWN, SDLK_s);  // no drag while the keys move a menu's focus
+    EXPECT_EQ(Drain(), (std::vector<WindowEvent>{{.type = Type::Key, .key = Key::Down},
+                                                  {.type = Type::Key, .key = Key::Down},
+                                                  {.type = Type::Key, .key = Key::Left}}));
+    input.SetSteering(true, lifted);
+    KeyEvent(SDL_KEYDOWN, SDLK_UP);
+    EXPECT_EQ(Drain().size(), 2u);  // steering again: a drag, no key
 }
 
 TEST_F(WindowInputTest, WindowEventsBecomeAppEvents) {

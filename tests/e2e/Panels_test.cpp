@@ -145,8 +145,11 @@ TEST_F(PanelsRun, TheDumpListsTheHudWithScreenRectanglesTextsAndSprites) {
     const platform::Json* coin = run.Element("Middle_2/MainPanel/GoldInfo/icon");
     ASSERT_NE(coin, nullptr);
     EXPECT_EQ((*coin)["sprite"], "ui/coin");
-    // Nothing of the display takes a press: the joystick has the whole play area.
-    for (const platform::Json& element : run.dump["elements"]) EXPECT_FALSE(element["input"].get<bool>()) << element.dump();
+    // Nothing of the display takes a press but its menu button in the corner: the joystick has the play area.
+    for (const platform::Json& element : run.dump["elements"]) {
+        const bool menuButton = element["path"] == "Middle_2/MainPanel/MenuBtn";
+        EXPECT_EQ(element["input"].get<bool>(), menuButton) << element.dump();
+    }
 }
 
 using WalkScript = e2e::WalkScript;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using platform::Input;
@@ -94,7 +96,14 @@ TEST(KeyNames, RoundTripAndRefuseOthers) {
     }
     EXPECT_EQ(platform::KeyFromName("q"), Key::Q);
     EXPECT_EQ(platform::KeyName(Key::F10), "F10");
-    for (const char* bad : {"", "F0", "F13", "f1", "escape", "AB", "1", "Space"}) {
+    // The keys that move and press a menu's focus.
+    for (const auto& [name, key] : {std::pair{"Tab", Key::Tab}, std::pair{"Enter", Key::Enter}, std::pair{"Up", Key::Up},
+                                    std::pair{"Down", Key::Down}, std::pair{"Left", Key::Left},
+                                    std::pair{"Right", Key::Right}}) {
+        EXPECT_EQ(platform::KeyFromName(name), key) << name;
+        EXPECT_EQ(platform::KeyName(key), name);
+    }
+    for (const char* bad : {"", "F0", "F13", "f1", "escape", "AB", "1", "Space", "tab", "Return", "UpArrow"}) {
         EXPECT_FALSE(platform::KeyFromName(bad).has_value()) << bad;
     }
     EXPECT_EQ(platform::KeyName(Key::None), "");

@@ -9,6 +9,7 @@
 
 #include "data/DataTestSupport.h"
 #include "framework/LogCapture.h"
+#include "ui/PauseMenu.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Resources.h"
@@ -141,15 +142,15 @@ TEST(UIPanelManagerTest, LayerNamesAreTheNodeNames) {
     EXPECT_STREQ(EnumName(static_cast<UIPanelLayer>(9)), "");
 }
 
-TEST(UIPanelManagerTest, ShippedPathTableNamesTheFourPanels) {
+TEST(UIPanelManagerTest, ShippedPathTableNamesEveryPanel) {
     platform::Resources::SetRoot(shelltest::ResDir());
     test::TestWorld w;
     LogCapture log;
     UIPanelManager::instance().ParseUIPanelPath();
     const auto& paths = UIPanelManager::instance().panelPathDict();
-    ASSERT_EQ(paths.size(), 4u);
+    ASSERT_EQ(paths.size(), 6u);
     for (const char* name : {UIPanelType::LoadingPanel, UIPanelType::CommonTipsPanel, UIPanelType::MainPanel,
-                             UIPanelType::UpgradePanel}) {
+                             UIPanelType::UpgradePanel, PauseMenu::kMenuPanel, PauseMenu::kSettingsPanel}) {
         ASSERT_TRUE(paths.contains(name)) << name;
         EXPECT_TRUE(platform::Resources::Exists(paths.at(name))) << paths.at(name);
     }

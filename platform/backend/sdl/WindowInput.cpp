@@ -19,7 +19,28 @@ int SteerOf(SDL_Keycode key) {
         default: return -1;
     }
 }
+
+std::optional<Key> ArrowKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        default: return std::nullopt;
+    }
+}
 }  // namespace
+
+void WindowInput::SetSteering(bool on, std::vector<WindowEvent>& out) {
+    if (on == steering_) return;
+    steering_ = on;
+    std::fill(std::begin(held_), std::end(held_), false);
+    if (source_ == Source::Keys) {
+        out.push_back({.type = WindowEvent::Type::PointerUp});
+        source_ = Source::None;
+    }
+    stickDir_ = {0, 0};
+}
 
 void WindowInput::SetGeometry(int windowWidth, int windowHeight, int screenWidth, int screenHeight) {
     windowWidth_ = std::max(1, windowWidth);
@@ -49,6 +70,8 @@ std::optional<Key> WindowInput::GameKey(std::int32_t keycode) {
         return static_cast<Key>(static_cast<int>(Key::F1) + (keycode - SDLK_F1));
     }
     if (keycode == SDLK_ESCAPE) return Key::Escape;
+    if (keycode == SDLK_TAB) return Key::Tab;
+    if (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER) return Key::Enter;
     return std::nullopt;
 }
 
@@ -142,10 +165,15 @@ void WindowInput::Handle(const SDL_Event& event, std::vector<WindowEvent>& out) 
         }
         case SDL_KEYDOWN: {
             const SDL_Keycode key = event.key.keysym.sym;
+            const auto arrow = ArrowKey(key);
+            // Without steering a held arrow repeats: the focus walks down a list.
+            if (arrow && !steering_) out.push_back({.type = Type::Key, .key = *arrow});
             const int steer = SteerOf(key);
             if (steer >= 0) {
-                held_[steer] = true;
-                UpdateStick(out);
+                if (steering_) {
+                    held_[steer] = true;
+                    UpdateStick(out);
+                }
                 break;
             }
             if (event.key.repeat != 0) break;
@@ -159,7 +187,7 @@ void WindowInput::Handle(const SDL_Event& event, std::vector<WindowEvent>& out) 
         }
         case SDL_KEYUP: {
             const int steer = SteerOf(event.key.keysym.sym);
-            if (steer >= 0) {
+            if (steer >= 0 && steering_) {
                 held_[steer] = false;
                 UpdateStick(out);
             }

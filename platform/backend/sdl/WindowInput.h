@@ -47,6 +47,10 @@ public:
     // The keyboard drag's reach from its centre, in pixels: a full push of the joystick.
     float stickRadius() const { return static_cast<float>(screenWidth_) / 6.0f; }
     bool pointerDown() const { return source_ != Source::None; }
+    // While off (a menu is open) the arrows are the game's keys Up/Down/Left/Right, moving the menu's focus, and
+    // WASD is ignored; a keyboard drag in progress is lifted.
+    void SetSteering(bool on, std::vector<WindowEvent>& out);
+    bool steering() const { return steering_; }
 
 private:
     enum class Source { None, Mouse, Finger, Keys };
@@ -62,6 +66,7 @@ private:
     // Held steering keys: up, down, left, right.
     bool held_[4] = {false, false, false, false};
     Vector2 stickDir_{0, 0};
+    bool steering_ = true;
 };
 
 }  // namespace platform::sdl
