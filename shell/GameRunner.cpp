@@ -16,6 +16,7 @@
 #include "platform/scene/Analytics.h"
 #include "platform/io/Application.h"
 #include "platform/io/FileSystem.h"
+#include "platform/io/InputFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Input.h"
 #include "platform/core/Log.h"
@@ -142,6 +143,15 @@ std::string GameRunner::Start() {
     // The tables, before the bar that reads them and before anything is written.
     if (std::string problem = DataManager::CheckTables(); !problem.empty()) return problem;
     if (std::string problem = LocalizationManager::CheckTable(); !problem.empty()) return problem;
+    // A bar scene that stands there but is no regular file (a FIFO, a device, a folder) is damaged, not missing:
+    // playing on without the bar would look like a game that lost everything.
+    if (!platform::Resources::Exists(kBarScene)) {
+        const std::filesystem::path present = platform::Resources::ResolvePresent(kBarScene);
+        if (!present.empty()) {
+            std::string error;
+            if (!platform::input_file::Read(present.string(), &error)) return "cannot load the scene: " + error;
+        }
+    }
     const std::string data = options_.EffectiveDataDir();
     if (std::string error; !platform::fs::CreateDirectories(data, &error)) {
         return "cannot make the data folder '" + data + "': " + error;
