@@ -34,8 +34,8 @@ public:
     UnlockPart& operator=(const UnlockPart&) = delete;
 
     // Loads the stored entry under `tag`, or builds ids 1..allCount with the first initialCount unlocked. A stored
-    // entry keeps the ids it was saved with. One that is not a JSON object of items, or has damaged or missing
-    // items, is mended: valid items are kept, the missing ids 1..allCount are built fresh, and the damaged text is
+    // entry keeps the ids it was saved with, within 1..allCount (others are damage). One that is not a JSON object
+    // of items, or has damaged, unknown or missing items, is mended: valid items are kept, the missing ids 1..allCount are built fresh, and the damaged text is
     // kept aside under "<tag>.corrupt-<stamp>[-N]", with an error log.
     virtual void InitPart();
     // The item, or null with an error log.

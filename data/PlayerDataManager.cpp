@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -112,8 +113,39 @@ std::string PlayerDataManager::LoadSaveText() {
                                          "\", not a count of saves; counting on from 0"}));
         }
     }
-    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) return LoadSaveFileText();
-    return store.HasKey(kPlayerDataKey) ? store.GetString(kPlayerDataKey) : std::string();
+    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+        std::string text = LoadSaveFileText();
+        // A save made with the other saveDataWay sits in the store: found there rather than lost.
+        if (text.empty() && !platform::fs::Exists(dataFilePath) && store.HasKey(kPlayerDataKey)) {
+            text = store.GetString(kPlayerDataKey);
+            if (!text.empty())
+                platform::Log::Error(Concat({"Save file ", dataFilePath, " is missing, but ", store.path(),
+                                             " holds a record under ", kPlayerDataKey,
+                                             " (saveDataWay was KeyValueStore): it is loaded, and saved to the file "
+                                             "from now on"}));
+        }
+        return text;
+    }
+    if (!store.HasKey(kPlayerDataKey)) {
+        // A save made with the other saveDataWay: the copy committed with it, else its file.
+        std::string text = store.HasKey(kSavedRecordKey) ? store.GetString(kSavedRecordKey) : std::string();
+        std::string from = Concat({"the copy under ", kSavedRecordKey});
+        if (text.empty() && platform::fs::Exists(dataFilePath)) {
+            if (auto read = platform::fs::ReadStoredFile(dataFilePath, kMaxSaveFileBytes); read.bytes) {
+                text = std::move(*read.bytes);
+                from = Concat({"the save file ", dataFilePath});
+            }
+        }
+        if (!text.empty())
+            platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " is missing in ", store.path(), "; ", from,
+                                         " (saveDataWay was Txt) is loaded, and saved to the store from now on"}));
+        return text;
+    }
+    std::string text = store.GetString(kPlayerDataKey);
+    if (text.empty())
+        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " in ", store.path(),
+                                     " is empty; starting a fresh record"}));
+    return text;
 }
 
 std::string PlayerDataManager::LoadSaveFileText() {
@@ -124,7 +156,7 @@ std::string PlayerDataManager::LoadSaveFileText() {
             fileText = std::move(read.bytes);
         } else if (read.problem != platform::fs::ReadProblem::Missing) {
             // Kept aside (a pipe or a device is renamed, never read), so the next save can take its place.
-            if (auto copy = CommittedCopyOverFile(std::nullopt)) {
+            if (auto copy = CommittedCopyOverFile(std::nullopt, read.error)) {
                 KeepCorruptSave({}, "cannot be read (" + read.error + ")", "loading the save committed in the store");
                 return std::move(*copy);
             }
@@ -140,18 +172,34 @@ std::string PlayerDataManager::LoadSaveFileText() {
     return fileText.value_or(std::string());
 }
 
-std::optional<std::string> PlayerDataManager::CommittedCopyOverFile(const std::optional<std::string>& fileText) {
+std::optional<std::string> PlayerDataManager::CommittedCopyOverFile(const std::optional<std::string>& fileText,
+                                                                    const std::string& unreadable) {
     auto& store = platform::KeyValueStore::Shared();
     if (!store.HasKey(kSavedRecordKey)) return std::nullopt;
     std::string copy = store.GetString(kSavedRecordKey);
     if (fileText && *fileText == copy) return std::nullopt;
+    // A file that is not even a record is damage, not only an older save: its bytes are kept before the next
+    // save replaces them.
+    std::string kept;
+    if (fileText && !fileText->empty()) {
+        const std::string json =
+            gameConfiguration.isEncrypt ? Extension::DecryptString(*fileText, gameConfiguration.key) : *fileText;
+        if (json.empty() || !PlayerDataFromJsonText(json)) {
+            std::string error;
+            const auto aside = platform::kept::KeepFileCopy(dataFilePath, kCorruptSuffix, *fileText, &error);
+            kept = aside ? Concat({"; the damaged file is kept as ", *aside})
+                         : Concat({"; could not keep a copy of the damaged file (", error, ")"});
+        }
+    }
+    // Says what stands there instead of a file, rather than calling it missing.
+    const std::string why = fileText ? std::string(" is older than the save committed in ")
+                            : unreadable.empty() ? std::string(" is missing; the save committed in ")
+                                                 : Concat({" cannot be read (", unreadable, "); the save committed in "});
     // The store committed a save whose file never took its place (a crash, a full disk): the file is older than
     // the parts and the guide, so the committed copy, which belongs with them, wins.
     std::string generation = std::to_string(saveGeneration_);
-    platform::Log::Error(Concat({"Save file ", dataFilePath,
-                                 fileText ? " is older than the save committed in " : " is missing; the save committed in ",
-                                 store.path(), " (save ", generation,
-                                 ") is used, since the last save was interrupted before the file was replaced"}));
+    platform::Log::Error(Concat({"Save file ", dataFilePath, why, store.path(), " (save ", generation,
+                                 ") is used, since the last save was interrupted before the file was replaced", kept}));
     return copy;
 }
 
@@ -277,7 +325,9 @@ bool PlayerDataManager::SaveData() {
     }
     const std::string& text = saveText_;
     const bool toFile = gameConfiguration.saveDataWay == SaveDataWay::Txt;
-    const std::int64_t generation = saveGeneration_ + 1;
+    // Saturates: a stored count near the top of the range must not overflow.
+    const std::int64_t generation =
+        saveGeneration_ < std::numeric_limits<std::int64_t>::max() ? saveGeneration_ + 1 : saveGeneration_;
     const std::string generationText = std::to_string(generation);
     auto failed = [&](std::string_view what) {
         platform::Log::Error(Concat({"SaveData: save ", generationText, " failed: ", what,

@@ -103,8 +103,10 @@ private:
     bool HasCurrencyEntry(CurrencyType currencyType) const;
     [[nodiscard]] std::string LoadSaveText();
     [[nodiscard]] std::string LoadSaveFileText();
-    // The record text of the store's committed copy when it should be used instead of the file's text.
-    std::optional<std::string> CommittedCopyOverFile(const std::optional<std::string>& fileText);
+    // The record text of the store's committed copy when it should be used instead of the file's text (absent:
+    // `unreadable` says why, empty when there is no file); a file that is not a record is kept aside first.
+    std::optional<std::string> CommittedCopyOverFile(const std::optional<std::string>& fileText,
+                                                     const std::string& unreadable = {});
     // Keeps the unusable save text aside and logs why.
     void KeepCorruptSave(const std::string& text, const std::string& reason,
                          std::string_view then = "starting a fresh record");

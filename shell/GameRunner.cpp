@@ -161,7 +161,10 @@ std::string GameRunner::Start() {
         // The floor is known now; building here keeps the first frame of play free of it. The baked layers are
         // kept in the data folder, once it holds anything: a fresh folder stays empty until the game saves.
         auto& navigation = platform::NavigationSystem::Of(world);
-        navigation.cacheFile = data + "/navmesh.cache";
+        navigation.cacheFile = data + "/" + GameConfiguration::kNavmeshCacheName;
+        // A run killed while it wrote the cache leaves its temporary, which nothing else would ever remove.
+        for (const std::string& name : platform::fs::RemoveStaleTemporaries(data, GameConfiguration::kNavmeshCacheName))
+            platform::Log::Info("Removed " + data + "/" + name + ", left by an interrupted navmesh cache write");
         // Else the navmesh shipped beside the scene (tools/make_navmesh), when it is the scene's.
         navigation.bakedResource = kBarScene;
         navigation.bakedResource += ".navmesh";

@@ -86,8 +86,9 @@ TEST_P(GuideMend, TheGuideMendsFromTheStoredBarAndTheGameGoesOn) {
     // Only the mend itself is an error, named as one.
     for (const auto& line : goOn.report["errorLogs"])
         EXPECT_NE(line.get<std::string>().find("Stored guide record Guide"), std::string::npos) << line;
-    if (c.damage == Damage::Truncated)
+    if (c.damage == Damage::Truncated) {
         EXPECT_FALSE(goOn.report["errorLogs"].empty()) << "the damaged record went unreported";
+    }
 
     // The mended record was saved sound: the next start has nothing to mend and plays on.
     const Played again = Play(data, folder / "again.json", 30);
