@@ -120,7 +120,8 @@ std::vector<std::string> DuplicateKeys(std::string_view text) {
         return true;
     };
     try {
-        (void)Json::parse(text, callback);
+        const Json parsed = Json::parse(text, callback);
+        (void)parsed;
     } catch (const std::exception&) {
         duplicates.clear();
     }
