@@ -10,7 +10,6 @@
 #include "bar/UpgradePart.h"
 #include "guide/GuideDefine.h"
 #include "guide/GuideManager.h"
-#include "platform/io/KeyValueStore.h"
 #include "service/DanceSystem.h"
 #include "service/WineSystem.h"
 
@@ -72,8 +71,4 @@ void BarMendGuideFromParts(WineSystem& wineSystem, DanceSystem& danceSystem) {
             return;
         }
     }
-    // The parts are only ever saved once SendWine is finished.
-    if (platform::KeyValueStore::Shared().HasKey(wineSystem.seatPart().tag()))
-        guide.FinishThrough(GuideDefine::SendWine,
-                            "the bar's parts are stored, which happens only once SendWine is finished");
 }

@@ -1,15 +1,12 @@
 // The panels' shared pop-in and pop-out.
 #include "ui/BasePanel.h"
 
-#include <string>
-
 #include <utility>
 
 #include "framework/MyDebuger.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"
-#include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 
 void BasePanel::ShowPanelAnimation(std::function<void()> action) {
@@ -30,9 +27,7 @@ void BasePanel::PanelShowAnim(platform::Transform& tra, std::function<void()> ac
                          platform::Vector3::One(), dur)
         .SetEase(platform::Ease::OutBack)
         .SetTarget(&tra)
-        .OnComplete([action = std::move(action), shown = &tra == &transform() ? tra.gameObject().name() : std::string()] {
-            // Said once the panel stands at full size and takes presses, which is what a watcher can wait for.
-            if (!shown.empty()) platform::Log::Info("panel " + shown + ": shown");
+        .OnComplete([action = std::move(action)] {
             if (action) action();
         });
 }

@@ -36,7 +36,7 @@ std::string Config(const std::string& member, const std::string& value) {
     return platform::json::Dump(*config);
 }
 
-struct Setup {
+struct ValueSetup {
     std::string data;
     std::string config;  // --config file
     platform::KeyValueStore& store;
@@ -44,7 +44,7 @@ struct Setup {
 
 struct ValueCase {
     const char* name;
-    std::function<void(Setup&)> prepare;
+    std::function<void(ValueSetup&)> prepare;
     const char* configMember;  // the --config member changed, or null for the shipped file
     const char* configValue;
     int exitCode;
@@ -56,41 +56,41 @@ struct ValueCase {
 const std::vector<ValueCase>& Cases() {
     static const std::vector<ValueCase> cases = {
         {"TxtSaveWithKeyValueStoreWay",
-         [](Setup& s) { shelltest::WriteFile(s.data + "/PlayerData.txt", Record(590)); }, "saveDataWay", "1", 0,
+         [](ValueSetup& s) { shelltest::WriteFile(s.data + "/PlayerData.txt", Record(590)); }, "saveDataWay", "1", 0,
          "(saveDataWay was Txt) is loaded", 590, nullptr},
-        {"StoredSaveWithTxtWay", [](Setup& s) { ASSERT_TRUE(s.store.SetString("PlayerData", Record(590))); }, nullptr,
+        {"StoredSaveWithTxtWay", [](ValueSetup& s) { ASSERT_TRUE(s.store.SetString("PlayerData", Record(590))); }, nullptr,
          nullptr, 0, "(saveDataWay was KeyValueStore): it is loaded", 590, nullptr},
-        {"SaveNamedAsTheNavmeshCache", [](Setup&) {}, "saveDataFileName", R"("navmesh.cache")", 2,
+        {"SaveNamedAsTheNavmeshCache", [](ValueSetup&) {}, "saveDataFileName", R"("navmesh.cache")", 2,
          "names the navmesh cache's own file", 0, nullptr},
-        {"SaveNamedAsTheStore", [](Setup&) {}, "saveDataFileName", R"("prefs.db")", 2,
+        {"SaveNamedAsTheStore", [](ValueSetup&) {}, "saveDataFileName", R"("prefs.db")", 2,
          "names the key-value store's own file", 0, nullptr},
-        {"SaveNamedAsALock", [](Setup&) {}, "saveDataFileName", R"("nightcap.lock")", 2, "is a lock file's name", 0,
+        {"SaveNamedAsALock", [](ValueSetup&) {}, "saveDataFileName", R"("nightcap.lock")", 2, "is a lock file's name", 0,
          nullptr},
-        {"SaveNamedAsATemporary", [](Setup&) {}, "saveDataFileName", R"(".PlayerData.txt.tmp-a1b2c3")", 2,
+        {"SaveNamedAsATemporary", [](ValueSetup&) {}, "saveDataFileName", R"(".PlayerData.txt.tmp-a1b2c3")", 2,
          "is a temporary file's name", 0, nullptr},
-        {"SaveNameLongerThanNameMax", [](Setup&) {}, "saveDataFileName",
+        {"SaveNameLongerThanNameMax", [](ValueSetup&) {}, "saveDataFileName",
          nullptr /* filled below */, 2, "bytes long, more than the 227", 0, nullptr},
         {"UpgradeLevelPastTheTable",
-         [](Setup& s) {
+         [](ValueSetup& s) {
              ASSERT_TRUE(s.store.SetString(
                  "PLAYER",
                  R"({"PlayerCapacity":{"upgradeType":0,"level":999,"upgradeProgress":1.0,"upgradeData":{"level":999,"result":4.0,"upgradeGold":350,"isMax":false}}})"));
          },
          nullptr, nullptr, 0, "PlayerCapacity level 999 outside the table's 0..", 1000, "PLAYER.corrupt-"},
         {"SaveGenerationAtTheTop",
-         [](Setup& s) { ASSERT_TRUE(s.store.SetString("SaveGeneration", "9223372036854775807")); }, nullptr, nullptr,
+         [](ValueSetup& s) { ASSERT_TRUE(s.store.SetString("SaveGeneration", "9223372036854775807")); }, nullptr, nullptr,
          0, nullptr, 1000, nullptr},
-        {"EmptyStoredRecord", [](Setup& s) { ASSERT_TRUE(s.store.SetString("PlayerData", "")); }, "saveDataWay", "1",
+        {"EmptyStoredRecord", [](ValueSetup& s) { ASSERT_TRUE(s.store.SetString("PlayerData", "")); }, "saveDataWay", "1",
          0, "Stored entry PlayerData in ", 0, nullptr},
         {"GoldTwice",
-         [](Setup& s) {
+         [](ValueSetup& s) {
              shelltest::WriteFile(s.data + "/PlayerData.txt",
                                   R"({"gameState":0,"currencyDic":{"Gold":5,"Gold":590,"Diamond":0}})");
          },
          nullptr, nullptr, 0, "member currencyDic.Gold appears more than once; the last one is loaded", 590,
          "PlayerData.txt.corrupt-"},
         {"UnknownPlotId",
-         [](Setup& s) {
+         [](ValueSetup& s) {
              ASSERT_TRUE(s.store.SetString(
                  "PLOT",
                  R"({"1":{"id":1,"isUnlock":true},"2":{"id":2,"isUnlock":false},"3":{"id":3,"isUnlock":false},"4":{"id":4,"isUnlock":false},"5":{"id":5,"isUnlock":false},"99":{"id":99,"isUnlock":true}})"));
@@ -113,7 +113,7 @@ TEST_P(StoredValues, AreRefusedOrMendedToTheNearestSoundValueAndSaid) {
     {
         auto store = platform::KeyValueStore::Open(data);
         ASSERT_NE(store, nullptr);
-        Setup setup{data, folder / "config.json", *store};
+        ValueSetup setup{data, folder / "config.json", *store};
         // The other ways of saving start from no save file.
         if (c.configMember != nullptr && std::string(c.configMember) == "saveDataWay") stdfs::remove(data + "/PlayerData.txt");
         if (std::string(c.name) == "StoredSaveWithTxtWay") stdfs::remove(data + "/PlayerData.txt");
