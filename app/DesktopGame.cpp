@@ -200,7 +200,7 @@ int DesktopGame::Open() {
     OpenAudio();
     ListenToSettings();
 
-    FollowWindowSize();
+    FollowWindowSize(true);
     // The fractions of the screen replay on a screen of the same pixels.
     runner_.NoteRecordedScreen();
     last_ = std::chrono::steady_clock::now();
@@ -221,8 +221,17 @@ int DesktopGame::Run(const std::atomic<bool>* interrupt) {
 
 // The game's screen is the drawable (pixels, more than the window's points on high-DPI screens): the canvas scaler
 // and the camera read it.
-void DesktopGame::FollowWindowSize() {
+void DesktopGame::FollowWindowSize(bool first) {
     const int drawableWidth = window_->drawableWidth(), drawableHeight = window_->drawableHeight();
+    if (first || drawableWidth != platform::Screen::width() || drawableHeight != platform::Screen::height()) {
+        // What the interface is laid out on from the next frame; also what a watcher of the log waits for.
+        std::string line = "window: the screen is ";
+        line += std::to_string(drawableWidth);
+        line += 'x';
+        line += std::to_string(drawableHeight);
+        line += window_->fullscreen() ? " (fullscreen)" : " (windowed)";
+        platform::Log::Info(line);
+    }
     platform::Screen::SetSize(drawableWidth, drawableHeight);
     input_.SetGeometry(window_->width(), window_->height(), drawableWidth, drawableHeight);
     if (!window_->fullscreen() && !minimised_) {

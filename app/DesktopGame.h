@@ -56,7 +56,8 @@ private:
     void Pump();
     void Handle(const platform::sdl::WindowEvent& event);
     void Draw();
-    void FollowWindowSize();
+    // Logs the screen when it changed, and always on the first call.
+    void FollowWindowSize(bool first = false);
     std::string StopHook();
     // The settings panel's window settings (volume, mute on focus loss, fullscreen) reach the window.
     void ListenToSettings();

@@ -1,6 +1,7 @@
 // Building the bar at the start of play, its frame step, and unlocking items by kind.
 #include "bar/BarManager.h"
 
+#include "bar/BarGuideMend.h"
 #include "bar/BarGuideStage.h"
 
 #include "bar/Bar.h"
@@ -77,6 +78,8 @@ void BarManager::OnInit() {
     propSystem_ = std::make_unique<PropSystem>();
     // The tutorial's steps show their markers in this bar.
     GuideManager::instance().SetStage(std::make_unique<BarGuideStage>());
+    // Before anything below reads the steps: a stored bar may be further on than the guide's record says.
+    BarMendGuideFromParts(*wineSystem_, *danceSystem_);
 
     PlayerDataManager& data = PlayerDataManager::instance();
     data.barProgress.IsUnlockFirstDesk = [] {

@@ -78,6 +78,11 @@ std::string UnlockPart::LoadStored(const std::string& text) {
             continue;
         }
         const auto id = static_cast<std::int32_t>(*number);
+        // The bar has no item past its part's count: an id there is nothing to show or unlock.
+        if (refuseIdsPastCount_ && id > allCount_) {
+            problems += " unknown id " + name + " (the part has ids 1.." + std::to_string(allCount_) + "), dropped;";
+            continue;
+        }
         bool isUnlock = false;
         if (Find(id) != nullptr || !ReadItem(value, id, isUnlock)) {
             problems += " bad item " + name + ";";

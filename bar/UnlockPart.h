@@ -34,10 +34,13 @@ public:
     UnlockPart& operator=(const UnlockPart&) = delete;
 
     // Loads the stored entry under `tag`, or builds ids 1..allCount with the first initialCount unlocked. A stored
-    // entry keeps the ids it was saved with. One that is not a JSON object of items, or has damaged or missing
-    // items, is mended: valid items are kept, the missing ids 1..allCount are built fresh, and the damaged text is
+    // entry keeps the ids it was saved with, within 1..allCount (others are damage). One that is not a JSON object
+    // of items, or has damaged, unknown or missing items, is mended: valid items are kept, the missing ids 1..allCount are built fresh, and the damaged text is
     // kept aside under "<tag>.corrupt-<stamp>[-N]", with an error log.
     virtual void InitPart();
+    // From now on a stored id past allCount is damage (dropped, with the error log and kept copy), as in the bar,
+    // which has no item to show for it; a bare part keeps every id it was saved with.
+    void RefuseIdsPastCount() { refuseIdsPastCount_ = true; }
     // The item, or null with an error log.
     virtual PartInfo* GetPartInfo(std::int32_t id);
     // Unlocks an item and runs OnUnlockPart. False, with an error log and nothing changed, for an id the part
@@ -79,6 +82,7 @@ private:
     std::string tag_;
     std::int32_t initialCount_;
     std::int32_t allCount_;
+    bool refuseIdsPastCount_ = false;
     std::vector<std::unique_ptr<PartInfo>> allPart_;
     std::map<std::int32_t, PartInfo*> byId_;
     mutable std::string saveText_;  // reused by every save: an automatic save comes every minute of play

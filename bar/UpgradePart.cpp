@@ -96,6 +96,19 @@ std::string UpgradePart::LoadStored(const std::string& text) {
             } else if (!info || info->upgradeType != *key) {
                 problems += " bad entry " + name + ";";
             } else {
+                // A level past the table (or below it) has no row to read: the nearest level there is, with
+                // the row and progress that level has.
+                auto& tables = DataManager::instance();
+                const std::int32_t maxLevel = tables.GetMaxLevel(*key);
+                if (info->level < 0 || info->level > maxLevel) {
+                    const std::int32_t level = info->level < 0 ? 0 : maxLevel;
+                    problems += " " + name + " level " + std::to_string(info->level) + " outside the table's 0.." +
+                                std::to_string(maxLevel) + ", set to " + std::to_string(level) + ";";
+                    info->level = level;
+                    info->upgradeProgress =
+                        maxLevel > 0 ? static_cast<float>(level) / static_cast<float>(maxLevel) : 1.0f;
+                    info->upgradeData = tables.GetUpgradeData(*key, level);
+                }
                 allUpgradeInfo_.push_back(std::make_unique<UpgradeInfo>(*info));
             }
         }

@@ -134,6 +134,17 @@ std::string GameConfiguration::SaveFileNameProblem(const std::string& name) {
     if (name.find('\0') != std::string::npos) return "holds a NUL character";
     const std::string store = platform::KeyValueStore::kFileName;
     if (name == store || name.rfind(store + "-", 0) == 0) return "names the key-value store's own file";
+    // The other files the game writes in the data folder: a save under one of their names would be overwritten
+    // by them, or deleted as a leftover.
+    if (name == kNavmeshCacheName || name.rfind(std::string(kNavmeshCacheName) + ".", 0) == 0)
+        return "names the navmesh cache's own file";
+    if (name.size() >= 5 && name.compare(name.size() - 5, 5, ".lock") == 0) return "is a lock file's name";
+    if (name.front() == '.' && name.find(".tmp-") != std::string::npos) return "is a temporary file's name";
+    if (name.find(".corrupt-") != std::string::npos) return "is a kept copy's name";
+    // The temporaries and kept copies add to the name, and every one of them must fit in NAME_MAX.
+    if (name.size() > kMaxSaveFileNameBytes)
+        return "is " + std::to_string(name.size()) + " bytes long, more than the " +
+               std::to_string(kMaxSaveFileNameBytes) + " that leave room for its temporary and kept copies";
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The configuration asset: where and how the player record is saved, and two program-wide constants.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +24,14 @@ struct GameConfiguration {
     std::int32_t bundleVersionCode = 0;
     bool autoSave = true;  // also save every minute of play and after each purchase
 
-    // Why `name` cannot be the save file's name (not a plain file name in the data folder, or the store's own
-    // file); empty when it can.
+    // The navmesh cache the game keeps in the data folder.
+    static constexpr const char* kNavmeshCacheName = "navmesh.cache";
+    // NAME_MAX (255) less the longest name made from the save's: "<name>.corrupt-YYYYMMDD-HHMMSS-NN" adds 28.
+    static constexpr std::size_t kMaxSaveFileNameBytes = 227;
+
+    // Why `name` cannot be the save file's name (not a plain file name in the data folder, the name of another
+    // file the game writes there (the store, the navmesh cache, a lock, a temporary or kept copy), or too long
+    // for its temporaries and copies); empty when it can.
     static std::string SaveFileNameProblem(const std::string& name);
 
     // The asset: the file given with SetOverrideFile (--config), else the resource "GameConfiguration".

@@ -194,5 +194,10 @@ std::optional<PlayerData> PlayerDataFromJsonText(std::string_view text, std::str
         if (error) *error = "not a JSON object";
         return std::nullopt;
     }
+    // The reader keeps the last of repeated members; which one the writer meant cannot be known, so it is said.
+    if (problems) {
+        for (const std::string& key : platform::json::DuplicateKeys(text))
+            problems->push_back("member " + key + " appears more than once; the last one is loaded");
+    }
     return data;
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -124,9 +125,42 @@ PlayerDataManager::LoadedSave PlayerDataManager::LoadSaveText() {
                                          "\", not a count of saves; counting on from 0"}));
         }
     }
-    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) return LoadSaveFileText();
-    if (!store.HasKey(kPlayerDataKey)) return {};
-    return {store.GetString(kPlayerDataKey), SaveOrigin::StoreEntry, {}};
+    if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
+        LoadedSave save = LoadSaveFileText();
+        // A save made with the other saveDataWay sits in the store: found there rather than lost.
+        if (save.text.empty() && !platform::fs::Exists(dataFilePath) && store.HasKey(kPlayerDataKey)) {
+            std::string text = store.GetString(kPlayerDataKey);
+            if (!text.empty()) {
+                platform::Log::Error(Concat({"Save file ", dataFilePath, " is missing, but ", store.path(),
+                                             " holds a record under ", kPlayerDataKey,
+                                             " (saveDataWay was KeyValueStore): it is loaded, and saved to the file "
+                                             "from now on"}));
+                return {std::move(text), SaveOrigin::StoreEntry, {}};
+            }
+        }
+        return save;
+    }
+    if (!store.HasKey(kPlayerDataKey)) {
+        // A save made with the other saveDataWay: the copy committed with it, else its file.
+        LoadedSave save;
+        if (store.HasKey(kSavedRecordKey)) save = {store.GetString(kSavedRecordKey), SaveOrigin::CommittedCopy, {}};
+        std::string from = Concat({"the copy under ", kSavedRecordKey});
+        if (save.text.empty() && platform::fs::Exists(dataFilePath)) {
+            if (auto read = platform::fs::ReadStoredFile(dataFilePath, kMaxSaveFileBytes); read.bytes) {
+                save = {std::move(*read.bytes), SaveOrigin::File, {}};
+                from = Concat({"the save file ", dataFilePath});
+            }
+        }
+        if (save.text.empty()) return {};
+        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " is missing in ", store.path(), "; ", from,
+                                     " (saveDataWay was Txt) is loaded, and saved to the store from now on"}));
+        return save;
+    }
+    std::string text = store.GetString(kPlayerDataKey);
+    if (text.empty())
+        platform::Log::Error(Concat({"Stored entry ", kPlayerDataKey, " in ", store.path(),
+                                     " is empty; starting a fresh record"}));
+    return {std::move(text), SaveOrigin::StoreEntry, {}};
 }
 
 std::string PlayerDataManager::RecordProblem(const std::string& text) const {
@@ -362,7 +396,9 @@ bool PlayerDataManager::SaveData() {
     }
     const std::string& text = saveText_;
     const bool toFile = gameConfiguration.saveDataWay == SaveDataWay::Txt;
-    const std::int64_t generation = saveGeneration_ + 1;
+    // Saturates: a stored count near the top of the range must not overflow.
+    const std::int64_t generation =
+        saveGeneration_ < std::numeric_limits<std::int64_t>::max() ? saveGeneration_ + 1 : saveGeneration_;
     const std::string generationText = std::to_string(generation);
     auto failed = [&](std::string_view what) {
         platform::Log::Error(Concat({"SaveData: save ", generationText, " failed: ", what,

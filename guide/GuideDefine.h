@@ -19,6 +19,10 @@ inline constexpr const char* GotWine = "GotWine";
 inline constexpr const char* UpgradePlayer = "UpgradePlayer";
 inline constexpr const char* UpgradeWorker = "UpgradeWorker";
 
+// The order the steps are played in, which is the order they finish in.
+inline constexpr std::array<const char*, 8> kPlayOrder = {DrinkWine,   CheckOut, OrderWine,     SendWine,
+                                                          UnlockChair, GotWine,  UpgradePlayer, UpgradeWorker};
+
 // The order of a new record, which StartGuide walks (not the declaration order above).
 inline constexpr std::array<const char*, 8> kStepOrder = {DrinkWine,   OrderWine, SendWine,      CheckOut,
                                                           UnlockChair, GotWine,   UpgradePlayer, UpgradeWorker};

@@ -37,6 +37,7 @@ GuideManager::GuideManager() : guideStates_(FreshStates()) {}
 void GuideManager::OnInit() {
     Singleton::OnInit();
     BindGuidance();
+    keptAside_ = false;
     auto& store = platform::KeyValueStore::Shared();
     if (!store.HasKey(tag)) {
         guideStates_ = FreshStates();
@@ -45,7 +46,9 @@ void GuideManager::OnInit() {
     const std::string text = store.GetString(tag);
     std::string problem;
     if (Read(text, &problem, true)) return;
-    const std::string aside = platform::kept::KeepEntryAside(store, tag, ".corrupt", text).value_or("(not kept)");
+    const auto kept = platform::kept::KeepEntryAside(store, tag, ".corrupt", text);
+    keptAside_ = kept.has_value();
+    const std::string aside = kept.value_or("(not kept)");
     std::string message = "Stored guide record ";
     message += tag;
     message += " mended: ";
@@ -139,6 +142,39 @@ bool GuideManager::Read(std::string_view text, std::string* problem, bool stored
     if (issues.empty()) return true;
     if (problem) *problem = issues.substr(1, issues.size() - 2);
     return false;
+}
+
+bool GuideManager::FinishThrough(std::string_view step, std::string_view evidence) {
+    std::string finished;
+    for (const char* played : GuideDefine::kPlayOrder) {
+        GuideState* state = Find(played);
+        if (state != nullptr && *state != GuideState::Finish) {
+            *state = GuideState::Finish;
+            if (!finished.empty()) finished += ", ";
+            finished += played;
+        }
+        if (step == played) break;
+    }
+    if (finished.empty()) return false;
+    auto& store = platform::KeyValueStore::Shared();
+    std::string message = "Stored guide record ";
+    message += tag;
+    message += " is behind the bar: ";
+    message += evidence;
+    message += "; ";
+    message += finished;
+    message += " Finish";
+    if (!keptAside_ && store.HasKey(tag)) {
+        const auto kept = platform::kept::KeepEntryAside(store, tag, ".corrupt", store.GetString(tag));
+        keptAside_ = kept.has_value();
+        message += "; the old entry is kept as ";
+        message += kept.value_or("(not kept)");
+        message += " (in ";
+        message += store.path();
+        message += ")";
+    }
+    platform::Log::Error(message);
+    return true;
 }
 
 std::string GuideManager::ToJsonText() const {

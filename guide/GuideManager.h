@@ -44,6 +44,13 @@ public:
     // show (Underway) or finish (Finish) operation; Ready takes the arrow of UpgradePlayer/UpgradeWorker away.
     void SetGuideState(std::string_view key, GuideState guideState);
 
+    // Finishes `step` and every step played before it, without running their operations, when the stored bar
+    // already holds their results (`evidence`, such as "the stored bar has 30 wine seats"): a step whose
+    // finishing event can no longer come (the fifth seat of a bar that has thirty) would hold the game for good.
+    // One error log names the steps; the stored record is kept aside unless OnInit already kept it. False when
+    // every one of them was already Finish.
+    bool FinishThrough(std::string_view step, std::string_view evidence);
+
     // Writes the record under "Guide" in the key-value store; false if the store failed.
     bool SaveData();
 
@@ -132,6 +139,8 @@ private:
     GuideStates savedStates_;
     std::string savedText_;
     bool hasSavedText_ = false;
+    // OnInit kept the stored record aside already (it was damaged).
+    bool keptAside_ = false;
     std::unique_ptr<GuideStage> stage_;
     std::vector<LiftedTarget> liftedTargets_;
     platform::Ref<platform::Transform> handHome_;

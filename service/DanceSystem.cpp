@@ -7,6 +7,7 @@ constexpr std::int32_t kDanceAllSeats = 50;
 }  // namespace
 
 DanceSystem::DanceSystem() : seatPart_(std::make_unique<SeatPart>(kDanceSeatTag, kDanceInitialSeats, kDanceAllSeats)) {
+    seatPart_->RefuseIdsPastCount();
     seatPart_->InitPart();
 }
 

@@ -7,6 +7,7 @@ constexpr std::int32_t kPlotAllCount = 5;
 }  // namespace
 
 PlotSystem::PlotSystem() : plotPart_(std::make_unique<PlotPart>(kPlotTag, kPlotInitialCount, kPlotAllCount)) {
+    plotPart_->RefuseIdsPastCount();
     plotPart_->InitPart();
 }
 

@@ -20,7 +20,9 @@ WineSystem::WineSystem(std::vector<Waiter*> waiters, Worker* player, std::vector
 }
 
 void WineSystem::OnInit() {
+    seatPart_->RefuseIdsPastCount();
     seatPart_->InitPart();
+    winePart_->RefuseIdsPastCount();
     winePart_->InitPart();
     playerPart_->InitPart();
     cashierPart_->InitPart();

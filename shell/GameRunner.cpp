@@ -18,6 +18,7 @@
 #include "platform/io/Application.h"
 #include "platform/io/FileSystem.h"
 #include "platform/io/FolderLock.h"
+#include "platform/io/InputFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Input.h"
 #include "platform/core/Log.h"
@@ -172,6 +173,15 @@ std::string GameRunner::BuildGame() {
     // The tables, before the bar that reads them and before anything is written.
     if (std::string problem = DataManager::CheckTables(); !problem.empty()) return problem;
     if (std::string problem = LocalizationManager::CheckTable(); !problem.empty()) return problem;
+    // A bar scene that stands there but is no regular file (a FIFO, a device, a folder) is damaged, not missing:
+    // playing on without the bar would look like a game that lost everything.
+    if (!platform::Resources::Exists(kBarScene)) {
+        const std::filesystem::path present = platform::Resources::ResolvePresent(kBarScene);
+        if (!present.empty()) {
+            std::string error;
+            if (!platform::input_file::Read(present.string(), &error)) return "cannot load the scene: " + error;
+        }
+    }
     const std::string data = options_.EffectiveDataDir();
     if (std::string error; !platform::fs::CreateDirectories(data, &error)) {
         return "cannot make the data folder '" + data + "': " + error;
@@ -184,7 +194,10 @@ std::string GameRunner::BuildGame() {
         // The floor is known now; building here keeps the first frame of play free of it. The baked layers are
         // kept in the data folder, once it holds anything: a fresh folder stays empty until the game saves.
         auto& navigation = platform::NavigationSystem::Of(world);
-        navigation.cacheFile = data + "/navmesh.cache";
+        navigation.cacheFile = data + "/" + GameConfiguration::kNavmeshCacheName;
+        // A run killed while it wrote the cache leaves its temporary, which nothing else would ever remove.
+        for (const std::string& name : platform::fs::RemoveStaleTemporaries(data, GameConfiguration::kNavmeshCacheName))
+            platform::Log::Info("Removed " + data + "/" + name + ", left by an interrupted navmesh cache write");
         // Else the navmesh shipped beside the scene (tools/make_navmesh), when it is the scene's.
         navigation.bakedResource = kBarScene;
         navigation.bakedResource += ".navmesh";

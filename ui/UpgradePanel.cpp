@@ -13,6 +13,7 @@
 #include "framework/EventDefine.h"
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
+#include "platform/core/Log.h"
 #include "framework/SoundSystem.h"
 #include "guide/GuideDefine.h"
 #include "guide/GuideManager.h"
@@ -381,6 +382,8 @@ void UpgradePanel::OnEnter(const std::any&) {
         if (upgradePlayer != nullptr) upgradePlayer->vertical = false;
     }
     ShowPanelAnimation([this] {
+        // Said once the panel stands at full size and takes presses, which is what a watcher can wait for.
+        platform::Log::Info("panel UpgradePanel: shown");
         if (upgradePlayer != nullptr) {
             platform::Ref<platform::ScrollRect> list(upgradePlayer);
             platform::Tweens::To([list] { return list ? list->verticalNormalizedPosition() : 1.0f; },

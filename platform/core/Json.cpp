@@ -1,6 +1,8 @@
 // JSON text in and out under the stored conventions; no serializer exception reaches the game.
 #include "platform/core/Json.h"
 
+#include <algorithm>
+
 #include <charconv>
 
 namespace platform::json {
@@ -69,6 +71,61 @@ std::optional<Json> Parse(std::string_view text, std::string* error) {
         if (error) *error = e.what();
     }
     return std::nullopt;
+}
+
+std::vector<std::string> DuplicateKeys(std::string_view text) {
+    std::vector<std::string> duplicates;
+    if (!NestingWithin(text, kMaxNesting)) return duplicates;
+    // Per open object: its path and the names seen so far; an array stands as an unnamed level.
+    struct Level {
+        std::string path;
+        std::vector<std::string> names;
+        bool object = false;
+    };
+    std::vector<Level> levels;
+    std::string pendingKey;
+    auto childPath = [&]() {
+        std::string path = levels.empty() ? std::string() : levels.back().path;
+        if (!levels.empty() && levels.back().object) {
+            if (!path.empty()) path += '.';
+            path += pendingKey;
+        }
+        return path;
+    };
+    Json::parser_callback_t callback = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start: levels.push_back({childPath(), {}, true}); break;
+            case Json::parse_event_t::array_start: levels.push_back({childPath(), {}, false}); break;
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                if (!levels.empty()) levels.pop_back();
+                break;
+            case Json::parse_event_t::key: {
+                pendingKey = parsed.is_string() ? parsed.get<std::string>() : std::string();
+                if (levels.empty()) break;
+                auto& names = levels.back().names;
+                if (std::find(names.begin(), names.end(), pendingKey) == names.end()) {
+                    names.push_back(pendingKey);
+                    break;
+                }
+                std::string path = levels.back().path;
+                if (!path.empty()) path += '.';
+                path += pendingKey;
+                if (std::find(duplicates.begin(), duplicates.end(), path) == duplicates.end())
+                    duplicates.push_back(std::move(path));
+                break;
+            }
+            case Json::parse_event_t::value: break;
+        }
+        return true;
+    };
+    try {
+        const Json parsed = Json::parse(text, callback);
+        (void)parsed;
+    } catch (const std::exception&) {
+        duplicates.clear();
+    }
+    return duplicates;
 }
 
 const Json* Find(const Json& object, std::string_view key) {

@@ -42,6 +42,9 @@ inline constexpr std::size_t kMaxNesting = 256;
 // Strict RFC 8259 parse of a whole text. Never throws: on failure returns nullopt and, if asked, the reason. A text
 // nesting deeper than kMaxNesting is refused.
 std::optional<Json> Parse(std::string_view text, std::string* error = nullptr);
+// The member names that one object of `text` holds more than once, each once, as "outer.inner" paths (the parser
+// keeps the last of them silently); empty for a text that does not parse.
+std::vector<std::string> DuplicateKeys(std::string_view text);
 
 // Names of an enumeration's members, for maps keyed by enumeration (written by member name).
 template <typename E>

@@ -77,6 +77,22 @@ std::filesystem::path Resolve(std::string_view path, bool logRefusal) {
     return {};
 }
 
+// The first candidate that stands there in any form (a FIFO, a device, a folder), or empty.
+std::filesystem::path FindPresent(std::string_view path) {
+    if (Check(path) != PathCheck::Ok) return {};
+    const std::filesystem::path base = Resources::root() / std::string(path);
+    static constexpr std::array<const char*, 4> kExtensions{".json", ".txt", ".bytes", ".wav"};
+    for (const char* ext : kExtensions) {
+        std::filesystem::path candidate = base;
+        candidate += ext;
+        std::error_code ec;
+        if (std::filesystem::exists(candidate, ec)) return candidate;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(base, ec)) return base;
+    return {};
+}
+
 void WarnMissing(std::string_view path) { Log::Warning("Resources: missing \"" + std::string(path) + "\""); }
 
 // Resolves and reads; one warning when missing. Sets file to the resolved file.
@@ -120,6 +136,8 @@ std::filesystem::path Resources::root() {
 std::filesystem::path Resources::ResolveFile(std::string_view path) { return Resolve(path, true); }
 
 bool Resources::Exists(std::string_view path) { return !Resolve(path, true).empty(); }
+
+std::filesystem::path Resources::ResolvePresent(std::string_view path) { return FindPresent(path); }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     std::filesystem::path file;

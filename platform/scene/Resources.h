@@ -57,6 +57,9 @@ public:
     // The file a path resolves to, or an empty path.
     static std::filesystem::path ResolveFile(std::string_view path);
     static bool Exists(std::string_view path);
+    // Whatever stands at the path, regular file or not (a FIFO, a device, a folder), or empty: tells a resource
+    // that is there but cannot be read from a missing one.
+    static std::filesystem::path ResolvePresent(std::string_view path);
 
     [[nodiscard]] static std::optional<std::string> LoadText(std::string_view path);
     // Parsed JSON (comments allowed); nullopt and an error log if the file does not parse.

@@ -2,12 +2,17 @@
 // for the renderer; a face falls back to the CJK face for characters it lacks.
 #include "platform/ui/Font.h"
 
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "platform/core/Log.h"
+#include "platform/io/InputFile.h"
 #include "platform/ui/UIState.h"
 
 namespace platform {
@@ -47,6 +52,9 @@ struct Font::Impl {
     FT_Face face = nullptr;
     FT_Face cjk = nullptr;  // glyphs the face lacks; null when the face is the CJK face itself
     std::string facePath;
+    // The files' bytes, which FreeType reads from for as long as the faces live (freed after them).
+    std::unique_ptr<std::string> faceBytes;
+    std::unique_ptr<std::string> cjkBytes;
     float unitsPerEm = 1000;
     float ascender = 800, descender = -200, lineHeight = 1000;
     bool kerning = false;
@@ -95,9 +103,22 @@ void Font::SetDefaultPath(std::string path) { CurrentUIState().defaultFontPath =
 
 namespace {
 
-FT_Face FontOpen(FT_Library library, const std::string& path) {
+// Font collections run to tens of megabytes; still a bound, so a device file cannot fill the memory.
+constexpr std::size_t kFontFileLimit = 64u * 1024u * 1024u;
+
+// Read through the checked reader, so a FIFO or a device named as a font is refused instead of blocking.
+FT_Face FontOpen(FT_Library library, const std::string& path, std::unique_ptr<std::string>& bytes) {
+    bytes.reset();
+    if (library == nullptr) return nullptr;
+    std::optional<std::string> read = input_file::Read(path, nullptr, kFontFileLimit);
+    if (!read) return nullptr;
+    bytes = std::make_unique<std::string>(std::move(*read));
     FT_Face face = nullptr;
-    if (library == nullptr || FT_New_Face(library, path.c_str(), 0, &face) != 0) return nullptr;
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes->data()), static_cast<FT_Long>(bytes->size()),
+                           0, &face) != 0) {
+        bytes.reset();
+        return nullptr;
+    }
     return face;
 }
 
@@ -115,19 +136,21 @@ Font& Font::Get(std::string_view path) {
     if (!state.fontLibrary) state.fontLibrary = std::make_shared<FreeTypeLibrary>();
     auto library = std::static_pointer_cast<FreeTypeLibrary>(state.fontLibrary);
     std::string facePath = key;
-    FT_Face face = FontOpen(library->library, key);
+    std::unique_ptr<std::string> faceBytes;
+    FT_Face face = FontOpen(library->library, key, faceBytes);
     if (face == nullptr && key == kDefaultPath) {
         // The rounded face is a nicety: without it every character comes from the CJK face.
         Log::Info("Font: \"" + key + "\" is not installed; texts use \"" + kCjkPath + "\"");
         facePath = kCjkPath;
-        face = FontOpen(library->library, facePath);
+        face = FontOpen(library->library, facePath, faceBytes);
     }
     if (face != nullptr) {
         impl = std::make_unique<Impl>();
         impl->library = library;
         impl->face = face;
+        impl->faceBytes = std::move(faceBytes);
         impl->facePath = facePath;
-        if (facePath != kCjkPath) impl->cjk = FontOpen(library->library, kCjkPath);
+        if (facePath != kCjkPath) impl->cjk = FontOpen(library->library, kCjkPath, impl->cjkBytes);
         if (face->units_per_EM > 0) impl->unitsPerEm = static_cast<float>(face->units_per_EM);
         impl->ascender = static_cast<float>(face->ascender);
         impl->descender = static_cast<float>(face->descender);

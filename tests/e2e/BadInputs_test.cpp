@@ -148,6 +148,25 @@ const std::vector<BadInputCase>& BadInputCases() {
              s.args.insert(s.args.end(), {"--script", s.scratch + "/script.txt"});
          },
          2, {"'%TMP%/script.txt' is too large"}},
+        // A bar scene that stands there but is no file is damaged, not missing: no game without its bar.
+        {"SceneFifo",
+         [](BadInputSetup& s) {
+             stdfs::remove(s.res + "/Scenes/Bar.json");
+             ::mkfifo((s.res + "/Scenes/Bar.json").c_str(), 0600);
+         },
+         2, {"cannot load the scene: '%RES%/Scenes/Bar.json' is a FIFO, not a regular file"}},
+        {"SceneDevice",
+         [](BadInputSetup& s) {
+             stdfs::remove(s.res + "/Scenes/Bar.json");
+             stdfs::create_symlink("/dev/zero", s.res + "/Scenes/Bar.json");
+         },
+         2, {"cannot load the scene: '%RES%/Scenes/Bar.json' is a character device, not a regular file"}},
+        {"SceneFolder",
+         [](BadInputSetup& s) {
+             stdfs::remove(s.res + "/Scenes/Bar.json");
+             stdfs::create_directories(s.res + "/Scenes/Bar.json");
+         },
+         2, {"cannot load the scene: '%RES%/Scenes/Bar.json' is a folder, not a regular file"}},
         {"SceneDamaged", [](BadInputSetup& s) { WriteBadInput(s.res + "/Scenes/Bar.json", R"({"objects":[{"name":)"); }, 2,
          {"cannot load the scene", "%RES%/Scenes/Bar.json: not valid JSON"}},
     };
@@ -190,7 +209,8 @@ TEST_P(BadInputs, SayWhatIsWrongAndLoseNothing) {
     const auto before = Snapshot(dataDir);
     ASSERT_FALSE(before.empty());
 
-    const e2e::RunResult run = e2e::RunNightcap(args);
+    // A FIFO or a device must end the run at once, never block it.
+    const e2e::RunResult run = e2e::RunNightcap(args, {}, 120);
     ASSERT_EQ(run.exitCode, c.exitCode) << run.err;
 
     std::string said;

@@ -230,11 +230,10 @@ TEST_F(DesktopRun, ARecordingWithAScriptHoldsBothAndReplaysToTheSameState) {
     shelltest::WriteFile(script, "0.2 key F4\n0.9 tap Front/CommonTipsPanel/content/Btns/SureBtn\n");
     const std::string recording = folder / "session.txt";
     const WindowRun run = Run({"--script", script, "--record", recording, "--seconds", "30", "--verbose"},
-                              "sleep 1.4\n"
+                              // After the scripted tap: a finger held down then would keep it from pressing.
+                              "wait_log '[MyLog]继续游戏'\n"
                               "xdotool mousemove --window $W 270 480 mousedown 1\n"
-                              "sleep 0.2\n"
                               "xdotool mousemove --window $W 350 560\n"
-                              "sleep 0.5\n"
                               "xdotool mouseup 1\n"
                               "close_game\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -374,13 +373,15 @@ TEST_F(DesktopRun, AClickOnTheUpgradePanelBuysALevel) {
     }
     ASSERT_GE(x, 0) << "no " << kCapacityGold << " in " << dump.dump();
 
-    // The window's clock runs with the wall's: two seconds after the panel opened (a margin for a slow start), it is
-    // still there to click, as the player stands on the switch.
-    const double click = open + 2.0;
+    // Clicked once the game says the panel stands open (a loaded machine runs the game behind the wall clock);
+    // the player stands on the switch until the end, so it stays open. The run ends by closing the window.
     char actions[256];
-    std::snprintf(actions, sizeof actions, "sleep %.2f\nxdotool mousemove --window $W %d %d click 1\n", click,
+    std::snprintf(actions, sizeof actions,
+                  "wait_log 'panel UpgradePanel: shown'\nxdotool mousemove --window $W %d %d click 1\n"
+                  "wait_log 'UpgradeEvent  eventName = PlayerCapacity'\nclose_game\n",
                   static_cast<int>(x), static_cast<int>(y));
-    const WindowRun run = Run({"--script", script, "--seconds", std::to_string(click + 2.0), "--language", "en"}, actions);
+    const WindowRun run =
+        Run({"--script", script, "--seconds", std::to_string(open + 600.0), "--language", "en", "--verbose"}, actions);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
     EXPECT_EQ(run.report["upgrades"]["PlayerCapacity"], 1) << run.report.dump();
@@ -401,8 +402,10 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
         return store != nullptr ? store->GetString(key) : std::string("<no store>");
     };
     const std::string shot = folder / "shot.png";
-    const WindowRun resized = Run({"--seconds", "30", "--dump-ui", dump, "--screenshot", shot},
-                                  "sleep 0.4\nxdotool windowsize --sync $W 600 800\nsleep 1.2\n"
+    const WindowRun resized = Run({"--seconds", "600", "--dump-ui", dump, "--screenshot", shot, "--verbose"},
+                                  "wait_log 'window: the screen is 540x960'\n"
+                                  "xdotool windowsize --sync $W 600 800\n"
+                                  "wait_log 'window: the screen is 600x800'\n"
                                   "close_game\n");
     ASSERT_EQ(resized.exitCode, 0) << resized.out << resized.err;
     EXPECT_EQ(screen(), platform::Json::array({600, 800}));
@@ -416,16 +419,20 @@ TEST_F(DesktopRun, ResizeAndFullscreenReachTheScreenAndAreRemembered) {
     EXPECT_EQ(stored("window.fullscreen"), "0");
 
     withSize = false;
-    const WindowRun full = Run({"--seconds", "30", "--dump-ui", dump},
-                               "sleep 0.4\nxdotool windowactivate --sync $W key F11\nsleep 1.2\nclose_game\n");
+    const WindowRun full = Run({"--seconds", "600", "--dump-ui", dump, "--verbose"},
+                               "wait_log 'window: the screen is 600x800'\n"
+                               "xdotool windowactivate --sync $W key F11\n"
+                               "wait_log 'window: the screen is 720x1280 (fullscreen)'\nclose_game\n");
     ASSERT_EQ(full.exitCode, 0) << full.out << full.err;
     EXPECT_EQ(screen(), platform::Json::array({720, 1280}));  // the whole X screen
     EXPECT_EQ(stored("window.fullscreen"), "1");
     EXPECT_EQ(stored("window.width"), "600");  // the windowed size is kept for later
 
     // Started fullscreen as it was left; Alt+Enter brings the remembered window back.
-    const WindowRun back = Run({"--seconds", "30", "--dump-ui", dump},
-                               "sleep 0.6\nxdotool windowactivate --sync $W key alt+Return\nsleep 1.2\nclose_game\n");
+    const WindowRun back = Run({"--seconds", "600", "--dump-ui", dump, "--verbose"},
+                               "wait_log 'window: the screen is 720x1280 (fullscreen)'\n"
+                               "xdotool windowactivate --sync $W key alt+Return\n"
+                               "wait_log 'window: the screen is 600x800 (windowed)'\nclose_game\n");
     ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
     EXPECT_EQ(screen(), platform::Json::array({600, 800}));
     EXPECT_EQ(stored("window.fullscreen"), "0");

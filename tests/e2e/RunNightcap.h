@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,8 +51,11 @@ inline std::string NightcapBinary() {
     return (self.parent_path().parent_path() / "nightcap").string();
 }
 
+// With timeoutSeconds > 0 a run still going then is killed and counts as failed (exitCode -2, "timed out" on err):
+// for inputs that must end the run, never block it.
 inline RunResult RunNightcap(const std::vector<std::string>& args,
-                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                             const std::vector<std::pair<std::string, std::string>>& env = {},
+                             double timeoutSeconds = 0) {
     shelltest::TempFolder capture;
     const std::string outPath = capture / "stdout", errPath = capture / "stderr";
     const std::string binary = NightcapBinary();
@@ -72,9 +78,28 @@ inline RunResult RunNightcap(const std::vector<std::string>& args,
     }
     EXPECT_GT(pid, 0) << "fork failed";
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    bool timedOut = false;
+    if (pid > 0 && timeoutSeconds > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    } else if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    }
     result.out = shelltest::ReadFile(outPath);
     result.err = shelltest::ReadFile(errPath);
+    if (timedOut) {
+        result.exitCode = -2;
+        result.err += "timed out after " + std::to_string(timeoutSeconds) + " s\n";
+    }
     EXPECT_NE(result.exitCode, 127) << "could not run " << binary;
     return result;
 }

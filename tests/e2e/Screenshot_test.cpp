@@ -1,9 +1,14 @@
 // --screenshot draws the last frame with no display at all (SDL's offscreen driver) at the asked size.
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "e2e/Picture.h"
 #include "e2e/RunNightcap.h"
 #include "platform/core/Json.h"
+#include "shell/ShellTestSupport.h"
 
 namespace {
 
@@ -17,6 +22,36 @@ TEST(Screenshot, WritesAPictureOfTheAskedSizeWithoutADisplay) {
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(picture.width(), 270);
     EXPECT_EQ(picture.height(), 480);
+}
+
+// An atlas picture swapped for a FIFO (no writer ever comes) or a device is refused with an error line: the picture
+// is drawn without that atlas and the run ends, where reading it blindly would wait for good.
+TEST(Screenshot, AnAtlasPictureThatIsAFifoOrADeviceIsRefusedAndTheRunEnds) {
+    for (const bool fifo : {true, false}) {
+        shelltest::TempFolder folder;
+        const std::string res = folder / "res";
+        std::filesystem::copy(shelltest::ResDir(), res, std::filesystem::copy_options::recursive);
+        const std::string atlas = res + "/SpriteAtlas/ui.png";
+        std::filesystem::remove(atlas);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(atlas.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", atlas);
+        }
+        const std::string shot = folder / "shot.png";
+        const std::string report = folder / "report.json";
+        const auto run = e2e::RunNightcap({"--frames", "3", "--size", "270x480", "--screenshot", shot, "--res", res,
+                                           "--data-dir", folder / "data", "--report", report},
+                                          {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ""}}, 120);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto written = platform::json::Parse(shelltest::ReadFile(report));
+        ASSERT_TRUE(written.has_value());
+        const std::string said = (*written)["errorLogs"].dump();
+        EXPECT_NE(said.find("cannot read the atlas picture"), std::string::npos) << said;
+        EXPECT_NE(said.find(fifo ? "is a FIFO, not a regular file" : "is a character device"), std::string::npos)
+            << said;
+        EXPECT_FALSE(e2e::Picture::Load(shot).empty());
+    }
 }
 
 TEST(Screenshot, WithNoDisplayAndNoDriverTheGamePlaysHeadlessAndStillDrawsThePicture) {

@@ -6,11 +6,14 @@
 #include <stb_image.h>
 
 #include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend/sdl/GlProgram.h"
 #include "platform/core/Log.h"
+#include "platform/io/InputFile.h"
 #include "platform/render/UIDrawList.h"
 #include "platform/scene/World.h"
 
@@ -119,8 +122,16 @@ struct UIRenderer::Impl {
             const UIAtlasTexture& atlas = wanted[atlases.size()];
             GLuint texture = 0;
             int w = 0, h = 0, channels = 0;
+            // Through the checked reader: a FIFO or a device in place of a picture is refused instead of
+            // blocking the window for good.
+            std::string readError;
+            std::optional<std::string> bytes;
+            if (!atlas.imageFile.empty()) bytes = input_file::Read(atlas.imageFile.string(), &readError);
             unsigned char* pixels =
-                atlas.imageFile.empty() ? nullptr : stbi_load(atlas.imageFile.c_str(), &w, &h, &channels, 4);
+                bytes && bytes->size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())
+                    ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                            static_cast<int>(bytes->size()), &w, &h, &channels, 4)
+                    : nullptr;
             if (pixels != nullptr) {
                 const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
                 for (std::size_t i = 0; i < n; ++i) {
@@ -132,6 +143,10 @@ struct UIRenderer::Impl {
             } else if (!atlas.imageFile.empty()) {
                 std::string line = "UIRenderer: cannot read the atlas picture ";
                 line += atlas.imageFile.string();
+                if (!readError.empty()) {
+                    line += ": ";
+                    line += readError;
+                }
                 Log::Error(line);
             }
             atlases.push_back(texture);
