@@ -113,25 +113,7 @@ protected:
         std::filesystem::create_directories(runData);
     }
     // A stored game at that guide record, with the first table's six seats open and the gold given.
-    void Prepare(const char* guide, int gold) {
-        Fresh();
-        shelltest::StoreGuideRecord(runData, guide);
-        auto store = platform::KeyValueStore::Open(runData);
-        ASSERT_NE(store, nullptr);
-        std::string seats = "{";
-        for (int id = 1; id <= 51; ++id) {
-            if (id > 1) seats += ",";
-            seats += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":";
-            seats += id <= 6 ? "true}" : "false}";
-        }
-        seats += "}";
-        ASSERT_TRUE(store->SetString("WINE_SEAT", seats));
-        std::string record = R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,)";
-        record += R"("isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":)";
-        record += std::to_string(gold);
-        record += R"(,"Diamond":0}})";
-        shelltest::StorePlayerRecord(runData, record);
-    }
+    void Prepare(const char* guide, int gold) { shelltest::StoreBarAtGuide(runData, guide, gold); }
 
     Shot Run(double seconds, const std::vector<std::string>& extra = {}, const std::string& script = {},
              const char* language = "en") {

@@ -83,25 +83,7 @@ protected:
 
     // A bar with the first table's six seats open (so gold decides the upgrade steps), `gold` and the guide as
     // given; nothing else stored.
-    void Prepare(const std::string& guide, int gold) {
-        std::filesystem::remove_all(runData);
-        std::filesystem::create_directories(runData);
-        shelltest::StoreGuideRecord(runData, guide);
-        auto store = platform::KeyValueStore::Open(runData);
-        ASSERT_NE(store, nullptr);
-        std::string seats = "{";
-        for (int id = 1; id <= 51; ++id) {
-            if (id > 1) seats += ",";
-            seats += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":";
-            seats += id <= 6 ? "true}" : "false}";
-        }
-        seats += "}";
-        ASSERT_TRUE(store->SetString("WINE_SEAT", seats));
-        std::string record = R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,)";
-        record += R"("isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":)" + std::to_string(gold);
-        record += R"(,"Diamond":0}})";
-        shelltest::StorePlayerRecord(runData, record);
-    }
+    void Prepare(const std::string& guide, int gold) { shelltest::StoreBarAtGuide(runData, guide, gold); }
 
     // The walk onto the switch (after the step's camera move), a wait for the hand and the settled hole, the taps,
     // then (when `andBack`) a walk off the switch and on again; worked out on the shipped scene in this process.

@@ -76,27 +76,7 @@ protected:
         runData = folder / "run";
     }
 
-    void Prepare(const char* guide, int gold) {
-        std::filesystem::remove_all(runData);
-        std::filesystem::create_directories(runData);
-        shelltest::StoreGuideRecord(runData, guide);
-        auto store = platform::KeyValueStore::Open(runData);
-        ASSERT_NE(store, nullptr);
-        // The first table's six seats open, the others not yet.
-        std::string seats = "{";
-        for (int id = 1; id <= 51; ++id) {
-            if (id > 1) seats += ",";
-            seats += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":";
-            seats += id <= 6 ? "true}" : "false}";
-        }
-        seats += "}";
-        ASSERT_TRUE(store->SetString("WINE_SEAT", seats));
-        std::string record = R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,)";
-        record += R"("isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":)";
-        record += std::to_string(gold);
-        record += R"(,"Diamond":0}})";
-        shelltest::WriteFile(runData + "/PlayerData.txt", record);
-    }
+    void Prepare(const char* guide, int gold) { shelltest::StoreBarAtGuide(runData, guide, gold); }
 
     Shot Run(const std::vector<std::string>& timing, const std::string& script = {}) {
         const std::string shot = folder / "shot.png";

@@ -77,6 +77,35 @@ inline void StorePlayerRecord(const std::string& dataDir, const std::string& rec
     ASSERT_TRUE(store->SetString("PlayerData.saved", record));
 }
 
+// A player record with `gold` and the shipped switches, as the game stores it.
+inline std::string PlayerRecordWithGold(int gold) {
+    std::string record = R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,)";
+    record += R"("isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":)";
+    record += std::to_string(gold);
+    record += R"(,"Diamond":0}})";
+    return record;
+}
+
+// A fresh data folder holding a game at the guide record `guide`: the first table's six seats open, the others not
+// yet (so gold decides the upgrade steps), and `gold`; nothing else stored.
+inline void StoreBarAtGuide(const std::string& dataDir, const std::string& guide, int gold) {
+    std::filesystem::remove_all(dataDir);
+    StoreGuideRecord(dataDir, guide);
+    {
+        auto store = platform::KeyValueStore::Open(dataDir);
+        ASSERT_NE(store, nullptr);
+        std::string seats = "{";
+        for (int id = 1; id <= 51; ++id) {
+            if (id > 1) seats += ",";
+            seats += "\"" + std::to_string(id) + "\":{\"id\":" + std::to_string(id) + ",\"isUnlock\":";
+            seats += id <= 6 ? "true}" : "false}";
+        }
+        seats += "}";
+        ASSERT_TRUE(store->SetString("WINE_SEAT", seats));
+    }
+    StorePlayerRecord(dataDir, PlayerRecordWithGold(gold));
+}
+
 // Rows of the data folder's prefs.db; 0 when there is no store.
 inline int StoredRowCount(const std::string& dataDir) {
     const auto file = std::filesystem::path(dataDir) / platform::KeyValueStore::kFileName;
