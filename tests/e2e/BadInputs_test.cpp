@@ -191,9 +191,9 @@ protected:
         stdfs::create_directories(scratch);
         // A player some way into the game: past the tutorial's first steps, so quitting saves, with gold earned.
         shelltest::StoreGuideRecord(dataDir, shelltest::kGuideAfterSendWine);
-        shelltest::WriteFile(dataDir + "/PlayerData.txt",
-                             R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,)"
-                             R"("isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":1234,"Diamond":5}})");
+        shelltest::StorePlayerRecord(dataDir,
+                                     R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,)"
+                                     R"("isVibrate":true,"defaultLanguage":0,"currencyDic":{"Gold":1234,"Diamond":5}})");
     }
 
     shelltest::TempFolder folder;

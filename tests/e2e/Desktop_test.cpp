@@ -81,9 +81,7 @@ protected:
     static void PrepareData(const std::string& dir) {
         std::filesystem::remove_all(dir);
         shelltest::StoreGuideRecord(dir, kGuideDone);
-        shelltest::WriteFile(dir + "/PlayerData.txt",
-                             R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,)"
-                             R"("defaultLanguage":0,"currencyDic":{"Gold":1000,"Diamond":0}})");
+        shelltest::StorePlayerRecord(dir, shelltest::PlayerRecordWithGold(1000));
     }
 
     // Runs the game in a window of 540 x 960 with `args`, then `actions` (bash, with $W the game's window and $G its
