@@ -286,7 +286,8 @@ void SceneDrawList::Build(World& world, int width, int height) {
     // The marked characters' pieces, few, again after the rest, by mesh.
     silhouettePending_.clear();
     for (std::size_t i = 0; i < pending_.size(); ++i) {
-        if (entries_[static_cast<std::size_t>(pending_[i].entry)].silhouette != nullptr) silhouettePending_.push_back(i);
+        const Silhouette* mark = entries_[static_cast<std::size_t>(pending_[i].entry)].silhouette;
+        if (mark != nullptr && mark->enabled()) silhouettePending_.push_back(i);
     }
     std::sort(silhouettePending_.begin(), silhouettePending_.end(), [this](std::size_t a, std::size_t b) {
         const int ma = entries_[static_cast<std::size_t>(pending_[a].entry)].mesh;
