@@ -16,6 +16,7 @@
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/render/Silhouette.h"
 #include "platform/ui/Text.h"
 #include "platform/render/TextLabel.h"
 #include "platform/ui/Toggle.h"
@@ -33,6 +34,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<BoxCollider>("BoxCollider");
     registry.Register<Animator>("Animator");
     registry.Register<TextLabel>("TextLabel");
+    registry.Register<Silhouette>("Silhouette");
     registry.Register<Text>("Text");
     registry.Register<Image>("Image");
     registry.Register<Slider>("Slider");

@@ -48,12 +48,27 @@ void GoldBase::BindFields(platform::FieldBinder& binder) { binder.Ref<platform::
 
 void GoldBase::Awake() {
     if (text == nullptr) text = gameObject().GetComponentInChildren<platform::TextLabel>(true);
+    if (text != nullptr) labelLocal_ = text->transform().localPosition();
 }
 
 void GoldBase::Init(std::int32_t newValue) {
     value = newValue;
     credited_ = false;
-    if (text != nullptr) text->text = std::to_string(value);
+    if (text != nullptr) {
+        text->text = std::to_string(value);
+        text->transform().SetLocalPosition(labelLocal_);
+    }
+}
+
+void GoldBase::ShowPileLabel(std::int32_t total, platform::Vector3 at) {
+    if (text == nullptr) return;
+    text->text = std::to_string(total);
+    text->transform().SetPosition(at);
+}
+
+// An empty text draws nothing; the label stays enabled, so the scene's objects stay as they were.
+void GoldBase::HideLabel() {
+    if (text != nullptr) text->text.clear();
 }
 
 void GoldBase::Recycle() {
@@ -68,6 +83,7 @@ void GoldBase::Recycle() {
         target = camera->ScreenToWorldPoint(
             camera->ViewportToScreenPoint({kGoldFlightViewportX, kGoldFlightViewportY, depth}));
     }
+    HideLabel();
     platform::Ref<GoldBase> self(this);
     PropSystem* props = BarManager::instance().propSystem();
     if (props != nullptr) props->goldInFlight.push_back(self);
@@ -119,8 +135,21 @@ void GoldBox::AddGold() {
     allGoldPoint.erase(allGoldPoint.begin());
     usedGoldPoint.push_back(pos);
     gold->transform().SetPositionAndRotation(pos, platform::Quaternion::Euler(goldEulerAngles));
+    if (goldBases.empty()) {
+        pileWorth_ = 0;
+        pileSum_ = {};
+        pileTop_ = pos.y;
+    } else if (goldBases.back() != nullptr) {
+        goldBases.back()->HideLabel();
+    }
     goldBases.push_back(gold);
+    pileWorth_ += gold->value;
+    pileSum_ = pileSum_ + pos;
+    pileTop_ = std::max(pileTop_, pos.y);
+    const float n = static_cast<float>(goldBases.size());
+    gold->ShowPileLabel(pileWorth_, {pileSum_.x / n, pileTop_ + gold->labelLift(), pileSum_.z / n});
 }
+
 
 void GoldBox::TakeOutAllGold() {
     for (GoldBase* gold : goldBases) {

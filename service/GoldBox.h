@@ -26,6 +26,12 @@ public:
     void Recycle();
     // Adds the piece's value to the player's gold, once per flight.
     void Credit();
+    // The label speaking for a whole pile: `total` at the world point `at`.
+    void ShowPileLabel(std::int32_t total, platform::Vector3 at);
+    // No label: a piece under the pile's top, or one in flight.
+    void HideLabel();
+    // How high above the piece its own label sits.
+    float labelLift() const { return labelLocal_.y; }
 
     // Scene data: "text" names the label; without it the first label in the piece's children is used.
     void BindFields(platform::FieldBinder& binder) override;
@@ -36,6 +42,7 @@ public:
 
 private:
     bool credited_ = false;
+    platform::Vector3 labelLocal_{};  // the label's place in the piece's template
 };
 
 class GoldBox : public platform::Component {
@@ -43,7 +50,8 @@ public:
     // seatBase: the seat the box belongs to, null for the checkout's box.
     void Init(SeatBase* seatBase);
     bool IsHasGold() const { return !goldBases.empty(); }
-    // One piece worth 10 at the next free spot; refused with an error log when the box is full.
+    // One piece worth 10 at the next free spot; refused with an error log when the box is full. The pile shows one
+    // label, on its newest piece: what the whole pile is worth, over the middle of its top.
     void AddGold();
     std::int32_t pieceCount() const { return static_cast<std::int32_t>(goldBases.size()); }
     // Every piece collected; the spots are reused in the same order; then RefreshBox.
@@ -58,6 +66,12 @@ public:
     std::vector<platform::Vector3> usedGoldPoint;  // in the order taken
     SeatBase* seatBase = nullptr;
     platform::Vector3 goldEulerAngles{};
+
+private:
+    // The pile so far, for its label: worth, the sum of the pieces' places, the highest.
+    std::int32_t pileWorth_ = 0;
+    platform::Vector3 pileSum_{};
+    float pileTop_ = 0;
 };
 
 // The checkout's box: a pile that grows by layers of four.

@@ -170,6 +170,13 @@ Json SceneAgent(float speed, bool enabled) {
     return c;
 }
 
+// The player shows through whatever stands between it and the camera, as a light shape in its own warm yellow.
+Json SceneSilhouette() {
+    Json c = SceneComponent("Silhouette");
+    c["color"] = "#FFE27ACC";
+    return c;
+}
+
 std::string ScenePath(const std::string& group, const std::string& name) { return "Bar/" + group + "/" + name; }
 
 // ---- layout ----
@@ -841,7 +848,8 @@ private:
             .With(WorkerComponent("Player", "Bar/Player"))
             .With(SceneAgent(5, false))
             .With(SceneBodyCollider())
-            .With(SceneAnimator("Res/Anim/Worker"));
+            .With(SceneAnimator("Res/Anim/Worker"))
+            .With(SceneSilhouette());
         AddWorkerParts(p);
         AddCharacterLook(p, {"#F5CD4A", "#F3CDA8", "#6B3A1E", "#FFF6E6"});
         return p;

@@ -10,6 +10,7 @@
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Silhouette.h"
 #include "platform/scene/World.h"
 
 namespace platform {
@@ -133,6 +134,24 @@ ScenePose ScenePoseOf(const Animator& animator) {
 
 float SceneSquashLift(float squash, float height) { return (squash - 1.0f) * height; }
 
+void SceneFillInstance(SceneInstance& out, const Matrix3x4& world, Color color, float receiveShadows, float emission) {
+    const Vector3 cols[4] = {world.c0, world.c1, world.c2, world.t};
+    float* dst[4] = {out.c0, out.c1, out.c2, out.t};
+    for (int k = 0; k < 4; ++k) {
+        dst[k][0] = cols[k].x;
+        dst[k][1] = cols[k].y;
+        dst[k][2] = cols[k].z;
+    }
+    out.color[0] = color.r;
+    out.color[1] = color.g;
+    out.color[2] = color.b;
+    out.color[3] = color.a;
+    out.extra[0] = receiveShadows;
+    out.extra[1] = emission;
+    out.extra[2] = 0;
+    out.extra[3] = 0;
+}
+
 }  // namespace
 
 SceneDrawList::SceneDrawList() = default;
@@ -155,13 +174,14 @@ void SceneDrawList::Rescan(World& world) {
         // nearest ancestor renderer's.
         for (Transform* t = &e.renderer->transform(); t != nullptr; t = t->parent()) {
             GameObject& object = t->gameObject();
+            if (e.silhouette == nullptr) e.silhouette = object.GetComponent<Silhouette>();
+            if (e.animator != nullptr) continue;
             if (e.part == 0 && t != &e.renderer->transform()) {
                 if (const MeshRenderer* above = object.GetComponent<MeshRenderer>()) e.part = static_cast<std::uint8_t>(above->part);
             }
             if (Animator* animator = object.GetComponent<Animator>()) {
                 e.animator = animator;
                 e.rigRoot = t;
-                break;
             }
         }
         entries_.push_back(e);
@@ -263,25 +283,37 @@ void SceneDrawList::Build(World& world, int width, int height) {
         bucketCounts_[b] = next;  // from here on: the bucket's next free slot
         next += count;
     }
-    instances_.resize(pending_.size());
+    // The marked characters' pieces, few, again after the rest, by mesh.
+    silhouettePending_.clear();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Silhouette* mark = entries_[static_cast<std::size_t>(pending_[i].entry)].silhouette;
+        if (mark != nullptr && mark->enabled()) silhouettePending_.push_back(i);
+    }
+    std::sort(silhouettePending_.begin(), silhouettePending_.end(), [this](std::size_t a, std::size_t b) {
+        const int ma = entries_[static_cast<std::size_t>(pending_[a].entry)].mesh;
+        const int mb = entries_[static_cast<std::size_t>(pending_[b].entry)].mesh;
+        return ma != mb ? ma < mb : a < b;
+    });
+    instances_.resize(pending_.size() + silhouettePending_.size());
     for (const Pending& p : pending_) {
         SceneInstance& out = instances_[static_cast<std::size_t>(bucketCounts_[static_cast<std::size_t>(p.bucket)]++)];
         const MeshRenderer& r = *entries_[static_cast<std::size_t>(p.entry)].renderer;
-        const Vector3 cols[4] = {p.world.c0, p.world.c1, p.world.c2, p.world.t};
-        float* dst[4] = {out.c0, out.c1, out.c2, out.t};
-        for (int k = 0; k < 4; ++k) {
-            dst[k][0] = cols[k].x;
-            dst[k][1] = cols[k].y;
-            dst[k][2] = cols[k].z;
+        SceneFillInstance(out, p.world, r.color, r.receiveShadows ? 1.0f : 0.0f, r.emission);
+    }
+    silhouetteBatches_.clear();
+    for (std::size_t k = 0; k < silhouettePending_.size(); ++k) {
+        const Pending& p = pending_[silhouettePending_[k]];
+        const Entry& e = entries_[static_cast<std::size_t>(p.entry)];
+        const int slot = static_cast<int>(pending_.size() + k);
+        SceneFillInstance(instances_[static_cast<std::size_t>(slot)], p.world, e.silhouette->color, 0, 0);
+        if (silhouetteBatches_.empty() || silhouetteBatches_.back().mesh != e.mesh) {
+            SceneBatch batch;
+            batch.mesh = e.mesh;
+            batch.castShadows = false;
+            batch.first = slot;
+            silhouetteBatches_.push_back(batch);
         }
-        out.color[0] = r.color.r;
-        out.color[1] = r.color.g;
-        out.color[2] = r.color.b;
-        out.color[3] = r.color.a;
-        out.extra[0] = r.receiveShadows ? 1.0f : 0.0f;
-        out.extra[1] = r.emission;
-        out.extra[2] = 0;
-        out.extra[3] = 0;
+        ++silhouetteBatches_.back().count;
     }
     ComputeView(width, height);
 }

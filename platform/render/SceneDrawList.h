@@ -1,5 +1,6 @@
 // One frame of the 3D scene as data for a renderer (no GL here): the active mesh renderers' instances grouped by
-// mesh into batches, moved by the characters' procedural animation, with the camera and the light to draw them by.
+// mesh into batches, moved by the characters' procedural animation, with the camera and the light to draw them by;
+// and the pieces of characters marked with a Silhouette once more, to be drawn where something hides them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace platform {
 class Animator;
 class Camera;
 class MeshRenderer;
+class Silhouette;
 class World;
 
 // Column-major 4 x 4, as GL takes it: m[column * 4 + row].
@@ -63,6 +65,9 @@ public:
 
     const std::vector<SceneInstance>& instances() const { return instances_; }
     const std::vector<SceneBatch>& batches() const { return batches_; }
+    // The shown pieces under a Silhouette, again, by mesh: instances after those of batches(), each in its
+    // silhouette's colour. Drawn only where the scene in front of them hides them.
+    const std::vector<SceneBatch>& silhouetteBatches() const { return silhouetteBatches_; }
     const SceneView& view() const { return view_; }
     MeshLibrary& meshes() { return meshes_; }
     const MeshLibrary& meshes() const { return meshes_; }
@@ -74,6 +79,7 @@ private:
         MeshRenderer* renderer = nullptr;
         Animator* animator = nullptr;      // of the character this piece belongs to, or null
         Transform* rigRoot = nullptr;      // the animator's object
+        const Silhouette* silhouette = nullptr;  // on the object or above, or null
         std::uint8_t part = 0;             // MeshPart, inherited from ancestors where unset
         MeshKey key;
         int mesh = -1;
@@ -96,6 +102,8 @@ private:
     std::vector<int> bucketCounts_;
     std::vector<SceneInstance> instances_;
     std::vector<SceneBatch> batches_;
+    std::vector<std::size_t> silhouettePending_;  // indices into pending_
+    std::vector<SceneBatch> silhouetteBatches_;
     SceneView view_;
     Camera* camera_ = nullptr;
     const World* world_ = nullptr;

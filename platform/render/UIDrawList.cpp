@@ -85,9 +85,10 @@ UIVeil UIVeilOf(const Material& material) {
     return UIVeil::None;
 }
 
-// A local point of a graphic to framebuffer pixels; false behind the camera.
+// A local point of a graphic to framebuffer pixels (and, in the world, its distance ahead of the camera); false
+// behind the camera.
 bool UIDrawToFramebuffer(const Matrix3x4& m, Vector2 local, bool screenSpace, const Camera* camera, float sx, float sy,
-                         Vector2& out) {
+                         Vector2& out, float* ahead = nullptr) {
     const Vector3 world = m.MultiplyPoint({local.x, local.y, 0});
     if (screenSpace) {
         out = {world.x * sx, world.y * sy};
@@ -97,7 +98,15 @@ bool UIDrawToFramebuffer(const Matrix3x4& m, Vector2 local, bool screenSpace, co
     const Vector3 screen = camera->WorldToScreenPoint(world);
     if (screen.z <= camera->nearClipPlane) return false;
     out = {screen.x * sx, screen.y * sy};
+    if (ahead != nullptr) *ahead = screen.z;
     return true;
+}
+
+// How much nearer than itself a world graphic is tested against the scene: a share of its height in the world.
+float UIDrawCanvasDepthBias(const Graphic& g, const Matrix3x4& m) {
+    const RectTransform* rect = g.rectTransform();
+    if (rect == nullptr) return 0;
+    return UIDrawList::kCanvasDepthShare * std::fabs(rect->rect().height()) * m.c1.Magnitude();
 }
 
 // The quad lies wholly outside the rectangle.
@@ -156,6 +165,19 @@ void UIDrawDecode(const std::string& s, std::vector<char32_t>& out) {
 }
 
 }  // namespace
+
+float UIDrawList::SceneDepth(const Camera& camera, float viewDepth) {
+    const float n = camera.nearClipPlane, f = camera.farClipPlane;
+    if (!(f > n)) return 0;
+    float ndc = 0;
+    if (camera.orthographic) {
+        ndc = 2 * (viewDepth - n) / (f - n) - 1;
+    } else {
+        const float d = std::max(viewDepth, n);
+        ndc = (f + n) / (f - n) - 2 * f * n / ((f - n) * d);
+    }
+    return std::clamp(ndc * 0.5f + 0.5f, 0.0f, 1.0f);
+}
 
 UIDrawList::UIDrawList() {
     vertices_.reserve(4096);
@@ -292,7 +314,8 @@ void UIDrawList::Quad(const UIDrawVertex (&q)[4], int imageTexture, int glyphPag
         return;
     }
     UIDrawBatch* last = batches_.empty() ? nullptr : &batches_.back();
-    const bool fits = last != nullptr && last->clipped == clipped && (!clipped || last->scissor == scissor) &&
+    const bool fits = last != nullptr && last->inScene == emittingScene_ && last->clipped == clipped &&
+                      (!clipped || last->scissor == scissor) &&
                       (imageTexture < 0 || last->imageTexture < 0 || last->imageTexture == imageTexture) &&
                       (glyphPage < 0 || last->glyphPage < 0 || last->glyphPage == glyphPage);
     if (!fits) {
@@ -300,6 +323,7 @@ void UIDrawList::Quad(const UIDrawVertex (&q)[4], int imageTexture, int glyphPag
         batch.firstQuad = quadCount();
         batch.clipped = clipped;
         batch.scissor = scissor;
+        batch.inScene = emittingScene_;
         batches_.push_back(batch);
         last = &batches_.back();
     }
@@ -347,10 +371,12 @@ void UIDrawList::Build(World& world, int width, int height) {
 
     // The scene's own interface first (icons over heads, labels), then the overlay over everything.
     if (frame.camera != nullptr) {
+        emittingScene_ = true;
         for (Item& item : items_) {
             if (!item.screenSpace) EmitItem(item, frame);
         }
         EmitLabels(frame);
+        emittingScene_ = false;
     }
     for (Item& item : items_) {
         if (item.screenSpace) EmitItem(item, frame);
@@ -422,7 +448,9 @@ void UIDrawList::EmitItem(Item& item, const Frame& frame) {
     // as from the front, mirrored about its middle, so pictures never read backwards.
     bool mirror = false;
     float mirrorAbout = 0;
+    float depthBias = 0;
     if (!item.screenSpace) {
+        depthBias = UIDrawCanvasDepthBias(g, m);
         Vector2 o, x, y;
         if (!UIDrawToFramebuffer(m, {0, 0}, false, frame.camera, frame.sx, frame.sy, o) ||
             !UIDrawToFramebuffer(m, {1, 0}, false, frame.camera, frame.sx, frame.sy, x) ||
@@ -443,10 +471,12 @@ void UIDrawList::EmitItem(Item& item, const Frame& frame) {
             const UIVertex& v = mesh[q * 4 + static_cast<std::size_t>(k)];
             Vector2 p;
             const Vector2 local = mirror ? Vector2{2 * mirrorAbout - v.position.x, v.position.y} : v.position;
-            seen = UIDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p);
+            float ahead = 0;
+            seen = UIDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p, &ahead);
             UIDrawVertex& o = out[k];
             o.x = p.x;
             o.y = p.y;
+            if (!item.screenSpace) o.depth = SceneDepth(*frame.camera, ahead - depthBias);
             o.u = v.uv.x;
             o.v = 1 - v.uv.y;
             o.mode = mode;
@@ -489,6 +519,7 @@ void UIDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVe
     if (pixels <= 0) return;
     const float k = fontSize / static_cast<float>(pixels);  // local units per glyph-page pixel
 
+    const float depthBias = item.screenSpace ? 0 : UIDrawCanvasDepthBias(text, m);
     const std::vector<TextGlyph>& glyphs = text.glyphs();
     const std::size_t quads = mesh.size() / 4;
     const float fw = static_cast<float>(frame.width), fh = static_cast<float>(frame.height);
@@ -517,10 +548,12 @@ void UIDrawList::EmitText(Item& item, const Frame& frame, const std::vector<UIVe
             const float ax = fx[kCornerX[c]], ay = fy[kCornerY[c]];
             const Vector2 local = base + right * ax + up * ay;
             Vector2 p;
-            seen = UIDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p);
+            float ahead = 0;
+            seen = UIDrawToFramebuffer(m, local, item.screenSpace, frame.camera, frame.sx, frame.sy, p, &ahead);
             UIDrawVertex& o = out[c];
             o.x = p.x;
             o.y = p.y;
+            if (!item.screenSpace) o.depth = SceneDepth(*frame.camera, ahead - depthBias);
             o.u = us[kCornerX[c]];
             o.v = vs[kCornerY[c]];
             o.mode = UIDrawMode::Text;
@@ -550,8 +583,11 @@ void UIDrawList::EmitLabels(const Frame& frame) {
         seen.label = label;
         seen.centre = {screen.x * frame.sx, screen.y * frame.sy};
         seen.depth = screen.z;
-        seen.linePixels = std::clamp(Vector2::Distance(seen.centre, {top.x * frame.sx, top.y * frame.sy}),
-                                     kLabelMinPixels, kLabelMaxPixels);
+        const float rawPixels = Vector2::Distance(seen.centre, {top.x * frame.sx, top.y * frame.sy});
+        seen.linePixels = std::clamp(rawPixels, kLabelMinPixels, kLabelMaxPixels);
+        // The line as drawn, in world units at the label's distance.
+        const float lineDrawn = rawPixels > 1e-4f ? lineWorld * seen.linePixels / rawPixels : lineWorld;
+        seen.sceneDepth = SceneDepth(camera, screen.z - kLabelDepthLines * lineDrawn);
         if (seen.centre.x + seen.linePixels * 4 < 0 || seen.centre.x - seen.linePixels * 4 > fw ||
             seen.centre.y - seen.linePixels > fh || seen.centre.y + seen.linePixels < 0) {
             continue;
@@ -620,6 +656,7 @@ void UIDrawList::EmitLabels(const Frame& frame) {
                             o.u = kCornerX[q] == 0 ? e.u0 : e.u1;
                             o.v = kCornerY[q] == 0 ? e.v1 : e.v0;
                             o.mode = UIDrawMode::Text;
+                            o.depth = seen.sceneDepth;
                             UIDrawSetColor(o, colour, 1);
                         }
                         UIDrawSnap(out, snapped, snapX, snapY);

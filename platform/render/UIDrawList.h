@@ -1,6 +1,7 @@
 // What the interface draws in one frame, as textured quads in framebuffer pixels, batched for a renderer: the
 // graphics of world-space canvases seen through the main camera, the 3D text labels, then the overlay canvases
-// in drawing order (sorting, then hierarchy). No GL here; the backend uploads and draws the result.
+// in drawing order (sorting, then hierarchy). The world's quads carry their depth as the scene's camera sees it, so
+// people and walls in front of them hide them. No GL here; the backend uploads and draws the result.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,8 @@ enum class UIDrawMode : std::uint8_t {
 struct UIDrawVertex {
     float x = 0, y = 0;  // framebuffer pixels from the lower left
     float u = 0, v = 0;  // texture fractions, v counted from the image's top row
+    // World quads: the depth (0 near .. 1 far, as the scene's depth buffer holds it) tested against the scene.
+    float depth = 0;
     std::uint8_t r = 255, g = 255, b = 255, a = 255;  // straight (not premultiplied) colour
     // Veils: the hole's centre (x, y) and half extents (radius twice for a circle), framebuffer pixels.
     float hole[4] = {0, 0, 0, 0};
@@ -62,6 +65,7 @@ struct UIDrawBatch {
     int glyphPage = -1;     // index into glyphs().pages(); -1 when no quad samples one
     bool clipped = false;
     UIScissor scissor{};
+    bool inScene = false;  // world canvases and labels: hidden where the scene lies in front of them
 };
 
 // A sprite atlas's picture, by the atlas name sprites are given with ("ui" of "ui/panel").
@@ -92,6 +96,13 @@ public:
     // A 3D label's line height in framebuffer pixels, whatever its distance: readable far off, not huge up close.
     static constexpr float kLabelMinPixels = 11;
     static constexpr float kLabelMaxPixels = 64;
+    // A label is tested for hiding as a card this many of its lines nearer the camera than its anchor, so the
+    // floor or the coin under it never cuts into its letters while a person in front still hides it.
+    static constexpr float kLabelDepthLines = 0.75f;
+    // A world canvas's graphic is tested this share of its height nearer (a guest's icon over its own head).
+    static constexpr float kCanvasDepthShare = 0.5f;
+    // The depth buffer's value (0..1) for a point `viewDepth` ahead of the camera, as the scene's projection makes it.
+    static float SceneDepth(const Camera& camera, float viewDepth);
 
 private:
     struct Item;
@@ -117,6 +128,7 @@ private:
     std::vector<CanvasGroup*> groups_;
     std::vector<RectMask*> masks_;
     std::vector<UIScissor> clips_;  // this frame's clips, by index
+    bool emittingScene_ = false;    // the quads now emitted belong to the world
     std::uint64_t itemsHierarchy_ = ~std::uint64_t{0};
     std::weak_ptr<UISystem> drawnSystem_;  // of the game last drawn
     bool drawnAny_ = false;
@@ -127,7 +139,8 @@ private:
     struct LabelSeen {
         const TextLabel* label = nullptr;
         Vector2 centre{};  // framebuffer pixels
-        float depth = 0;
+        float depth = 0;       // ahead of the camera, world units
+        float sceneDepth = 0;  // what it is tested at against the scene
         float linePixels = 0;
     };
     std::vector<LabelSeen> labelsSeen_;

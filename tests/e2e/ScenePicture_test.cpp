@@ -1,11 +1,15 @@
 // The 3D bar as a person sees it in a screenshot: a wooden floor across the middle, the player standing on it,
-// the player's shadow darker than the lit floor beside it.
+// the player's shadow darker than the lit floor beside it; and in a bar with something put between the camera and
+// what a player must see: the player behind a pillar still shows as its light silhouette, and a price label behind
+// a guest-sized figure is hidden by it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -137,6 +141,135 @@ TEST_F(ScenePicture, ThePlayersShadowIsDarkerThanTheLitFloorAcrossFromIt) {
     EXPECT_TRUE(ScenePictureIsWood(lit)) << "the lit side is floor: " << lit.r << " " << lit.g << " " << lit.b;
     EXPECT_LT(shade.Luma(), lit.Luma() * 0.8) << "shade " << shade.Luma() << " lit " << lit.Luma();
     EXPECT_GT(shade.Luma(), 15) << "a shadow is soft, not black";
+}
+
+// The same open bar, drawn from a copy of the resources whose scene has objects added (or the player's see-through
+// mark taken away): one picture per scene.
+class ScenePictureInFront : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = folder / "data";
+        std::filesystem::create_directories(data);
+        auto store = platform::KeyValueStore::Open(data);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->SetString(
+            "Guide", R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,)"
+                     R"("UpgradePlayer":2,"UpgradeWorker":2})"));
+        store.reset();
+        start = ScenePictureRead();
+        scene = nlohmann::json::parse(shelltest::ReadFile(ScenePictureResDir() + "/Scenes/Bar.json"));
+    }
+
+    // A box standing on the floor at (x, z), as a scene object of the copy.
+    static nlohmann::json Block(const std::string& name, Vector3 foot, Vector3 size, const std::string& mesh,
+                                const std::string& colour) {
+        return {{"name", name},
+                {"position", {foot.x, 0, foot.z}},
+                {"components",
+                 {{{"type", "MeshRenderer"}, {"mesh", mesh}, {"size", {size.x, size.y, size.z}},
+                   {"center", {0, size.y / 2, 0}}, {"color", colour}, {"shading", "Smooth"}}}}};
+    }
+
+    // The picture of the first half second of the scene `bar` (the shipped one edited).
+    e2e::Picture Shoot(const nlohmann::json& bar, const std::string& name) {
+        const std::filesystem::path res = folder / ("res-" + name);
+        std::filesystem::copy(ScenePictureResDir(), res, std::filesystem::copy_options::recursive);
+        shelltest::WriteFile((res / "Scenes" / "Bar.json").string(), bar.dump(1));
+        const std::filesystem::path runData = folder / ("data-" + name);
+        std::filesystem::copy(data, runData, std::filesystem::copy_options::recursive);
+        const std::string shot = folder / (name + ".png");
+        const auto run = e2e::RunNightcap({"--frames", "30", "--seed", "1", "--size", "270x480", "--screenshot", shot,
+                                           "--data-dir", runData.string(), "--res", res.string()},
+                                          {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ""}, {"LP_NUM_THREADS", "2"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        e2e::Picture picture = e2e::Picture::Load(shot);
+        EXPECT_EQ(picture.width(), kPictureWidth);
+        return picture;
+    }
+
+    // The world point a fraction `t` of the way from `from` to the camera.
+    Vector3 TowardsCamera(Vector3 from, float t) const { return from + (start.cameraPosition - from) * t; }
+
+    shelltest::TempFolder folder;
+    std::string data;
+    ScenePictureStart start;
+    nlohmann::json scene;
+};
+
+// A dark pillar between the camera and the player: where the player stands, the picture shows the player's light
+// silhouette over the pillar; without the player's mark the same place is plain pillar.
+TEST_F(ScenePictureInFront, ThePlayerBehindAPillarStillShowsAsItsSilhouette) {
+    const Vector3 chest = start.player + Vector3{0, 0.8f, 0};
+    const Vector3 between = TowardsCamera(chest, 0.4f);
+    const nlohmann::json pillar = Block("Pillar", between, {1.2f, 4.5f, 0.5f}, "Box", "#233350");
+    nlohmann::json marked = scene;
+    marked["objects"].push_back(pillar);
+    nlohmann::json unmarked = marked;
+    bool found = false;
+    for (auto& child : unmarked["objects"][0]["children"]) {
+        if (child["name"] != "Player") continue;
+        auto& components = child["components"];
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            if (components[i]["type"] == "Silhouette") {
+                components.erase(i);
+                found = true;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(found) << "the shipped player is marked to show through";
+    const e2e::Picture seen = Shoot(marked, "marked");
+    const e2e::Picture hidden = Shoot(unmarked, "unmarked");
+    ASSERT_FALSE(seen.empty() || hidden.empty());
+
+    const Vector3 at = ScenePictureProject(start, chest);
+    // The pillar's face below the player's feet on the screen: pillar in both pictures.
+    const Vector3 pillarOnly = ScenePictureProject(start, Vector3{between.x, 0.9f, between.z});
+    const e2e::Rgb pillarColour = hidden.Mean(pillarOnly.x - 2, pillarOnly.y - 2, 4, 4);
+    const e2e::Rgb unmarkedChest = hidden.Mean(at.x - 2, at.y - 2, 4, 4);
+    EXPECT_LT(unmarkedChest.Distance(pillarColour), 30) << "the pillar hides the player";
+    EXPECT_LT(pillarColour.Luma(), 80) << "the pillar is dark";
+    const e2e::Rgb silhouette = seen.Mean(at.x - 2, at.y - 2, 4, 4);
+    EXPECT_GT(silhouette.Distance(pillarColour), 80)
+        << "silhouette " << silhouette.r << " " << silhouette.g << " " << silhouette.b;
+    EXPECT_GT(silhouette.Luma(), pillarColour.Luma() + 60) << "light, in the player's warm yellow";
+    EXPECT_GT(silhouette.r, silhouette.b + 40);
+}
+
+// A guest-sized figure standing just in front of a price plate: where its label was readable, only the figure shows.
+TEST_F(ScenePictureInFront, APriceLabelBehindAGuestIsHidden) {
+    // The switch whose price label the start's camera sees nearest the middle of the picture.
+    Vector3 label{};
+    float best = std::numeric_limits<float>::max();
+    for (const auto& group : scene["objects"][0]["children"]) {
+        if (group["name"] != "Switches") continue;
+        for (const auto& pad : group["children"]) {
+            if (!pad.contains("children")) continue;
+            for (const auto& child : pad["children"]) {
+                if (child["name"] != "Price") continue;
+                const Vector3 foot = ScenePictureVec(pad["position"]);
+                const Vector3 anchor = foot + Vector3{0, 0.1f, 0};
+                const Vector3 p = ScenePictureProject(start, anchor);
+                const float off = std::hypot(p.x - kPictureWidth / 2.0f, p.y - kPictureHeight / 2.0f);
+                if (p.z > 0 && off < best) best = off, label = anchor;
+            }
+        }
+    }
+    ASSERT_LT(best, kPictureWidth * 0.4f) << "a price label near the middle at the start";
+    const Vector3 in = TowardsCamera(label, 0.15f);
+    nlohmann::json guarded = scene;
+    guarded["objects"].push_back(Block("GuestStandIn", in, {0.8f, 1.8f, 0.6f}, "Capsule", "#2F6FB5"));
+    const e2e::Picture open = Shoot(scene, "open");
+    const e2e::Picture covered = Shoot(guarded, "covered");
+    ASSERT_FALSE(open.empty() || covered.empty());
+
+    const Vector3 at = ScenePictureProject(start, label);
+    const double readable = open.Spread(at.x - 6, at.y - 4, 12, 8);
+    const double hidden = covered.Spread(at.x - 6, at.y - 4, 12, 8);
+    EXPECT_GT(readable, 30) << "the label is readable with nothing in front";
+    EXPECT_LT(hidden, readable * 0.5) << "only the figure's soft shading shows where the label is";
+    const e2e::Rgb figure = covered.Mean(at.x - 6, at.y - 4, 12, 8);
+    EXPECT_GT(figure.b, figure.r + 40) << "the figure's blue: " << figure.r << " " << figure.g << " " << figure.b;
 }
 
 }  // namespace

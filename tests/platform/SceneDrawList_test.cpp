@@ -1,5 +1,6 @@
 // The scene's draw list: renderers from scene files, instances grouped by mesh, the registry following the world,
-// the camera's projection, the shadow map's coverage, and characters posed by their animators' states.
+// the camera's projection, the shadow map's coverage, characters posed by their animators' states, and the marked
+// characters' pieces listed again for their silhouettes.
 #include "platform/render/SceneDrawList.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,62 @@ TEST_F(SceneDrawListTest, InstancesOfOneMeshShareABatchAndPlaceTheirMeshInTheWor
     EXPECT_NEAR(c2.x, 6, 1e-4) << "the mesh's depth (3, doubled) now runs along x";
     EXPECT_NEAR(table->color[1], 0.25f, 1e-6);
     EXPECT_FLOAT_EQ(table->extra[0], 1) << "receives shadows by default";
+}
+
+// The player's pieces (and only those of the marked object) come again after the scene's, by mesh, placed as the
+// pieces themselves and coloured with the silhouette's tint; a hidden piece has no silhouette.
+TEST_F(SceneDrawListTest, TheMarkedCharactersPiecesAreListedAgainForItsSilhouette) {
+    ASSERT_TRUE(Load(std::string(kDrawCamera) + R"(,
+        {"name": "Hero", "position": [1, 0, 2], "components": [{"type": "Silhouette", "color": "#20C0FF80"}],
+         "children": [
+           {"name": "Torso", "components": [{"type": "MeshRenderer", "mesh": "Capsule", "center": [0, 0.5, 0]}]},
+           {"name": "Head", "position": [0, 1.2, 0], "components": [{"type": "MeshRenderer", "mesh": "Sphere"}],
+            "children": [{"name": "Hat", "components": [{"type": "MeshRenderer", "mesh": "Sphere", "center": [0, 0.3, 0]}]}]},
+           {"name": "Tray", "active": false, "components": [{"type": "MeshRenderer", "mesh": "Cylinder"}]}]},
+        {"name": "Guest", "position": [-1, 0, 2], "children": [
+           {"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "Capsule"}]}]},
+        {"name": "Wall", "position": [0, 1, 0], "components": [{"type": "MeshRenderer", "mesh": "Box"}]})"));
+    Build();
+    ASSERT_EQ(list.instances().size(), 5u + 3u) << "five shown pieces, then the hero's three again";
+    std::size_t sceneCount = 0;
+    for (const auto& b : list.batches()) sceneCount += static_cast<std::size_t>(b.count);
+    ASSERT_EQ(sceneCount, 5u);
+    ASSERT_EQ(list.silhouetteBatches().size(), 2u) << "the capsule, and the two spheres together";
+    int next = static_cast<int>(sceneCount);
+    for (const auto& b : list.silhouetteBatches()) {
+        EXPECT_EQ(b.first, next) << "after the scene's instances, one batch after the other";
+        next += b.count;
+        const MeshPrimitive p = list.meshes().key(b.mesh).primitive;
+        EXPECT_EQ(b.count, p == MeshPrimitive::Sphere ? 2 : 1);
+        EXPECT_TRUE(p == MeshPrimitive::Sphere || p == MeshPrimitive::Capsule);
+        for (int i = b.first; i < b.first + b.count; ++i) {
+            const SceneInstance& copy = list.instances()[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(copy.color[0], 0x20 / 255.0f, 1e-4);
+            EXPECT_NEAR(copy.color[2], 1.0f, 1e-4);
+            EXPECT_NEAR(copy.color[3], 0x80 / 255.0f, 1e-4);
+            // The very placement of the piece it copies.
+            const SceneInstance* piece = nullptr;
+            for (std::size_t k = 0; k < sceneCount; ++k) {
+                const SceneInstance& candidate = list.instances()[k];
+                if (candidate.t[0] == copy.t[0] && candidate.t[1] == copy.t[1] && candidate.t[2] == copy.t[2]) {
+                    piece = &candidate;
+                }
+            }
+            ASSERT_NE(piece, nullptr) << "a silhouette without its piece";
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(piece->c1[k], copy.c1[k]);
+            EXPECT_NEAR(copy.t[0], 1, 1e-4) << "only the hero's pieces";
+        }
+    }
+    EXPECT_EQ(next, 8);
+
+    // The tray shown: it joins; the hero hidden: nothing is left to show through.
+    test.world().Find("Hero")->transform().Find("Tray")->gameObject().SetActive(true);
+    Build();
+    EXPECT_EQ(list.silhouetteBatches().size(), 3u);
+    test.world().Find("Hero")->SetActive(false);
+    Build();
+    EXPECT_TRUE(list.silhouetteBatches().empty());
+    EXPECT_EQ(list.instances().size(), 2u);
 }
 
 TEST_F(SceneDrawListTest, TheRegistryFollowsActivityAdditionsAndDestruction) {

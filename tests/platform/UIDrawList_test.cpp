@@ -1,6 +1,7 @@
 // The interface's frame as quads: nine slices of a bordered sprite, clips turned into scissor batches (and what lies
 // outside them left out), batching of a small canvas, texts from the glyph pages with their colours, the veil's
-// hole, canvas groups, the screen stretched over the framebuffer, world canvases and 3D labels through the camera.
+// hole, canvas groups, the screen stretched over the framebuffer, world canvases and 3D labels through the camera,
+// and the depth the world's quads are tested at against the scene.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/ui/RectMask.h"
 #include "platform/ui/SpriteAtlas.h"
 #include "platform/ui/Text.h"
+#include "platform/render/SceneDrawList.h"
 #include "platform/render/TextLabel.h"
 #include "platform/render/UIDrawList.h"
 #include "platform/ui/Image.h"
@@ -354,6 +356,86 @@ TEST_F(UIDrawListTest, APileOfLabelsSayingTheSameShowsOneAndOthersStay) {
     float newTop = 0;
     for (const UIDrawVertex& v : list.vertices()) newTop = std::max(newTop, v.y);
     EXPECT_NEAR(newTop, top, 2) << "the uppermost coin's label is the one kept";
+}
+
+// The depth a world quad is tested at is the scene's own: the scene's projection puts a point there.
+TEST_F(UIDrawListTest, TheSceneDepthOfAPointIsWhereTheScenesProjectionPutsIt) {
+    platform::GameObject& eye = ui.world().CreateGameObject("Eye");
+    eye.transform().SetPosition({0, 4, -10});
+    eye.transform().LookAt({0, 0, 0});
+    auto& camera = eye.AddComponent<platform::Camera>();
+    camera.nearClipPlane = 0.3f;
+    camera.farClipPlane = 200;
+    platform::SceneDrawList scene;
+    scene.Build(ui.world(), 540, 960);
+    ASSERT_TRUE(scene.view().hasCamera);
+    for (const platform::Vector3 p : {platform::Vector3{0, 0, 0}, platform::Vector3{2, 1, 5}, platform::Vector3{-1, 0, -8},
+                                      platform::Vector3{0, 0, 60}}) {
+        float clip[4];
+        scene.view().viewProjection.Transform(p, clip);
+        const float ahead = camera.WorldToScreenPoint(p).z;
+        EXPECT_NEAR(UIDrawList::SceneDepth(camera, ahead), clip[2] / clip[3] * 0.5f + 0.5f, 2e-6f) << ahead;
+    }
+    EXPECT_LT(UIDrawList::SceneDepth(camera, 5), UIDrawList::SceneDepth(camera, 6)) << "farther is deeper";
+}
+
+// Labels and world canvases are drawn in batches tested against the scene, each label at one depth a little nearer
+// than its anchor (so what it sits on never cuts into it), an icon at its own place pulled nearer by half its
+// height; the overlay is drawn over everything, untested.
+TEST_F(UIDrawListTest, WorldQuadsAreTestedAgainstTheSceneAtTheirDepthAndTheOverlayIsNot) {
+    platform::GameObject& eye = ui.world().CreateGameObject("Eye");
+    eye.transform().SetPosition({0, 0, -10});
+    auto& camera = eye.AddComponent<platform::Camera>();
+    camera.nearClipPlane = 0.3f;
+    camera.farClipPlane = 100;
+    auto label = [&](const char* name, platform::Vector3 at) {
+        platform::GameObject& g = ui.world().CreateGameObject(name);
+        g.transform().SetPosition(at);
+        auto& l = g.AddComponent<platform::TextLabel>();
+        l.text = "25";
+        l.size = 0.3f;
+        return &l;
+    };
+    label("Near", {-2, 0, 0});
+    label("Far", {2, 0, 6});
+    platform::GameObject& holder = ui.world().CreateGameObject("Holder");
+    holder.transform().SetPosition({0, 2, 0});
+    holder.AddComponent<platform::Canvas>().renderMode = platform::CanvasRenderMode::WorldSpace;
+    platform::GameObject& icon = ui.world().CreateGameObject("Icon", &holder.transform());
+    auto& iconRect = icon.AddComponent<platform::RectTransform>();
+    iconRect.sizeDelta = {1, 2};
+    iconRect.pivot = {0.5f, 0.5f};
+    icon.AddComponent<platform::Image>();
+    ui.ImageBox("Overlay", {0, 0}, {200, 200});
+    Build();
+
+    ASSERT_EQ(list.quadCount(), 1 + 4 + 4 + 1) << "the icon, two labels of two glyphs and shadows, the overlay";
+    ASSERT_GE(list.batches().size(), 2u);
+    EXPECT_TRUE(list.batches().front().inScene);
+    EXPECT_FALSE(list.batches().back().inScene);
+    int inScene = 0;
+    for (const UIDrawBatch& b : list.batches()) {
+        if (!b.inScene) continue;
+        inScene += b.quadCount;
+        EXPECT_EQ(b.firstQuad + b.quadCount, inScene) << "the world's batches come first";
+    }
+    EXPECT_EQ(inScene, 9);
+    const auto& v = list.vertices();
+    // The icon: every corner ten ahead, tested a unit nearer (half its height).
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(v[static_cast<std::size_t>(k)].depth, UIDrawList::SceneDepth(camera, 9), 1e-6f);
+    // The labels, far one first: one depth each, less than a line of theirs nearer than the anchor.
+    const float farDepth = v[4 * 1].depth, nearDepth = v[4 * 5].depth;
+    for (int q = 1; q < 5; ++q) {
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(v[static_cast<std::size_t>(q * 4 + k)].depth, farDepth);
+    }
+    for (int q = 5; q < 9; ++q) {
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(v[static_cast<std::size_t>(q * 4 + k)].depth, nearDepth);
+    }
+    EXPECT_LT(nearDepth, UIDrawList::SceneDepth(camera, 10));
+    EXPECT_GT(nearDepth, UIDrawList::SceneDepth(camera, 10 - 0.3f));
+    EXPECT_LT(farDepth, UIDrawList::SceneDepth(camera, 16));
+    EXPECT_GT(farDepth, UIDrawList::SceneDepth(camera, 16 - 0.3f));
+    EXPECT_EQ(v[4 * 9].depth, 0) << "the overlay carries no depth";
 }
 
 // One list drawing one game and then another (a renderer outlives a game): the second game's sprite table learns

@@ -2,6 +2,8 @@
 // flight and credit, the guide's checkout gate, and the cashier's scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "framework/LogCapture.h"
@@ -200,6 +202,58 @@ TEST_F(GoldBoxTest, PieceLabelShowsItsValue) {
     EXPECT_EQ(piece->text->text, "25");
     piece->Init(10);
     EXPECT_EQ(piece->text->text, "10");
+}
+
+// A pile speaks with one label: its newest piece's, saying what the whole pile is worth, over the middle of the
+// pile's top; the pieces under it say nothing, and neither do pieces in flight. Emptied and refilled, it starts over.
+TEST_F(GoldBoxTest, APileShowsOneLabelSayingWhatItIsWorth) {
+    BuildAndStart();
+    AllowCollecting();
+    struct Case {
+        const char* box;
+        int pieces;
+    };
+    for (const Case& c : {Case{"checkout", 1}, Case{"checkout", 6}, Case{"checkout", 9}, Case{"seat", 4}}) {
+        SCOPED_TRACE(std::string(c.box) + " " + std::to_string(c.pieces));
+        GoldBox& box = std::string(c.box) == "seat" ? SeatBox() : static_cast<GoldBox&>(checkout());
+        AddPieces(box, c.pieces);
+        ASSERT_EQ(box.goldBases.size(), static_cast<std::size_t>(c.pieces));
+        const platform::TextLabel* shown = nullptr;
+        int labelled = 0;
+        Vector3 middle{};
+        float top = -1e9f;
+        for (GoldBase* piece : box.goldBases) {
+            ASSERT_NE(piece->text, nullptr);
+            const Vector3 at = piece->transform().position();
+            middle = middle + at * (1.0f / static_cast<float>(c.pieces));
+            top = std::max(top, at.y);
+            if (!piece->text->text.empty()) {
+                ++labelled;
+                shown = piece->text;
+            }
+        }
+        ASSERT_EQ(labelled, 1) << "one label for the pile";
+        EXPECT_EQ(shown, box.goldBases.back()->text);
+        EXPECT_EQ(shown->text, std::to_string(10 * c.pieces));
+        const Vector3 label = shown->transform().position();
+        EXPECT_NEAR(label.x, middle.x, 1e-4f);
+        EXPECT_NEAR(label.z, middle.z, 1e-4f);
+        EXPECT_NEAR(label.y, top + box.goldBases.back()->labelLift(), 1e-4f);
+        EXPECT_GT(box.goldBases.back()->labelLift(), 0) << "the template's label sits above its piece";
+
+        const std::vector<GoldBase*> flying = box.goldBases;
+        box.TakeOutAllGold();
+        for (const GoldBase* piece : flying) EXPECT_TRUE(piece->text->text.empty()) << "in flight";
+        world_.StepFrames(propstest::kJustAfterHalf);
+        // Refilled from the pool: the new pile's label, where the new pile is.
+        AddPieces(box, 2);
+        labelled = 0;
+        for (GoldBase* piece : box.goldBases) labelled += piece->text->text.empty() ? 0 : 1;
+        EXPECT_EQ(labelled, 1);
+        EXPECT_EQ(box.goldBases.back()->text->text, "20");
+        box.TakeOutAllGold();
+        world_.StepFrames(propstest::kJustAfterHalf);
+    }
 }
 
 TEST_F(GoldBoxTest, CashierEmptiesTheBoxesWithinItsReachOnly) {

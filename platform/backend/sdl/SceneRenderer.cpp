@@ -1,4 +1,5 @@
-// The 3D pass: a shadow map from the key light, then every batch instanced, lit warm with soft shadow edges.
+// The 3D pass: a shadow map from the key light, then every batch instanced, lit warm with soft shadow edges; then
+// the marked characters' tinted shapes where the scene in front of them hides them.
 #include "platform/backend/sdl/SceneRenderer.h"
 
 #include <epoxy/gl.h>
@@ -107,11 +108,50 @@ const char* const kShadowFragmentShader = R"(#version 330 core
 void main() {}
 )";
 
+// The position is worked out as the scene's shader does, so a piece's own visible surface matches its depth.
+const char* const kSilhouetteVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 iC0;
+layout(location = 3) in vec3 iC1;
+layout(location = 4) in vec3 iC2;
+layout(location = 5) in vec3 iT;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+flat out vec4 vColor;
+void main() {
+    vec3 world = iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT;
+    vNormal = iC0 * (aNormal.x / max(dot(iC0, iC0), 1e-8)) + iC1 * (aNormal.y / max(dot(iC1, iC1), 1e-8))
+            + iC2 * (aNormal.z / max(dot(iC2, iC2), 1e-8));
+    vWorld = world;
+    vColor = iColor;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+// Flat, brighter and stronger towards the edges, so the shape reads as a figure with an outline.
+const char* const kSilhouetteFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+flat in vec4 vColor;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uCameraPosition - vWorld);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 2.0);
+    fragColor = vec4(min(vColor.rgb * (0.8 + 0.45 * rim), vec3(1.0)), vColor.a * (0.7 + 0.3 * rim));
+}
+)";
+
 }  // namespace
 
 struct SceneRenderer::Impl {
     SceneDrawList list;
-    GLuint program = 0, shadowProgram = 0;
+    GLuint program = 0, shadowProgram = 0, silhouetteProgram = 0;
+    GLint uSilhouetteViewProjection = -1, uSilhouetteCamera = -1;
     GLint uViewProjection = -1, uLightViewProjection = -1, uLightDirection = -1, uCameraPosition = -1,
           uShadow = -1, uShadowTexel = -1, uShadowLight = -1, uViewport = -1;
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
@@ -125,6 +165,7 @@ struct SceneRenderer::Impl {
     ~Impl() {
         if (program != 0) glDeleteProgram(program);
         if (shadowProgram != 0) glDeleteProgram(shadowProgram);
+        if (silhouetteProgram != 0) glDeleteProgram(silhouetteProgram);
         GLuint buffers[3] = {vertexBuffer, indexBuffer, instanceBuffer};
         glDeleteBuffers(3, buffers);
         if (vao != 0) glDeleteVertexArrays(1, &vao);
@@ -193,8 +234,14 @@ struct SceneRenderer::Impl {
     }
 
     void DrawBatches(bool shadowPass, RenderStats& stats) const {
-        for (const SceneBatch& batch : list.batches()) {
-            if (shadowPass && !batch.castShadows) continue;
+        DrawBatches(list.batches(), shadowPass, !shadowPass, stats);
+    }
+
+    // onlyCasters: the shadow map's pass; countObjects: the pass that draws each object once.
+    void DrawBatches(const std::vector<SceneBatch>& batches, bool onlyCasters, bool countObjects,
+                     RenderStats& stats) const {
+        for (const SceneBatch& batch : batches) {
+            if (onlyCasters && !batch.castShadows) continue;
             PointInstances(batch.first);
             const int count = meshIndexCount[static_cast<std::size_t>(batch.mesh)];
             const auto offset = static_cast<std::size_t>(meshFirstIndex[static_cast<std::size_t>(batch.mesh)]) *
@@ -203,8 +250,41 @@ struct SceneRenderer::Impl {
                                     batch.count);
             ++stats.drawCalls;
             stats.triangles += count / 3 * batch.count;
-            if (!shadowPass) stats.instances += batch.count;
+            if (countObjects) stats.instances += batch.count;
         }
+    }
+    // The marked pieces where they are hidden: first the stencil takes where they show themselves (nudged nearer,
+    // so their own surfaces pass), then the tint goes where the depth says something else lies in front, outside
+    // those places, so a piece behind its own arm is not tinted.
+    void DrawSilhouettes(const SceneView& view, RenderStats& stats) const {
+        const std::vector<SceneBatch>& batches = list.silhouetteBatches();
+        if (batches.empty()) return;
+        glUseProgram(silhouetteProgram);
+        glUniformMatrix4fv(uSilhouetteViewProjection, 1, GL_FALSE, view.viewProjection.m);
+        glUniform3f(uSilhouetteCamera, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        DrawBatches(batches, false, false, stats);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthFunc(GL_GREATER);
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        DrawBatches(batches, false, false, stats);
+        glDisable(GL_BLEND);
+        glDisable(GL_STENCIL_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
     }
 };
 
@@ -226,6 +306,11 @@ std::string SceneRenderer::Init() {
     impl->uShadowTexel = glGetUniformLocation(impl->program, "uShadowTexel");
     impl->uViewport = glGetUniformLocation(impl->program, "uViewport");
     impl->uShadowLight = glGetUniformLocation(impl->shadowProgram, "uLightViewProjection");
+    impl->silhouetteProgram =
+        LinkGlProgram("the silhouettes'", kSilhouetteVertexShader, kSilhouetteFragmentShader, error);
+    if (impl->silhouetteProgram == 0) return error;
+    impl->uSilhouetteViewProjection = glGetUniformLocation(impl->silhouetteProgram, "uViewProjection");
+    impl->uSilhouetteCamera = glGetUniformLocation(impl->silhouetteProgram, "uCameraPosition");
 
     glGenVertexArrays(1, &impl->vao);
     GLuint buffers[3];
@@ -314,6 +399,7 @@ void SceneRenderer::Draw(World& world, int width, int height, RenderStats& stats
     glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
     glUniform1i(s.uShadow, 0);
     s.DrawBatches(false, stats);
+    s.DrawSilhouettes(view, stats);
 
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);

@@ -1,5 +1,7 @@
 // The interface over the scene: one shader for every quad (its mode picks image, glyph coverage, plain colour or
-// the veil with its hole), one dynamic vertex buffer, premultiplied alpha, a scissor per clipped batch.
+// the veil with its hole), one dynamic vertex buffer, premultiplied alpha, a scissor per clipped batch. The world's
+// quads (icons, labels) are tested against the scene's depth buffer, left in place by the scene's pass, without
+// writing it: what stands in front of them hides them.
 #include "platform/backend/sdl/UIRenderer.h"
 
 #include <epoxy/gl.h>
@@ -26,6 +28,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aHole;
 layout(location = 4) in uint aMode;
+layout(location = 5) in float aDepth;
 uniform vec2 uSize;
 out vec2 vUv;
 out vec4 vColor;
@@ -36,7 +39,7 @@ void main() {
     vColor = aColor;
     vHole = aHole;
     vMode = aMode;
-    gl_Position = vec4(aPos / uSize * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(aPos / uSize * 2.0 - 1.0, aDepth * 2.0 - 1.0, 1.0);
 }
 )";
 
@@ -242,6 +245,8 @@ std::string UIRenderer::Init() {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UIDrawVertex, hole)));
     glEnableVertexAttribArray(4);
     glVertexAttribIPointer(4, 1, GL_UNSIGNED_BYTE, stride, at(offsetof(UIDrawVertex, mode)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(UIDrawVertex, depth)));
     glBindVertexArray(0);
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -266,10 +271,19 @@ void UIRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_LEQUAL);
     GLuint boundImage = ~0u, boundPage = ~0u;
-    bool scissoring = false;
+    bool scissoring = false, depthTesting = false;
     for (const UIDrawBatch& batch : r.list.batches()) {
         if (batch.quadCount == 0) continue;
+        if (batch.inScene != depthTesting) {
+            if (batch.inScene) {
+                glEnable(GL_DEPTH_TEST);
+            } else {
+                glDisable(GL_DEPTH_TEST);
+            }
+            depthTesting = batch.inScene;
+        }
         const GLuint image = batch.imageTexture >= 0 && r.atlases[static_cast<std::size_t>(batch.imageTexture)] != 0
                                  ? r.atlases[static_cast<std::size_t>(batch.imageTexture)]
                                  : r.blank;
@@ -298,6 +312,8 @@ void UIRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
         stats.triangles += batch.quadCount * 2;
     }
     if (scissoring) glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glUseProgram(0);
