@@ -121,9 +121,11 @@ protected:
         const std::string dump = folder / "ui.json";
         const std::string report = folder / "report.json";
         std::filesystem::remove(shot);
-        std::vector<std::string> args{"--seconds", std::to_string(seconds), "--size", "270x480", "--language",
-                                      language, "--screenshot", shot, "--dump-ui", dump, "--report", report,
-                                      "--data-dir", runData};
+        // A known game: the step's times and the camera's moves come where the checks expect them.
+        std::vector<std::string> args{"--seed",     "1",      "--seconds",   std::to_string(seconds),
+                                      "--size",     "270x480", "--language", language,
+                                      "--screenshot", shot,   "--dump-ui",   dump,
+                                      "--report",   report,   "--data-dir",  runData};
         args.insert(args.end(), extra.begin(), extra.end());
         if (!script.empty()) {
             const std::string scriptFile = folder / "script.txt";

@@ -139,9 +139,9 @@ protected:
         const std::string dump = folder / "ui.json";
         shelltest::WriteFile(scriptFile, script);
         GuidedRun run;
-        run.result = e2e::RunNightcap({"--headless", "--seconds", std::to_string(seconds), "--data-dir", runData,
-                                       "--script", scriptFile, "--report", report, "--dump-ui", dump, "--language",
-                                       "en"});
+        run.result = e2e::RunNightcap({"--headless", "--seed", "1", "--seconds", std::to_string(seconds), "--data-dir",
+                                       runData, "--script", scriptFile, "--report", report, "--dump-ui", dump,
+                                       "--language", "en"});
         EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
         run.report = platform::json::Parse(shelltest::ReadFile(report)).value_or(platform::Json());
         run.dump = platform::json::Parse(shelltest::ReadFile(dump)).value_or(platform::Json());
