@@ -195,6 +195,10 @@ const Vector3 kBarCounterCenter{-2, 0, -8.3f};
 const Vector3 kBarCounterSize{9.4f, 1.1f, 0.8f};
 const float kBarStationX[3] = {1, -2, -5};  // wine 1, 2, 3 along the counter
 constexpr float kBarStationReach = 1.5f;      // from the counter's middle line to the pick-up point
+constexpr float kBarStationRadius = 1.0f;     // the pick-up area round that point
+const char* const kBarWineColours[3] = {"#B3263A", "#E0A33A", "#7B3DB5"};
+constexpr float kBarSwitchRadius = 0.8f;        // how close the player must come to an unlock switch
+constexpr float kBarUpgradeSwitchRadius = 0.7f;
 const Vector3 kBarPlayerStart{2, 0, 0.5f};
 const Vector3 kBarCameraOffset{4.6f, 6.7f, 7.1f};
 const Vector3 kBarUpgradeSwitch{3.2f, 0, 4};
@@ -486,21 +490,40 @@ private:
             Json wine = ModelComponent("Wine", id, switchName);
             wine["wineModel"] = ScenePath("Wines", name) + "/WineModel";
             wine["scangeCenter"] = ScenePath("Wines", name) + "/ScangeCenter";
-            wine["scangeRadius"] = 1.0;
+            wine["scangeRadius"] = kBarStationRadius;
             node.Add(SceneNode(name)
                          .At(at)
                          .Inactive()
                          .With(wine)
                          .Add(WineStationLook(SceneNode("WineModel").At({0, kBarCounterSize.y, 0}), i))
-                         .Add(SceneNode("ScangeCenter").At({0, 0, kBarStationReach})));
+                         .Add(SceneNode("ScangeCenter")
+                                  .At({0, 0, kBarStationReach})
+                                  .Add(FloorRing(kBarStationRadius, kBarWineColours[i]))));
             wines_.push_back(ScenePath("Wines", name));
         }
         return node;
     }
 
+    // Where a station hands out its wine: a dashed ring on the floor in the wine's colour, of the pick-up radius, so
+    // that a worker whose body touches it is served. Drawn only: no collider, no obstacle.
+    static SceneNode FloorRing(float radius, const std::string& colour) {
+        SceneNode ring("Zone");
+        constexpr int kDashes = 20;
+        const float dash = 2 * 3.14159265f * radius / kDashes * 0.6f;
+        for (int k = 0; k < kDashes; ++k) {
+            const float a = 2 * 3.14159265f * static_cast<float>(k) / kDashes;
+            // Along the circle: the dash's long side faces the tangent.
+            ring.Add(SceneNode("Dash" + std::to_string(k + 1))
+                         .At({radius * std::sin(a), 0, radius * std::cos(a)})
+                         .Turn(a * 180 / 3.14159265f + 90)
+                         .With(SceneNoShadow(SceneGlow(SceneMesh("Box", {0.12f, 0.02f, dash}, colour, {0, 0.01f, 0}), 0.5f))));
+        }
+        return ring;
+    }
+
     // A keg of the station's wine with its bottles beside it; the whole model pulses while the station works.
     static SceneNode WineStationLook(SceneNode model, int wine) {
-        const char* colours[3] = {"#B3263A", "#E0A33A", "#7B3DB5"};
+        const char* const* colours = kBarWineColours;
         model.Add(SceneNode("Keg").With(SceneMesh("Cylinder", {0.5f, 0.55f, 0.5f}, "#8A4B2C", {0, 0.28f, -0.1f})));
         model.Add(SceneNode("KegBand").With(
             SceneMesh("Cylinder", {0.52f, 0.06f, 0.52f}, colours[wine], {0, 0.42f, -0.1f})));
@@ -714,7 +737,7 @@ private:
             c["ulockModels"] = models;
             c["obstacleObj"] = ScenePath("Switches", obstacleName);
             c["unlockGold"] = s.price;
-            c["scangeRadius"] = 0.8;
+            c["scangeRadius"] = kBarSwitchRadius;
             Json label = SceneComponent("TextLabel");
             label["text"] = std::to_string(s.price);
             label["size"] = 0.4;
@@ -723,9 +746,9 @@ private:
                          .At(s.position)
                          .Scale({1, 0.05f, 1})
                          .With(c)
-                         .With(PadLook("#E8A33D"))
+                         .With(PadLook("#E8A33D", kBarSwitchRadius))
                          .Add(SceneNode("Price").At({0, 2, 0}).Scale({1, 20, 1}).With(label))
-                         .Add(PadFace("#FFF3D6")));
+                         .Add(PadFace("#FFF3D6", kBarSwitchRadius)));
             node.Add(SceneNode(obstacleName)
                          .At(s.position)
                          .With(SceneObstacle(s.obstacle)));
@@ -733,19 +756,25 @@ private:
         return node;
     }
 
-    // A pad is a disc in a node flattened to a twentieth: a glowing rim, a lighter face a little above it.
-    static Json PadLook(const std::string& colour) {
-        return SceneNoShadow(SceneGlow(SceneMesh("Cylinder", {1, 1, 1}, colour, {0, 0.5f, 0}), 0.3f));
+    // A pad is a disc in a node flattened to a twentieth: a glowing rim, a lighter face a little above it. The rim is
+    // the switch's reach, so the pad shows where to stand: a player whose body touches it is on the switch.
+    static Json PadLook(const std::string& colour, float radius) {
+        return SceneNoShadow(SceneGlow(SceneMesh("Cylinder", {2 * radius, 1, 2 * radius}, colour, {0, 0.5f, 0}), 0.3f));
     }
-    static SceneNode PadFace(const std::string& colour) {
-        return SceneNode("Face").With(SceneNoShadow(SceneGlow(SceneMesh("Cylinder", {0.78f, 1, 0.78f}, colour, {0, 0.6f, 0}), 0.25f)));
+    static SceneNode PadFace(const std::string& colour, float radius) {
+        const float face = 2 * radius * 0.78f;
+        return SceneNode("Face").With(
+            SceneNoShadow(SceneGlow(SceneMesh("Cylinder", {face, 1, face}, colour, {0, 0.6f, 0}), 0.25f)));
     }
 
     SceneNode UpgradeSwitch() {
         Json c = SceneComponent("UpgradeSwitch");
-        c["scangeRadius"] = 0.7;
+        c["scangeRadius"] = kBarUpgradeSwitchRadius;
         return SceneNode("UpgradeSwitch").At(kBarUpgradeSwitch).Inactive().With(c).Add(
-            SceneNode("Pad").Scale({1.2f, 0.05f, 1.2f}).With(PadLook("#3C7DD9")).Add(PadFace("#DCE8F7")));
+            SceneNode("Pad")
+                .Scale({1, 0.05f, 1})
+                .With(PadLook("#3C7DD9", kBarUpgradeSwitchRadius))
+                .Add(PadFace("#DCE8F7", kBarUpgradeSwitchRadius)));
     }
 
     // The tray's first four children are the bottom layer's bottle spots; the progress bar hangs overhead.

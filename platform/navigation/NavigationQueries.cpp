@@ -4,6 +4,9 @@
 
 #include <DetourStatus.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/scene/World.h"
 
 namespace platform {
@@ -11,6 +14,13 @@ namespace platform {
 namespace {
 
 constexpr int kQueryNodes = 2048;
+// A slide that ends this close to its target (metres, on the floor) was not blocked.
+constexpr float kSlideFree = 1e-4f;
+// A blocked step that gets less than this share of itself done the way it points looks for a way round.
+constexpr float kSlideWorthwhile = 0.1f;
+// How far to the side of a blocked step the end of what blocks it is looked for (metres), in so many probes.
+constexpr float kNudgeReach = 0.3f;
+constexpr int kNudgeProbes = 6;
 
 }  // namespace
 
@@ -81,19 +91,84 @@ Vector3 NavigationSystem::MoveAlongSurface(Vector3 from, Vector3 to) {
     const float extents[3] = {d.built.agentRadius * 2, d.built.agentClimb + d.built.agentHeight * 0.5f,
                               d.built.agentRadius * 2};
     if (!d.Nearest(from, extents, startRef, start)) return from;
+    Vector3 best;
+    if (!d.Slide(startRef, start, to, best)) return from;
+    const Vector3 origin = NavToVector(start);
+    const Vector3 step{to.x - origin.x, 0, to.z - origin.z};
+    const float length = step.Magnitude();
+    // Arrived where asked: nothing was in the way.
+    if (length < kSlideFree || std::hypot(best.x - to.x, best.z - to.z) <= kSlideFree) return best;
+
+    // Blocked. The navmesh's edges are simplified, so one may lean a little off the face of the wall or table it
+    // stands for: at a shallow angle the slide along that edge all but stops where the face would let the walker
+    // glide on. The step's parts along the world's axes, which the room's furniture follows, often get further;
+    // whichever result goes furthest the way the step points wins.
+    const Vector3 dir = step * (1.0f / length);
+    auto gain = [&](Vector3 p) { return (p.x - origin.x) * dir.x + (p.z - origin.z) * dir.z; };
+    float bestGain = gain(best);
+    const Vector3 parts[2] = {{step.x, 0, 0}, {0, 0, step.z}};
+    for (const Vector3& part : parts) {
+        if (std::fabs(part.x) + std::fabs(part.z) < kSlideFree) continue;
+        Vector3 slid;
+        if (!d.Slide(startRef, start, {origin.x + part.x, to.y, origin.z + part.z}, slid)) continue;
+        const float g = gain(slid);
+        if (g > bestGain + kSlideFree * 0.01f) {
+            best = slid;
+            bestGain = g;
+        }
+    }
+    if (bestGain >= kSlideWorthwhile * length) return best;
+
+    // All but head on. The navmesh draws a post as a polygon whose flat front stops a walker that the round post
+    // would turn aside, and a walker that misses a table's corner by a hand's width should slip past it: when the
+    // face ends within reach on one side and the walker could go on from there, it edges that way, the nearer end
+    // first. Against the middle of a wall nothing is in reach, and it stands still.
+    const Vector3 across{-dir.z, 0, dir.x};
+    Vector3 reached[2];
+    for (int side = 0; side < 2; ++side) {
+        const float sign = side == 0 ? 1.0f : -1.0f;
+        const Vector3 aim{origin.x + across.x * sign * kNudgeReach, origin.y, origin.z + across.z * sign * kNudgeReach};
+        if (!d.Slide(startRef, start, aim, reached[side])) reached[side] = origin;
+    }
+    for (int k = 1; k <= kNudgeProbes; ++k) {
+        const float share = static_cast<float>(k) / kNudgeProbes;
+        for (int side = 0; side < 2; ++side) {
+            const Vector3 probe = origin + (reached[side] - origin) * share;
+            const float away = std::hypot(probe.x - origin.x, probe.z - origin.z);
+            if (away < kSlideFree) continue;
+            dtPolyRef probeRef = 0;
+            float probeAt[3];
+            if (!d.Nearest(probe, extents, probeRef, probeAt)) continue;
+            Vector3 onward;
+            if (!d.Slide(probeRef, probeAt, probe + step, onward)) continue;
+            const float onwardGain = (onward.x - probe.x) * dir.x + (onward.z - probe.z) * dir.z;
+            if (onwardGain < kSlideWorthwhile * length) continue;
+            const float sign = side == 0 ? 1.0f : -1.0f;
+            const float edge = std::min(length, away);
+            Vector3 nudged;
+            if (d.Slide(startRef, start,
+                        {origin.x + across.x * sign * edge, to.y, origin.z + across.z * sign * edge}, nudged))
+                return nudged;
+        }
+    }
+    return best;
+}
+
+bool NavigationSystem::Impl::Slide(dtPolyRef startRef, const float* start, Vector3 to, Vector3& result) const {
     const float end[3] = {to.x, to.y, to.z};
-    float result[3];
+    float moved[3];
     constexpr int kMaxVisited = 16;
     dtPolyRef visited[kMaxVisited];
     int visitedCount = 0;
-    if (dtStatusFailed(d.query->moveAlongSurface(startRef, start, end, &d.filter, result, visited, &visitedCount,
-                                                 kMaxVisited)) ||
+    if (dtStatusFailed(query->moveAlongSurface(startRef, start, end, &filter, moved, visited, &visitedCount,
+                                               kMaxVisited)) ||
         visitedCount == 0) {
-        return from;
+        return false;
     }
-    float h = result[1];
-    if (dtStatusSucceed(d.query->getPolyHeight(visited[visitedCount - 1], result, &h))) result[1] = h;
-    return NavToVector(result);
+    float h = moved[1];
+    if (dtStatusSucceed(query->getPolyHeight(visited[visitedCount - 1], moved, &h))) moved[1] = h;
+    result = NavToVector(moved);
+    return true;
 }
 
 // ---- the current world's ----

@@ -107,6 +107,9 @@ struct NavigationSystem::Impl {
         return dtStatusSucceed(status) && ref != 0;
     }
 
+    // Detour's slide from a navmesh point towards `to`, its height on the polygon it ends on; false when it fails.
+    bool Slide(dtPolyRef startRef, const float* start, Vector3 to, Vector3& result) const;  // NavigationQueries.cpp
+
     // The steps of NavigationSystem::Build, in its order.
     // Walkers leave the crowd and obstacles the tile cache; all Detour objects go.
     void Release();  // NavigationBuild.cpp

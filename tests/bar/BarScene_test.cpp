@@ -20,10 +20,12 @@
 #include "platform/scene/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshObstacle.h"
+#include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Resources.h"
 #include "platform/ui/Text.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Image.h"
@@ -433,6 +435,78 @@ TEST_F(BarSceneTest, StationsHaveModelAndPickUpPoint) {
         for (std::size_t j = i + 1; j < bar->wines.size(); ++j)
             EXPECT_GT(Vector3::Distance(bar->wines[i]->scangeCenter->position(), bar->wines[j]->scangeCenter->position()),
                       bar->wines[i]->scangeRadius + bar->wines[j]->scangeRadius + 0.5f);
+}
+
+// Where things happen is drawn to its reach: each station's ring lies at its pick-up radius round the pick-up
+// point, each switch's pad is as wide as the switch reaches. The drawings are only drawn: nothing of them is
+// queried, collides or carves.
+TEST_F(BarSceneTest, StationRingsAndSwitchPadsAreDrawnToTheirReach) {
+    auto onlyDrawn = [](GameObject& g) {
+        return g.GetComponentInChildren<platform::Collider>(true) == nullptr &&
+               g.GetComponentInChildren<platform::NavMeshObstacle>(true) == nullptr &&
+               g.GetComponentInChildren<platform::NavStatic>(true) == nullptr;
+    };
+    for (Wine* wine : bar->wines) {
+        SCOPED_TRACE(wine->TemplateId);
+        Transform* zone = wine->scangeCenter->Find("Zone");
+        ASSERT_NE(zone, nullptr);
+        EXPECT_TRUE(onlyDrawn(zone->gameObject()));
+        const auto dashes = zone->gameObject().GetComponentsInChildren<platform::MeshRenderer>(true);
+        ASSERT_GE(dashes.size(), 12u);
+        for (platform::MeshRenderer* dash : dashes) {
+            const Vector3 at = dash->transform().TransformPoint(dash->center);
+            EXPECT_NEAR(BarSceneFlatDistance(at, wine->scangeCenter->position()), wine->scangeRadius, 0.01f);
+            EXPECT_LT(at.y, 0.05f) << "on the floor";
+        }
+    }
+    auto padRadius = [](const Transform& pad) {
+        auto* look = pad.gameObject().GetComponent<platform::MeshRenderer>();
+        return look == nullptr ? 0.0f : look->size.x * pad.lossyScale().x / 2;
+    };
+    for (UnlockSwitch* s : switches) {
+        SCOPED_TRACE(s->gameObject().name());
+        EXPECT_NEAR(padRadius(s->transform()), s->scangeRadius, 1e-3f);
+    }
+    Transform* pad = bar->upgradeSwitch->transform().Find("Pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_NEAR(padRadius(*pad), bar->upgradeSwitch->scangeRadius, 1e-3f);
+    EXPECT_TRUE(onlyDrawn(pad->gameObject()));
+}
+
+// A player standing anywhere along the side of a table where a guest sits, from corner to corner, or behind the
+// guest's chair, has that guest within its serving reach.
+TEST_F(BarSceneTest, APlayerAlongAGuestsSideOfTheTableReachesIt) {
+    ShowStartingItems();
+    Settle();
+    auto source = platform::Resources::LoadTemplate("Res/Prefab/Guest/guest1");
+    ASSERT_NE(source, nullptr);
+    const std::uint32_t guests = platform::LayerMask::GetMask({"Guest"});
+    Transform& player = bar->player->transform();
+    const Vector3 table = bar->wineSeats[0]->matchingObj->transform().position();
+    for (int id = 1; id <= 4; ++id) {
+        WineSeat* seat = bar->wineSeats[static_cast<std::size_t>(id - 1)];
+        SCOPED_TRACE(::testing::Message() << "seat " << id);
+        const Vector3 at = seat->transform().position();
+        GameObject* g = world().Instantiate(*source, at, seat->transform().rotation());
+        ASSERT_NE(g, nullptr);
+        const Vector3 out = Vector3{at.x - table.x, 0, at.z - table.z}.Normalized();
+        const Vector3 side{-out.z, 0, out.x};
+        std::vector<Vector3> spots;
+        // Just off the table's edge (its half width and the walkers' radius), from corner to corner.
+        for (float u = -0.8f; u <= 0.801f; u += 0.2f) spots.push_back(table + out * 0.85f + side * u);
+        spots.push_back(at + out * 0.6f);  // behind the chair
+        for (const Vector3& spot : spots) {
+            platform::NavMeshHit hit;
+            ASSERT_TRUE(nav().SamplePosition(spot, 0.2f, hit)) << "the player can stand at " << spot.x << ", " << spot.z;
+            player.SetPosition(hit.position);
+            const auto& hits = platform::Physics::OverlapSphere(hit.position, bar->player->scangeRadius, guests);
+            const bool reaches = std::any_of(hits.begin(), hits.end(),
+                                             [g](platform::Collider* c) { return &c->gameObject() == g; });
+            EXPECT_TRUE(reaches) << "from " << hit.position.x << ", " << hit.position.z;
+        }
+        GameObject::Destroy(g);
+        test.Step();
+    }
 }
 
 TEST_F(BarSceneTest, CameraLooksDownAtThePlayerFromTheFollowOffset) {

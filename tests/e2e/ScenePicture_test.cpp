@@ -36,6 +36,8 @@ struct ScenePictureStart {
     Quaternion cameraRotation;
     float fieldOfView = 60;
     Vector3 player;
+    Vector3 stationZone;
+    float stationRadius = 0;
 };
 
 Vector3 ScenePictureVec(const nlohmann::json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
@@ -51,8 +53,17 @@ ScenePictureStart ScenePictureRead() {
                 if (c["type"] == "Camera") start.fieldOfView = c["fieldOfView"].get<float>();
         }
         if (object["name"] == "Bar") {
-            for (const auto& child : object["children"])
+            for (const auto& child : object["children"]) {
                 if (child["name"] == "Player") start.player = ScenePictureVec(child["position"]);
+                if (child["name"] != "Wines") continue;
+                // The first station, open once the tutorial is over: its pick-up point and radius.
+                const auto& wine = child["children"][0];
+                for (const auto& c : wine["components"])
+                    if (c["type"] == "Wine") start.stationRadius = c["scangeRadius"].get<float>();
+                for (const auto& part : wine["children"])
+                    if (part["name"] == "ScangeCenter")
+                        start.stationZone = ScenePictureVec(wine["position"]) + ScenePictureVec(part["position"]);
+            }
         }
     }
     return start;
@@ -270,6 +281,36 @@ TEST_F(ScenePictureInFront, APriceLabelBehindAGuestIsHidden) {
     EXPECT_LT(hidden, readable * 0.5) << "only the figure's soft shading shows where the label is";
     const e2e::Rgb figure = covered.Mean(at.x - 6, at.y - 4, 12, 8);
     EXPECT_GT(figure.b, figure.r + 40) << "the figure's blue: " << figure.r << " " << figure.g << " " << figure.b;
+}
+
+// The first wine station's pick-up area is drawn on the floor: a ring of the wine's red at the pick-up radius round
+// the pick-up point, plain floor inside it.
+TEST_F(ScenePicture, TheWineStationsPickUpRingLiesOnTheFloorAroundIt) {
+    ASSERT_GT(start.stationRadius, 0);
+    auto wineRed = [](const e2e::Rgb& c) { return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b; };
+    auto redNear = [&](Vector3 p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (wineRed(picture.At(static_cast<int>(p.x) + dx, picture.height() - 1 - static_cast<int>(p.y) - dy)))
+                    return true;
+        return false;
+    };
+    int onTheRing = 0, total = 0;
+    for (int k = 0; k < 20; ++k) {
+        const float a = 2 * 3.14159265f * static_cast<float>(k) / 20;
+        const Vector3 p = ScenePictureProject(
+            start, start.stationZone + Vector3{start.stationRadius * std::sin(a), 0.01f, start.stationRadius * std::cos(a)});
+        if (p.z <= 0 || p.x < 2 || p.y < 2 || p.x > kPictureWidth - 3 || p.y > kPictureHeight - 3) continue;
+        ++total;
+        if (redNear(p)) ++onTheRing;
+    }
+    ASSERT_GE(total, 15) << "the ring is in the picture";
+    EXPECT_GE(onTheRing, total * 3 / 4) << onTheRing << " of " << total << " points of the ring are drawn";
+    // Half way in, the floor shows through.
+    for (float r : {0.0f, 0.5f}) {
+        const Vector3 inside = ScenePictureProject(start, start.stationZone + Vector3{r * start.stationRadius, 0, 0});
+        EXPECT_FALSE(redNear(inside)) << "inside, " << r << " of the radius out";
+    }
 }
 
 }  // namespace

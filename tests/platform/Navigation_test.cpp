@@ -165,6 +165,137 @@ TEST_F(NavigationTest, MoveAlongSurfaceSlidesAlongAWall) {
     EXPECT_NEAR(slid.y, 0, 0.1f);
 }
 
+// A walker stepped at 60 frames a second, 5 m/s, the way the player's joystick moves it.
+struct SlideWalker {
+    static constexpr float kSpeed = 5.0f;
+    static constexpr float kDt = 1.0f / 60.0f;
+    NavigationSystem& nav;
+    Vector3 at;
+    // Steps along dir for frames frames; the positions after each.
+    std::vector<Vector3> Walk(Vector3 dir, int frames) {
+        std::vector<Vector3> trail;
+        for (int i = 0; i < frames; ++i) {
+            at = nav.MoveAlongSurface(at, at + dir * (kSpeed * kDt));
+            trail.push_back(at);
+        }
+        return trail;
+    }
+};
+
+// What the walker slides along: its face towards -x lies at faceX, from z = -halfZ to halfZ.
+struct SlideSurface {
+    const char* name;
+    enum Kind { Wall, CarvedBox } kind;
+    // Off the navmesh's cells on purpose: the simplified edges then lean a little off the face.
+    float faceX;
+    float halfZ;
+};
+
+class NavigationSlideTest : public NavigationTest, public ::testing::WithParamInterface<SlideSurface> {
+protected:
+    void SetUp() override {
+        const SlideSurface& s = GetParam();
+        Floor(-6, 6, -6, 6);
+        const float depth = 0.93f;
+        if (s.kind == SlideSurface::Wall) {
+            Wall({s.faceX + depth / 2, 1, 0}, {depth, 2, 2 * s.halfZ});
+        } else {
+            Obstacle({s.faceX + depth / 2, 0.5f, 0}, {depth, 1, 2 * s.halfZ}, false);
+        }
+        nav().Build();
+        test.StepFrames(2);  // carving lands in a navigation phase
+    }
+    // The walker's x where it stands against the face: half a step's worth of pushing first.
+    SlideWalker AtTheFace(float z) {
+        SlideWalker w{nav(), {GetParam().faceX - 1.0f, 0, z}};
+        w.Walk({1, 0, 0}, 30);
+        return w;
+    }
+};
+
+// Slanting at the face at each angle, the walker glides along it at least at its speed times the share of its
+// direction that runs along the face, and never into it.
+TEST_P(NavigationSlideTest, SlidesAtTheShareOfItsSpeedAlongTheFace) {
+    const SlideSurface& s = GetParam();
+    const float radius = nav().settings.agentRadius;
+    for (float degrees : {10.0f, 20.0f, 30.0f, 45.0f, 60.0f, 75.0f, 84.0f}) {
+        for (float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(::testing::Message() << degrees << " degrees into the face, along z " << sign);
+            SlideWalker w = AtTheFace(-sign * s.halfZ * 0.3f);
+            EXPECT_NEAR(w.at.x, s.faceX - radius, 0.15f) << "stands at the face";
+            const float a = degrees * 3.14159265f / 180;
+            const Vector3 dir{std::sin(a), 0, sign * std::cos(a)};
+            // Timed while it is beside the face.
+            float along = 0, seconds = 0;
+            Vector3 last = w.at;
+            for (const Vector3& p : w.Walk(dir, 60)) {
+                if (std::fabs(p.z) < s.halfZ * 0.8f) {
+                    EXPECT_LT(p.x, s.faceX - radius + 0.15f) << "into the face";
+                    along += (p.z - last.z) * sign;
+                    seconds += SlideWalker::kDt;
+                }
+                last = p;
+            }
+            ASSERT_GT(seconds, 0.05f);
+            EXPECT_GE(along / seconds, SlideWalker::kSpeed * std::cos(a) - 0.15f) << "over " << seconds << " s";
+        }
+    }
+}
+
+// Straight at the face: the walker stays where it stands, without a quiver.
+TEST_P(NavigationSlideTest, StraightIntoTheFaceStandsStill) {
+    SlideWalker w = AtTheFace(0);
+    const Vector3 start = w.at;
+    EXPECT_LT(start.x, GetParam().faceX);
+    for (const Vector3& p : w.Walk({1, 0, 0}, 60)) {
+        EXPECT_NEAR(p.x, start.x, 1e-3f);
+        EXPECT_NEAR(p.z, start.z, 1e-3f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, NavigationSlideTest,
+                         ::testing::Values(SlideSurface{"Wall", SlideSurface::Wall, 0.37f, 3.0f},
+                                           SlideSurface{"ShortWall", SlideSurface::Wall, 0.37f, 0.4f},
+                                           SlideSurface{"ShortWallOffTheCells", SlideSurface::Wall, 0.263f, 0.43f},
+                                           SlideSurface{"WallOnTheCells", SlideSurface::Wall, 0.5f, 3.0f},
+                                           SlideSurface{"CarvedBox", SlideSurface::CarvedBox, 0.37f, 2.6f},
+                                           SlideSurface{"CarvedBoxOffTheCells", SlideSurface::CarvedBox, 0.213f, 2.6f}),
+                         [](const ::testing::TestParamInfo<SlideSurface>& info) { return std::string(info.param.name); });
+
+// Round a carved post: slanting at it the walker glides round at the share of its speed along the curve where it
+// touches, and never inside it.
+TEST_F(NavigationTest, SlidesRoundARoundObstacle) {
+    Floor(-6, 6, -6, 6);
+    const Vector3 post{0.23f, 0, 0.11f};
+    NavMeshObstacle& obstacle = Obstacle(post + Vector3{0, 1, 0}, {1, 1, 1}, false);
+    obstacle.shape = platform::NavMeshObstacleShape::Capsule;
+    obstacle.radius = 0.6f;
+    obstacle.height = 2;
+    nav().Build();
+    test.StepFrames(2);
+    const float reach = obstacle.radius + nav().settings.agentRadius;
+    for (float offset : {0.2f, 0.5f, 0.8f}) {
+        SCOPED_TRACE(::testing::Message() << "passing " << offset << " off the middle");
+        SlideWalker w{nav(), post + Vector3{-3, 0, offset}};
+        float owed = 0, done = 0;
+        Vector3 last = w.at;
+        for (const Vector3& p : w.Walk({1, 0, 0}, 90)) {
+            const Vector3 out{p.x - post.x, 0, p.z - post.z};
+            const float distance = out.Magnitude();
+            EXPECT_GT(distance, reach - 0.15f) << "inside the post";
+            if (distance < reach + 0.05f) {  // touching: the share along the curve there
+                const Vector3 tangent{-out.z / distance, 0, out.x / distance};
+                owed += SlideWalker::kSpeed * SlideWalker::kDt * std::fabs(tangent.x);
+                done += FlatDistance(p, last);
+            }
+            last = p;
+        }
+        EXPECT_GT(owed, 0) << "never touched the post";
+        EXPECT_GE(done, owed - 0.05f);
+        EXPECT_GT(w.at.x, post.x + reach) << "got past it";
+    }
+}
+
 TEST_F(NavigationTest, MoveAlongSurfaceWithoutNavmeshIsUnconstrained) {
     const Vector3 to{5, 0, 5};
     EXPECT_EQ(nav().MoveAlongSurface({0, 0, 0}, to), to);
