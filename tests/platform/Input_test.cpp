@@ -94,7 +94,15 @@ TEST(KeyNames, RoundTripAndRefuseOthers) {
     }
     EXPECT_EQ(platform::KeyFromName("q"), Key::Q);
     EXPECT_EQ(platform::KeyName(Key::F10), "F10");
-    for (const char* bad : {"", "F0", "F13", "f1", "escape", "AB", "1", "Space"}) {
+    // The menu keys, as scripts spell them.
+    const std::pair<Key, const char*> menuKeys[] = {{Key::Escape, "Escape"}, {Key::Up, "Up"},     {Key::Down, "Down"},
+                                                    {Key::Left, "Left"},     {Key::Right, "Right"}, {Key::Enter, "Enter"},
+                                                    {Key::Tab, "Tab"}};
+    for (const auto& [key, name] : menuKeys) {
+        EXPECT_EQ(platform::KeyName(key), name);
+        EXPECT_EQ(platform::KeyFromName(name), key) << name;
+    }
+    for (const char* bad : {"", "F0", "F13", "f1", "escape", "AB", "1", "Space", "up", "Return", "enter", "TAB"}) {
         EXPECT_FALSE(platform::KeyFromName(bad).has_value()) << bad;
     }
     EXPECT_EQ(platform::KeyName(Key::None), "");
