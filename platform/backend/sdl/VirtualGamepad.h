@@ -4,6 +4,7 @@
 // real one does: SDL's controller events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
