@@ -6,10 +6,12 @@
 #include <string_view>
 #include <cstdio>
 #include <thread>
+#include <variant>
 
 #include "data/GameSettings.h"
 #include "platform/audio/Audio.h"
 #include "platform/scene/Input.h"
+#include "platform/io/InputFile.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/backend/sdl/WindowIcon.h"
@@ -148,7 +150,31 @@ DesktopGame::~DesktopGame() {
     window_.reset();
 }
 
+namespace {
+
+// NIGHTCAP_VIRTUAL_CONTROLLER names a script of a pretend controller's stick and buttons: "" or why it cannot play.
+std::string LoadGamepadScript(std::unique_ptr<platform::sdl::VirtualGamepadScript>& script) {
+    const char* file = std::getenv("NIGHTCAP_VIRTUAL_CONTROLLER");
+    if (file == nullptr || *file == '\0') return {};
+    std::string error;
+    const auto text = platform::input_file::Read(file, &error);
+    if (!text) return std::string("NIGHTCAP_VIRTUAL_CONTROLLER: ") + error;
+    auto parsed = platform::sdl::VirtualGamepadScript::Parse(*text);
+    if (auto* problem = std::get_if<std::string>(&parsed)) {
+        return std::string("NIGHTCAP_VIRTUAL_CONTROLLER ") + file + ": " + *problem;
+    }
+    script = std::make_unique<platform::sdl::VirtualGamepadScript>(std::move(std::get<0>(parsed)));
+    return {};
+}
+
+}  // namespace
+
 int DesktopGame::Open() {
+    // Before the start, like the command line's files: nothing is written for a bad one.
+    if (std::string error = LoadGamepadScript(gamepadScript_); !error.empty()) {
+        std::fprintf(stderr, "nightcap: %s\n", error.c_str());
+        return 2;
+    }
     if (std::string error = runner_.Start(); !error.empty()) {
         std::fprintf(stderr, "nightcap: %s\n", error.c_str());
         return 2;
@@ -199,6 +225,14 @@ int DesktopGame::Open() {
     // Sound, once SDL is up.
     OpenAudio();
     ListenToSettings();
+
+    // Controllers only now, in a window that is seen: a headless run never starts SDL's controller subsystem. A
+    // scripted controller plays whether or not the window has the focus.
+    if (std::string why = input_.StartControllers(gamepadScript_ != nullptr); !why.empty()) {
+        platform::Log::Info("window: no game controllers (" + why + ")");
+    } else if (gamepadScript_) {
+        gamepad_ = std::make_unique<platform::sdl::VirtualGamepad>();
+    }
 
     FollowWindowSize(true);
     // The fractions of the screen replay on a screen of the same pixels.
@@ -295,6 +329,8 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
             if (!quitQueued_) feed_->Push({.type = InputEventType::Quit});
             quitQueued_ = true;
             break;
+        case Type::ControllerAdded: platform::Log::Info("window: game controller connected: " + event.name); break;
+        case Type::ControllerRemoved: platform::Log::Info("window: game controller disconnected: " + event.name); break;
         case Type::Resized: FollowWindowSize(); break;
         case Type::Fullscreen:
             window_->SetFullscreen(!window_->fullscreen());
@@ -307,12 +343,19 @@ void DesktopGame::Handle(const platform::sdl::WindowEvent& event) {
 }
 
 void DesktopGame::Pump() {
+    // The pretend controller moves on the game's clock; SDL's events of it come with the poll below.
+    if (gamepad_) {
+        if (std::string error = gamepadScript_->Play(feed_->lastFrameTime(), *gamepad_); !error.empty()) {
+            platform::Log::Error("NIGHTCAP_VIRTUAL_CONTROLLER " + error);
+        }
+    }
     events_.clear();
     // Under the menu the arrows move its focus; a keyboard drag under way lifts.
     input_.SetSteering(!PauseMenu::IsOpenNow(), events_);
     for (const auto& lifted : events_) Handle(lifted);
     events_.clear();
-    while (input_.PollOne(events_)) {
+    for (bool more = true; more;) {
+        more = input_.PollOne(events_);
         for (const auto& mapped : events_) Handle(mapped);
         events_.clear();
     }

@@ -13,6 +13,7 @@
 #include "platform/backend/sdl/GlWindow.h"
 #include "platform/backend/sdl/MixerAudio.h"
 #include "platform/backend/sdl/StepClock.h"
+#include "platform/backend/sdl/VirtualGamepad.h"
 #include "platform/backend/sdl/WindowInput.h"
 #include "shell/GameRunner.h"
 #include "shell/InputRecorder.h"
@@ -71,6 +72,9 @@ private:
     // Owned by the game's audio once installed; kept for the volume and the mute on focus loss.
     platform::sdl::MixerAudioBackend* mixer_ = nullptr;
     platform::sdl::WindowInput input_;
+    // NIGHTCAP_VIRTUAL_CONTROLLER's pretend controller and its script; unplugged before the controllers close.
+    std::unique_ptr<platform::sdl::VirtualGamepadScript> gamepadScript_;
+    std::unique_ptr<platform::sdl::VirtualGamepad> gamepad_;
     WindowSettings settings_;
     std::vector<platform::sdl::WindowEvent> events_;
     const std::atomic<bool>* interrupt_ = nullptr;

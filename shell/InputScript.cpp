@@ -91,7 +91,7 @@ std::variant<InputScript, std::string> InputScript::Parse(std::string_view text)
             problem = wantArgs(0, "no arguments");
         } else if (name == "key") {
             event.type = InputEventType::Key;
-            problem = wantArgs(1, "a key name (F1..F12, a letter, Escape, Tab, Enter, Up, Down, Left, Right)");
+            problem = wantArgs(1, "a key name (F1..F12, a letter, Escape, Up, Down, Left, Right, Enter, Tab)");
             if (problem.empty()) {
                 const auto key = platform::KeyFromName(tokens[2]);
                 if (!key) problem = Problem(lineNumber, "unknown key '" + std::string(tokens[2]) + "'");

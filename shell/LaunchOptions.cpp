@@ -56,11 +56,12 @@ constexpr const char* kUsage =
     "  --verbose            echo every log line on stderr (headless runs show warnings and errors only)\n"
     "  --help, --version    print this help / the version and exit\n"
     "Without --headless the game plays in a window (with no display and no SDL_VIDEODRIVER: headless, said on\n"
-    "stderr): mouse or first finger is the pointer; W A S D or the arrows steer like a drag from the centre; F1..F12,\n"
-    "letters and Escape are the game's keys (F3, F4 and F12 only with --debug-keys); F11 or Alt+Enter toggles\n"
-    "fullscreen; minimising pauses (and saves); closing, SIGTERM or SIGINT quit saving. Size, fullscreen, volume\n"
-    "and mute on focus loss are kept in the data folder's prefs.db (window.width, window.height,\n"
-    "window.fullscreen, window.volume, window.muteOnFocusLoss).\n"
+    "stderr): mouse or first finger is the pointer; W A S D or the arrows steer like a drag from the centre, and so\n"
+    "does a game controller's left stick (its D-pad, A, B and Start are the keys Up/Down/Left/Right, Enter,\n"
+    "Escape, Escape); F1..F12, letters and Escape are the game's keys (F3, F4 and F12 only with --debug-keys);\n"
+    "F11 or Alt+Enter toggles fullscreen; minimising pauses (and saves); closing, SIGTERM or SIGINT quit saving.\n"
+    "Size, fullscreen, volume and mute on focus loss are kept in the data folder's prefs.db (window.width,\n"
+    "window.height, window.fullscreen, window.volume, window.muteOnFocusLoss).\n"
     "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
     "Bad options or unreadable files: one line on stderr, exit code 2, nothing written.\n";
 

@@ -52,8 +52,8 @@ KeyState* Find(Key key) {
 constexpr std::array<std::string_view, 12> kFunctionNames = {"F1", "F2", "F3", "F4",  "F5",  "F6",
                                                              "F7", "F8", "F9", "F10", "F11", "F12"};
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-// The named keys after Escape, in the enumeration's order.
-constexpr std::array<std::string_view, 7> kNamedKeys = {"Escape", "Tab", "Enter", "Up", "Down", "Left", "Right"};
+// From Escape on, in the enum's order.
+constexpr std::array<std::string_view, 7> kNamedKeys = {"Escape", "Up", "Down", "Left", "Right", "Enter", "Tab"};
 
 }  // namespace
 
@@ -75,8 +75,7 @@ std::string_view KeyName(Key key) {
     const int k = static_cast<int>(key);
     if (key >= Key::A && key <= Key::Z) return kLetters.substr(static_cast<std::size_t>(k - static_cast<int>(Key::A)), 1);
     if (key >= Key::F1 && key <= Key::F12) return kFunctionNames[static_cast<std::size_t>(k - static_cast<int>(Key::F1))];
-    if (key >= Key::Escape && key <= Key::Right)
-        return kNamedKeys[static_cast<std::size_t>(k - static_cast<int>(Key::Escape))];
+    if (key >= Key::Escape && key < Key::Count) return kNamedKeys[static_cast<std::size_t>(k - static_cast<int>(Key::Escape))];
     return "";
 }
 

@@ -14,11 +14,12 @@ enum class Key : std::uint8_t {
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Escape,
-    Tab, Enter, Up, Down, Left, Right,
+    // Focus moves and presses in menus (a controller's D-pad and A button feed them too).
+    Up, Down, Left, Right, Enter, Tab,
     Count  // not a key: the size of the key tables
 };
 
-// "F1".."F12", "A".."Z" (either case), "Escape", "Tab", "Enter", "Up", "Down", "Left", "Right"; nullopt for
+// "F1".."F12", "A".."Z" (either case), "Escape", "Up", "Down", "Left", "Right", "Enter", "Tab"; nullopt for
 // anything else.
 std::optional<Key> KeyFromName(std::string_view name);
 // The canonical name ("F1", "A", "Escape", "Up"); "" for None and Count.

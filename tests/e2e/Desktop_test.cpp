@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,7 +91,8 @@ protected:
         const std::string report = folder / "report.json";
         std::filesystem::remove(report);
         // One known game in the window and in its headless replays and comparisons.
-        std::string command = "\"$NIGHTCAP_BIN\" --seed 1 --data-dir '" + runData + "' --report '" + report + "'";
+        std::string command = (gamepadScript.empty() ? "" : "NIGHTCAP_VIRTUAL_CONTROLLER='" + gamepadScript + "' ") +
+                              "\"$NIGHTCAP_BIN\" --seed 1 --data-dir '" + runData + "' --report '" + report + "'";
         if (withSize) command += " --size 540x960";
         for (const std::string& arg : args) command += " '" + arg + "'";
         const std::string script =
@@ -152,6 +154,7 @@ protected:
 
     std::string runData;
     bool withSize = true;
+    std::string gamepadScript;  // a pretend controller's, when set
 };
 
 // A display that is named but cannot be reached: the game says so and plays on headless.
@@ -169,6 +172,32 @@ TEST(DesktopFallback, AnUnreachableDisplayIsSaidAndTheGamePlaysHeadless) {
     EXPECT_EQ((*written)["frames"], 120);
     // Headless frames are not paced by the clock.
     EXPECT_LT((*written)["wallSeconds"].get<double>(), (*written)["simSeconds"].get<double>()) << run.err;
+}
+
+// A pretend controller's script is read before the game starts: a bad one stops the start, with nothing written.
+TEST(DesktopVirtualController, ABadScriptIsRefusedBeforeAnythingIsWritten) {
+    shelltest::TempFolder folder;
+    struct BadScript {
+        const char* text;
+        const char* message;
+    };
+    const BadScript cases[] = {
+        {"0.5 plug\n1 stick 0 3\n", "line 2: 'stick' takes X and Y, each -1..1"},
+        {nullptr, "cannot open"},  // no such file
+    };
+    for (const BadScript& c : cases) {
+        const std::string script = folder / "pad.txt";
+        std::filesystem::remove(script);
+        if (c.text != nullptr) shelltest::WriteFile(script, c.text);
+        const std::string data = folder / "data";
+        const auto run = e2e::RunNightcap({"--frames", "5", "--data-dir", data, "--report", folder / "report.json"},
+                                          {{"SDL_VIDEODRIVER", "offscreen"}, {"NIGHTCAP_VIRTUAL_CONTROLLER", script}});
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("nightcap: NIGHTCAP_VIRTUAL_CONTROLLER"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "report.json"));
+        EXPECT_FALSE(std::filesystem::exists(data + "/PlayerData.txt"));
+    }
 }
 
 TEST(DesktopFallback, APictureIsStillDrawnWhenTheDisplayCannotBeReached) {
@@ -264,6 +293,61 @@ TEST_F(DesktopRun, HoldingAKeyOfWasdWalksThePlayerLikeADrag) {
     // Down at the centre, then pushed up by a sixth of the screen's width.
     EXPECT_NE(script.find(" down 0.5 0.5\n"), std::string::npos) << script;
     EXPECT_NE(script.find(" move 0.5 0.59375\n"), std::string::npos) << script;
+    const std::string stillData = folder / "still";
+    PrepareData(stillData);
+    const platform::Json still = Headless({"--frames", std::to_string(run.report["frames"].get<std::int64_t>())}, stillData);
+    EXPECT_NE(still["stateHash"], run.report["stateHash"]);
+}
+
+// A game controller plugged in mid-run (a pretend one, on the game's clock) steers the way a drag does, its D-pad
+// and buttons press the menu keys, and unplugging it while pushed lets the drag go. The recording holds all of it
+// as pointer and key lines and replays headless to the same game.
+TEST_F(DesktopRun, AControllerPluggedInMidRunSteersPressesTheMenuKeysAndItsRecordingReplays) {
+    gamepadScript = folder / "pad.txt";
+    shelltest::WriteFile(gamepadScript,
+                         "0.5 plug\n"
+                         "1 stick 0 1\n"      // full up
+                         "2 stick 0.6 0\n"    // half right: (0.6 - 0.2) / 0.8
+                         "3 press up\n3.1 release up\n"
+                         "3.2 press a\n3.3 release a\n"
+                         "3.4 press start\n3.5 release start\n"
+                         "4 unplug\n");  // still pushed
+    const std::string recording = folder / "pad-session.txt";
+    // The game stops by itself; the controller plays whether or not the window has the focus.
+    const WindowRun run = Run({"--record", recording, "--seconds", "5", "--verbose"}, "");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_TRUE(run.report.is_object()) << run.out << run.err;
+    EXPECT_NE(run.err.find("window: game controller connected: Nightcap virtual controller"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("window: game controller disconnected: Nightcap virtual controller"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(run.report["errorLogs"].empty()) << run.report["errorLogs"].dump();
+    const std::string script = shelltest::ReadFile(recording);
+    // Down at the centre, up by a sixth of the screen's width (90 of 960 pixels), then half as far right.
+    for (const char* line : {" down 0.5 0.5\n", " move 0.5 0.59375\n", " key Up\n", " key Enter\n", " key Escape\n",
+                             " up\n"}) {
+        EXPECT_NE(script.find(line), std::string::npos) << line << " in\n" << script;
+    }
+    auto parsed = InputScript::Parse(script);
+    ASSERT_TRUE(std::holds_alternative<InputScript>(parsed)) << script;
+    bool halfRight = false;  // the stick's axes are whole numbers: near the exact half, not on it
+    for (const InputEvent& event : std::get<InputScript>(parsed).events()) {
+        halfRight = halfRight || (event.type == InputEventType::Move && std::abs(event.x - (270.0f + 45.0f) / 540.0f) < 1e-3f &&
+                                  event.y == 0.5f);
+    }
+    EXPECT_TRUE(halfRight) << script;
+    // One press of the drag, one release: the stick never let go on its way from up to right.
+    EXPECT_EQ(script.find(" down "), script.rfind(" down ")) << script;
+    EXPECT_EQ(script.find(" up\n"), script.rfind(" up\n")) << script;
+
+    const std::string replayData = folder / "replay";
+    PrepareData(replayData);
+    const platform::Json replay = Headless({"--script", recording}, replayData);
+    EXPECT_EQ(replay["frames"], run.report["frames"]);
+    EXPECT_EQ(replay["stateHash"], run.report["stateHash"]) << script;
+    EXPECT_EQ(StoredGame(replayData), StoredGame(runData));
+
+    // Without the controller the same frames end elsewhere.
     const std::string stillData = folder / "still";
     PrepareData(stillData);
     const platform::Json still = Headless({"--frames", std::to_string(run.report["frames"].get<std::int64_t>())}, stillData);

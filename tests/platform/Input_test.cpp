@@ -96,14 +96,15 @@ TEST(KeyNames, RoundTripAndRefuseOthers) {
     }
     EXPECT_EQ(platform::KeyFromName("q"), Key::Q);
     EXPECT_EQ(platform::KeyName(Key::F10), "F10");
-    // The keys that move and press a menu's focus.
-    for (const auto& [name, key] : {std::pair{"Tab", Key::Tab}, std::pair{"Enter", Key::Enter}, std::pair{"Up", Key::Up},
-                                    std::pair{"Down", Key::Down}, std::pair{"Left", Key::Left},
-                                    std::pair{"Right", Key::Right}}) {
-        EXPECT_EQ(platform::KeyFromName(name), key) << name;
+    // The menu keys, as scripts spell them.
+    const std::pair<Key, const char*> menuKeys[] = {{Key::Escape, "Escape"}, {Key::Up, "Up"},     {Key::Down, "Down"},
+                                                    {Key::Left, "Left"},     {Key::Right, "Right"}, {Key::Enter, "Enter"},
+                                                    {Key::Tab, "Tab"}};
+    for (const auto& [key, name] : menuKeys) {
         EXPECT_EQ(platform::KeyName(key), name);
+        EXPECT_EQ(platform::KeyFromName(name), key) << name;
     }
-    for (const char* bad : {"", "F0", "F13", "f1", "escape", "AB", "1", "Space", "tab", "Return", "UpArrow"}) {
+    for (const char* bad : {"", "F0", "F13", "f1", "escape", "AB", "1", "Space", "up", "tab", "Return", "enter", "TAB", "UpArrow"}) {
         EXPECT_FALSE(platform::KeyFromName(bad).has_value()) << bad;
     }
     EXPECT_EQ(platform::KeyName(Key::None), "");

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"0 down 0.5 1.5\n", "line 1: X and Y must be numbers from 0 to 1"},
                       BadLine{"0 move x 0\n", "line 1: X and Y"}, BadLine{"0 up now\n", "line 1: 'up' takes no"},
                       BadLine{"0 key\n", "line 1: 'key' takes a key name"},
-                      BadLine{"0 key F13\n", "line 1: unknown key 'F13'"}, BadLine{"0 key Return\n", "line 1: unknown key"},
+                      BadLine{"0 key F13\n", "line 1: unknown key 'F13'"}, BadLine{"0 key Return\n", "line 1: unknown key 'Return'"},
                       BadLine{"0 focus\n", "line 1: 'focus' takes"}, BadLine{"0 focus maybe\n", "line 1: 'focus' takes"},
                       BadLine{"0 quit now\n", "line 1: 'quit' takes no"},
                       BadLine{"0 up\n1 tap\n", "line 2: 'tap' takes the path of a UI element"},

@@ -84,7 +84,8 @@ TEST(LaunchOptionsParse, HelpAndVersion) {
     EXPECT_TRUE(ParseLaunchOk({"-h"}).help);
     EXPECT_TRUE(ParseLaunchOk({"--version"}).version);
     EXPECT_NE(std::string(LaunchUsage()).find("--analytics FILE"), std::string::npos);
-    for (const char* part : {"--record FILE", "--screenshot FILE", "--size WxH", "F11 or Alt+Enter", "window.width"}) {
+    for (const char* part : {"--record FILE", "--screenshot FILE", "--size WxH", "F11 or Alt+Enter", "window.width",
+                             "game controller's left stick"}) {
         EXPECT_NE(std::string(LaunchUsage()).find(part), std::string::npos) << part;
     }
 }

@@ -35,11 +35,11 @@ void WindowInput::SetSteering(bool on, std::vector<WindowEvent>& out) {
     if (on == steering_) return;
     steering_ = on;
     std::fill(std::begin(held_), std::end(held_), false);
-    if (source_ == Source::Keys) {
+    if (source_ == Source::Steer) {
         out.push_back({.type = WindowEvent::Type::PointerUp});
         source_ = Source::None;
     }
-    stickDir_ = {0, 0};
+    steerTo_ = {0, 0};
 }
 
 void WindowInput::SetGeometry(int windowWidth, int windowHeight, int screenWidth, int screenHeight) {
@@ -76,34 +76,47 @@ std::optional<Key> WindowInput::GameKey(std::int32_t keycode) {
 }
 
 void WindowInput::UpdateStick(std::vector<WindowEvent>& out) {
-    const Vector2 dir{static_cast<float>(held_[kSteerRight]) - static_cast<float>(held_[kSteerLeft]),
-                      static_cast<float>(held_[kSteerUp]) - static_cast<float>(held_[kSteerDown])};
-    // A mouse or finger on the game steers; the keys wait.
+    // A mouse or finger on the game steers; the keys and the stick wait.
     if (source_ == Source::Mouse || source_ == Source::Finger) return;
-    if (dir.x == 0 && dir.y == 0) {
-        if (source_ == Source::Keys) {
+    const Vector2 keys{static_cast<float>(held_[kSteerRight]) - static_cast<float>(held_[kSteerLeft]),
+                       static_cast<float>(held_[kSteerUp]) - static_cast<float>(held_[kSteerDown])};
+    // The keys push all the way; the stick as far as it is pushed. Under a menu neither steers.
+    Vector2 push = steering_ ? controllers_.stick() : Vector2{0, 0};
+    if (keys.x != 0 || keys.y != 0) push = keys * (1.0f / std::sqrt(keys.x * keys.x + keys.y * keys.y));
+    if (push.x == 0 && push.y == 0) {
+        if (source_ == Source::Steer) {
             out.push_back({.type = WindowEvent::Type::PointerUp});
             source_ = Source::None;
         }
-        stickDir_ = dir;
+        steerTo_ = {0, 0};
         return;
     }
-    const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
     const Vector2 centre{static_cast<float>(screenWidth_) * 0.5f, static_cast<float>(screenHeight_) * 0.5f};
-    const Vector2 to = centre + dir * (stickRadius() / length);
+    const Vector2 to = centre + push * stickRadius();
     if (source_ == Source::None) {
         out.push_back({.type = WindowEvent::Type::PointerDown, .x = centre.x, .y = centre.y});
         out.push_back({.type = WindowEvent::Type::PointerMove, .x = to.x, .y = to.y, .ownFrame = true});
-        source_ = Source::Keys;
-    } else if (dir.x != stickDir_.x || dir.y != stickDir_.y) {
+        source_ = Source::Steer;
+    } else if (to.x != steerTo_.x || to.y != steerTo_.y) {
         out.push_back({.type = WindowEvent::Type::PointerMove, .x = to.x, .y = to.y});
     }
-    stickDir_ = dir;
+    steerTo_ = to;
+}
+
+// SDL reports a stick one axis at a time: a drag that followed each would pass through a half-moved stick, and let go
+// on the way when it crossed the dead zone (from right to up, say).
+void WindowInput::FlushStick(std::vector<WindowEvent>& out) {
+    if (!stickMoved_) return;
+    stickMoved_ = false;
+    UpdateStick(out);
 }
 
 bool WindowInput::PollOne(std::vector<WindowEvent>& out) {
     SDL_Event event;
-    if (SDL_PollEvent(&event) == 0) return false;
+    if (SDL_PollEvent(&event) == 0) {
+        FlushStick(out);
+        return false;
+    }
     Handle(event, out);
     return true;
 }
@@ -112,13 +125,15 @@ void WindowInput::Wait(int milliseconds) { SDL_WaitEventTimeout(nullptr, millise
 
 void WindowInput::Handle(const SDL_Event& event, std::vector<WindowEvent>& out) {
     using Type = WindowEvent::Type;
+    // The joystick's own copy of an axis comes between the controller's axes of one update.
+    if (event.type != SDL_CONTROLLERAXISMOTION && event.type != SDL_JOYAXISMOTION) FlushStick(out);
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN: {
             // Touches arrive as fingers too; their copies as mouse events would press twice.
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             if (source_ == Source::Finger || source_ == Source::Mouse) break;
-            // The mouse takes over from the keys.
-            if (source_ == Source::Keys) out.push_back({.type = Type::PointerUp});
+            // The mouse takes over from the keys and the stick.
+            if (source_ == Source::Steer) out.push_back({.type = Type::PointerUp});
             source_ = Source::Mouse;
             const Vector2 at = FromWindow(event.button.x, event.button.y);
             out.push_back({.type = Type::PointerDown, .x = at.x, .y = at.y});
@@ -135,14 +150,13 @@ void WindowInput::Handle(const SDL_Event& event, std::vector<WindowEvent>& out) 
             if (source_ != Source::Mouse) break;
             out.push_back({.type = Type::PointerUp});
             source_ = Source::None;
-            stickDir_ = {0, 0};
             UpdateStick(out);
             break;
         }
         case SDL_FINGERDOWN: {
             // Only the first finger is the pointer; others are ignored until it lifts.
             if (source_ == Source::Finger || source_ == Source::Mouse) break;
-            if (source_ == Source::Keys) out.push_back({.type = Type::PointerUp});
+            if (source_ == Source::Steer) out.push_back({.type = Type::PointerUp});
             source_ = Source::Finger;
             finger_ = event.tfinger.fingerId;
             const Vector2 at = FromNormalised(event.tfinger.x, event.tfinger.y);
@@ -159,7 +173,6 @@ void WindowInput::Handle(const SDL_Event& event, std::vector<WindowEvent>& out) 
             if (source_ != Source::Finger || event.tfinger.fingerId != finger_) break;
             out.push_back({.type = Type::PointerUp});
             source_ = Source::None;
-            stickDir_ = {0, 0};
             UpdateStick(out);
             break;
         }
@@ -190,6 +203,26 @@ void WindowInput::Handle(const SDL_Event& event, std::vector<WindowEvent>& out) 
             if (steer >= 0 && steering_) {
                 held_[steer] = false;
                 UpdateStick(out);
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN: {
+            const GameControllers::Change change = controllers_.Handle(event);
+            using Changed = GameControllers::Change::Type;
+            switch (change.type) {
+                case Changed::None: break;
+                case Changed::Added:
+                case Changed::Removed:
+                    out.push_back({.type = change.type == Changed::Added ? Type::ControllerAdded : Type::ControllerRemoved,
+                                   .name = change.name});
+                    // The steering may have passed to a stick held aside, or gone with the one unplugged.
+                    UpdateStick(out);
+                    break;
+                case Changed::Stick: stickMoved_ = true; break;
+                case Changed::Key: out.push_back({.type = Type::Key, .key = change.key}); break;
             }
             break;
         }

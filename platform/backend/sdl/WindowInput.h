@@ -1,12 +1,15 @@
 // The window's events as the game's input: mouse and first finger as the primary pointer in pixels of the game's
 // screen (origin lower left), keys as platform keys, WASD and arrows as a drag around a fixed point (the way a
-// thumb steers the joystick), and the window's own events (focus, minimise, close, resize, fullscreen).
+// thumb steers the joystick), a game controller's left stick as the same drag and its buttons as menu keys, and the
+// window's own events (focus, minimise, close, resize, fullscreen).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/backend/sdl/GameControllers.h"
 #include "platform/scene/Input.h"
 
 union SDL_Event;
@@ -22,6 +25,7 @@ struct WindowEvent {
         Close,        // the window's close button, or the app asked to quit
         Resized,      // the drawable size changed: the screen follows
         Fullscreen,   // F11 or Alt+Enter: toggle
+        ControllerAdded, ControllerRemoved,  // name: the game controller's
     };
     Type type = Type::Close;
     float x = 0, y = 0;
@@ -29,6 +33,7 @@ struct WindowEvent {
     // A press of the keyboard's drag: the move after it belongs to a later frame, so the joystick first sees
     // where the drag begins.
     bool ownFrame = false;
+    std::string name = {};
 
     bool operator==(const WindowEvent&) const = default;
 };
@@ -39,9 +44,14 @@ public:
     void SetGeometry(int windowWidth, int windowHeight, int screenWidth, int screenHeight);
     // Appends what the event means to the game.
     void Handle(const SDL_Event& event, std::vector<WindowEvent>& out);
-    // The next event SDL has queued, mapped (possibly to nothing); false when the queue is empty. One at a time, so
-    // that a resize reaches the geometry before the mouse events after it are mapped.
+    // The next event SDL has queued, mapped (possibly to nothing); false when the queue is empty (the stick's last
+    // move may still come then). One at a time, so that a resize reaches the geometry before the mouse events after
+    // it are mapped.
     bool PollOne(std::vector<WindowEvent>& out);
+    // Opens the game controllers from now on (SDL's controller subsystem; only a window's loop asks for it): "" or
+    // why not. `unfocused`: their events count while the window has no focus too (a scripted controller's).
+    std::string StartControllers(bool unfocused = false) { return controllers_.Start(unfocused); }
+    const GameControllers& controllers() const { return controllers_; }
     // Sleeps until an event arrives or the time passes.
     static void Wait(int milliseconds);
     // The keyboard drag's reach from its centre, in pixels: a full push of the joystick.
@@ -53,10 +63,12 @@ public:
     bool steering() const { return steering_; }
 
 private:
-    enum class Source { None, Mouse, Finger, Keys };
+    // Steer: the keys or a controller's stick drag from the screen's centre.
+    enum class Source { None, Mouse, Finger, Steer };
     Vector2 FromWindow(int x, int y) const;
     Vector2 FromNormalised(float x, float y) const;
     void UpdateStick(std::vector<WindowEvent>& out);
+    void FlushStick(std::vector<WindowEvent>& out);
     static std::optional<Key> GameKey(std::int32_t keycode);
 
     int windowWidth_ = 1, windowHeight_ = 1;
@@ -65,8 +77,12 @@ private:
     std::int64_t finger_ = 0;
     // Held steering keys: up, down, left, right.
     bool held_[4] = {false, false, false, false};
-    Vector2 stickDir_{0, 0};
     bool steering_ = true;
+    // Where the drag of the keys or the stick last went from the centre, in pixels.
+    Vector2 steerTo_{0, 0};
+    GameControllers controllers_;
+    // A controller's stick moved; the drag follows once the axes of one update are all in.
+    bool stickMoved_ = false;
 };
 
 }  // namespace platform::sdl
