@@ -22,6 +22,8 @@ struct GameConfiguration {
     float minBundleVersion = 0;
     std::int32_t bundleVersionCode = 0;
     bool autoSave = true;  // also save every minute of play and after each purchase
+    // The longest time away the bar works through at the next start, in hours; 0 turns it off.
+    double offlineCapHours = 8;
 
     // Why `name` cannot be the save file's name (not a plain file name in the data folder, or the store's own
     // file); empty when it can.

@@ -15,6 +15,7 @@
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
 #include "framework/SoundSystem.h"
+#include "framework/TimeUtils.h"
 #include "guide/GuideManager.h"
 #include "platform/io/Application.h"
 #include "platform/core/Json.h"
@@ -88,6 +89,8 @@ void PlayerDataManager::ClearData() {
         // The committed copy is the same record; left behind it would bring the record back. A refused delete
         // is logged by the store, and there is nothing better to do at start-up than play on.
         (void)platform::KeyValueStore::Shared().DeleteKey(kSavedRecordKey);
+        // The stamp is the record's: a wiped record was never away.
+        (void)platform::KeyValueStore::Shared().DeleteKey(kSaveTimeKey);
     } else {
         (void)platform::KeyValueStore::Shared().DeleteAll();
     }
@@ -110,6 +113,17 @@ std::string PlayerDataManager::LoadSaveText() {
         } else {
             platform::Log::Error(Concat({"Stored entry ", kSaveGenerationKey, " in ", store.path(), " is \"", stored,
                                          "\", not a count of saves; counting on from 0"}));
+        }
+    }
+    savedAt_.reset();
+    if (store.HasKey(kSaveTimeKey)) {
+        const std::string stored = store.GetString(kSaveTimeKey);
+        const auto parsed = platform::json::ParseIntegerKey(stored);
+        if (parsed && *parsed >= 0) {
+            savedAt_ = *parsed;
+        } else {
+            platform::Log::Error(Concat({"Stored entry ", kSaveTimeKey, " in ", store.path(), " is \"", stored,
+                                         "\", not a time in seconds; the time away is not known"}));
         }
     }
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) return LoadSaveFileText();
@@ -298,6 +312,7 @@ bool PlayerDataManager::SaveData() {
     // A refused write fails the whole batch, which is checked once everything is in.
     (void)store.SetString(toFile ? kSavedRecordKey : kPlayerDataKey, text);
     (void)store.SetString(kSaveGenerationKey, generationText);
+    (void)store.SetString(kSaveTimeKey, std::to_string(WallClockSeconds()));
     for (const auto& [order, saver] : partSavers_) saver();
     GuideManager::instance().SaveData();
     if (store.batchFailed()) {
@@ -320,6 +335,8 @@ bool PlayerDataManager::SaveData() {
     platform::Log::Info(Concat({"SaveData: save ", generationText, " done (digest ", digest, ")"}));
     return true;
 }
+
+std::int64_t PlayerDataManager::WallClockSeconds() { return TimeUtils::GetCurrTimestampMs() / 1000; }
 
 void PlayerDataManager::OnPlayTime(float seconds) {
     if (!gameConfiguration.autoSave) return;

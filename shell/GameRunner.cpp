@@ -12,6 +12,7 @@
 #include "data/DataManager.h"
 #include "data/GameConfiguration.h"
 #include "data/LocalizationManager.h"
+#include "bar/BarManager.h"
 #include "data/PlayerDataManager.h"
 #include "platform/scene/Analytics.h"
 #include "platform/io/Application.h"
@@ -107,7 +108,8 @@ std::string GameRunner::Start() {
     player_ = std::make_unique<InputScriptPlayer>(options_.script, std::move(handlers));
     // After the world's own input hook, which begins the frame.
     world.AddPhaseHook(platform::FramePhase::PollInput, [this, played = std::size_t{0}]() mutable {
-        const double now = platform::Time::unscaledTime();
+        if (inAway_) return;
+        const double now = PlayTime();
         lastInputAt_ = now;
         player_->Poll(now);
         // The script's events go into the recording as written (a tap stays a tap), in the frame that played them.
@@ -116,25 +118,29 @@ std::string GameRunner::Start() {
         for (; played < player_->played() && played < events.size(); ++played) recorder_->Record(now, events[played]);
     });
     if (liveInput_) {
-        world.AddPhaseHook(platform::FramePhase::PollInput, [this] { liveInput_(platform::Time::unscaledTime()); });
+        world.AddPhaseHook(platform::FramePhase::PollInput, [this] {
+            if (!inAway_) liveInput_(PlayTime());
+        });
     }
     if (options_.autoplay) {
         bot_ = std::make_unique<PlayerBot>();
         if (recorder_) {
             // The bot plays through its touches alone, so the recording of them replays its game without it.
-            bot_->SetTouchListener([recorder = recorder_.get()](BotFinger::Touch touch, platform::Vector2 at) {
+            bot_->SetTouchListener([this, recorder = recorder_.get()](BotFinger::Touch touch, platform::Vector2 at) {
                 const InputEventType type = touch == BotFinger::Touch::Down ? InputEventType::Down
                                             : touch == BotFinger::Touch::Move ? InputEventType::Move
                                                                               : InputEventType::Up;
-                recorder->Record(platform::Time::unscaledTime(), InputEvent{.type = type, .x = at.x, .y = at.y});
+                recorder->Record(PlayTime(), InputEvent{.type = type, .x = at.x, .y = at.y});
             });
         }
         // After the script's hook: a scripted (or real) touch in the frame takes the game over from the bot.
-        world.AddPhaseHook(platform::FramePhase::PollInput,
-                           [bot = bot_.get()] { bot->Poll(platform::Time::unscaledTime()); });
+        world.AddPhaseHook(platform::FramePhase::PollInput, [this, bot = bot_.get()] {
+            if (!inAway_) bot->Poll(PlayTime());
+        });
     }
-    world.AddPhaseHook(platform::FramePhase::LateFrame,
-                       [this] { observer_.Step(platform::Time::unscaledTime()); });
+    world.AddPhaseHook(platform::FramePhase::LateFrame, [this] {
+        if (!inAway_) observer_.Step(PlayTime());
+    });
 
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
@@ -186,6 +192,54 @@ void GameRunner::NoteRecordedScreen() {
 void GameRunner::StepFrame() {
     game_->Step(dt_);
     ++frames_;
+    if (!awayChecked_) RunTimeAway();
+}
+
+double GameRunner::PlayTime() const {
+    if (!game_) return 0;
+    return game_->world().time().unscaledTime - awayClock_;
+}
+
+void GameRunner::RunTimeAway() {
+    awayChecked_ = true;
+    // The first frame started the game: the save and its stamp are loaded. A world without the bar has no time
+    // away to run.
+    if (!PlayerDataManager::HasInstance() || !BarManager::HasInstance() || BarManager::instance().bar() == nullptr) return;
+    PlayerDataManager& data = PlayerDataManager::instance();
+    // Headless runs are tests and simulations: only --away brings a time away in.
+    const bool fromClock = awayFromClock_;
+    const double capHours = data.gameConfiguration.offlineCapHours;
+    const OfflinePlan plan = OfflineRun::Plan(options_.awaySeconds, fromClock, data.savedAt(),
+                                              PlayerDataManager::WallClockSeconds(), capHours);
+    if (!plan.problem.empty()) {
+        platform::Log::Error(plan.problem);
+        return;
+    }
+    offline_.awaySeconds = plan.awaySeconds;
+    if (plan.seconds > 0) RunAway(plan);
+}
+
+const OfflineResult& GameRunner::RunAway(const OfflinePlan& plan) {
+    const double clockBefore = game_->world().time().unscaledTime;
+    inAway_ = true;
+    {
+        OfflineRun run(plan, PlayerDataManager::instance().gameConfiguration.offlineCapHours, dt_);
+        auto shown = std::chrono::steady_clock::now();
+        if (awayView_) awayView_();
+        while (!quitRequested_ && (interrupt_ == nullptr || !interrupt_->load())) {
+            game_->Step(dt_);
+            if (!run.AfterFrame()) break;
+            if (awayView_ && std::chrono::steady_clock::now() - shown >= std::chrono::milliseconds(33)) {
+                awayView_();
+                shown = std::chrono::steady_clock::now();
+            }
+        }
+        run.End();
+        offline_ = run.result();
+    }
+    inAway_ = false;
+    awayClock_ += game_->world().time().unscaledTime - clockBefore;
+    return offline_;
 }
 
 bool GameRunner::ShouldStop() const {
@@ -206,11 +260,12 @@ platform::Json GameRunner::Finish() {
             platform::NavigationSystem::Of(game_->world()).KeepPendingCache();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    const double sim = game_->world().time().unscaledTime;
+    const double sim = PlayTime();
     RunFacts facts = CollectRunFacts(frames_, sim, wall, errors_ ? errors_->lines() : std::vector<std::string>{});
     facts.seed = seed_;
     facts.milestones = observer_.Milestones();
     facts.stuckGuests = observer_.StuckGuests();
+    facts.offline = OfflineRun::ReportJson(offline_);
     return RunReportJson(facts);
 }
 
@@ -236,6 +291,7 @@ std::string FrameFailure(std::int64_t frame, const char* what) {
 }  // namespace
 
 int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
+    interrupt_ = interrupt;
     std::string failure;
     try {
         while (!ShouldStop()) {
