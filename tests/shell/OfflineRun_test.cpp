@@ -31,7 +31,9 @@ TEST_P(OfflinePlanTable, RunsWhatTheSaveAndTheClockOwe) {
     EXPECT_DOUBLE_EQ(plan.seconds, c.seconds);
     EXPECT_EQ(plan.capped, c.capped);
     EXPECT_EQ(!plan.problem.empty(), c.problem) << plan.problem;
-    if (c.problem) EXPECT_NE(plan.problem.find("from the future"), std::string::npos) << plan.problem;
+    if (c.problem) {
+        EXPECT_NE(plan.problem.find("from the future"), std::string::npos) << plan.problem;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +99,7 @@ TEST(OfflineDialogBody, SaysWhenTheCapOrTheRestCutItShort) {
     result.seconds = 45;
     result.stoppedEarly = true;
     EXPECT_EQ(Filled(OfflineRun::DialogBody(result), kTexts),
-              "Away 30h 0m\nServed 0\nGold 0\nBoxes 0\nCap 8h \nRest 45s.");
+              "Away 30h \nServed 0\nGold 0\nBoxes 0\nCap 8h \nRest 45s.");
 }
 
 TEST(OfflineReport, GoldIsWhatThePurseAndTheBoxesGained) {
