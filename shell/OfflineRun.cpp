@@ -124,6 +124,7 @@ void OfflineRun::End() {
     result_.goldToPurse = data.GetCurrency(CurrencyType::Gold) - purseBefore_;
     result_.goldInBoxes = GoldInBoxes();
     result_.goldToBoxes = result_.goldInBoxes - boxesBefore_;
+    result_.seatsClosedByGold = AnySeatBoxFull();
     data.gameConfiguration.autoSave = autoSave_;
 
     Messenger::Broadcast<float>(EventDefine::LOADING, 1.0f);
@@ -176,7 +177,8 @@ OfflineRun::Body OfflineRun::DialogBody(const OfflineResult& result) {
         body.format += '\n';
         piece(kRestBeforeId);
         OfflineAppendDuration(body.format, body.ids, result.seconds);
-        piece(kRestAfterId);
+        // Full boxes closing their seats is the usual reason, and the player can mend it.
+        piece(result.seatsClosedByGold ? kRestFullBoxesId : kRestAfterId);
     }
     return body;
 }
@@ -193,6 +195,16 @@ platform::Json OfflineRun::ReportJson(const OfflineResult& result) {
     json["goldToBoxes"] = result.goldToBoxes;
     json["goldInBoxes"] = result.goldInBoxes;
     return json;
+}
+
+bool OfflineRun::AnySeatBoxFull() {
+    if (!BarManager::HasInstance() || BarManager::instance().bar() == nullptr) return false;
+    const Bar& bar = *BarManager::instance().bar();
+    for (const WineSeat* seat : bar.wineSeats)
+        if (seat != nullptr && seat->goldBox != nullptr && seat->goldBox->IsFull()) return true;
+    for (const DanceSeat* seat : bar.danceSeats)
+        if (seat != nullptr && seat->goldBox != nullptr && seat->goldBox->IsFull()) return true;
+    return false;
 }
 
 std::int64_t OfflineRun::GoldInBoxes() {

@@ -25,6 +25,7 @@ struct OfflineResult {
     double capSeconds = 0;
     bool capped = false;
     bool stoppedEarly = false;  // the bar came to rest before the time was up
+    bool seatsClosedByGold = false;  // at the end some seat is closed by its full box
     std::int64_t guestsServed = 0;
     std::int64_t goldToPurse = 0;  // the purse's gain
     std::int64_t goldToBoxes = 0;  // the boxes' gain (less when cashiers emptied boxes filled before the save)
@@ -52,6 +53,7 @@ public:
     static constexpr std::int32_t kRestBeforeId = 930010;
     static constexpr std::int32_t kRestAfterId = 930011;
     static constexpr std::int32_t kSecondsId = 930012;
+    static constexpr std::int32_t kRestFullBoxesId = 930013;
 
     // `asked`: --away's seconds; `fromClock`: whether the wall clock counts without it (a window); `savedAt`: the
     // save's stamp; `now`: the wall clock; both UTC seconds. A stamp later than `now` (a save from the future, or a
@@ -86,6 +88,8 @@ public:
 private:
     // Gold in the boxes now (checkout, seats, and seats' piles waiting for their box).
     static std::int64_t GoldInBoxes();
+    // Whether a seat's full box keeps it closed.
+    static bool AnySeatBoxFull();
 
     OfflineResult result_;
     float step_;

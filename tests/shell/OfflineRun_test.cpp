@@ -72,13 +72,13 @@ std::string Filled(const OfflineRun::Body& body, const std::vector<std::string>&
                known(OfflineRun::kGoldEarnedId, 2) + known(OfflineRun::kInBoxesId, 3) +
                known(OfflineRun::kHoursId, 4) + known(OfflineRun::kMinutesId, 5) + known(OfflineRun::kCappedId, 6) +
                known(OfflineRun::kRestBeforeId, 7) + known(OfflineRun::kRestAfterId, 8) +
-               known(OfflineRun::kSecondsId, 9);
+               known(OfflineRun::kSecondsId, 9) + known(OfflineRun::kRestFullBoxesId, 10);
         i = close;
     }
     return out;
 }
 
-const std::vector<std::string> kTexts{"Away ", "Served ", "Gold ", "Boxes ", "h ", "m", "Cap ", "Rest ", ".", "s"};
+const std::vector<std::string> kTexts{"Away ", "Served ", "Gold ", "Boxes ", "h ", "m", "Cap ", "Rest ", ".", "s", ": boxes full."};
 
 TEST(OfflineDialogBody, NamesTheTimeTheGuestsAndTheGold) {
     OfflineResult result;
@@ -100,6 +100,9 @@ TEST(OfflineDialogBody, SaysWhenTheCapOrTheRestCutItShort) {
     result.stoppedEarly = true;
     EXPECT_EQ(Filled(OfflineRun::DialogBody(result), kTexts),
               "Away 30h \nServed 0\nGold 0\nBoxes 0\nCap 8h \nRest 45s.");
+    result.seatsClosedByGold = true;
+    result.capped = false;
+    EXPECT_EQ(Filled(OfflineRun::DialogBody(result), kTexts), "Away 30h \nServed 0\nGold 0\nBoxes 0\nRest 45s: boxes full.");
 }
 
 TEST(OfflineReport, GoldIsWhatThePurseAndTheBoxesGained) {
