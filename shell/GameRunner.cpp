@@ -229,7 +229,7 @@ const OfflineResult& GameRunner::RunAway(const OfflinePlan& plan) {
         while (!quitRequested_ && (interrupt_ == nullptr || !interrupt_->load())) {
             game_->Step(dt_);
             if (!run.AfterFrame()) break;
-            if (awayView_ && std::chrono::steady_clock::now() - shown >= std::chrono::milliseconds(33)) {
+            if (awayView_ && std::chrono::steady_clock::now() - shown >= std::chrono::milliseconds(100)) {
                 awayView_();
                 shown = std::chrono::steady_clock::now();
             }

@@ -61,7 +61,7 @@ public:
     // Before Start: input of a live source (a window), fed in every frame's PollInput phase after the script's
     // and before the bot's, with the frame's simulated time.
     void SetLiveInput(std::function<void(double now)> poll) { liveInput_ = std::move(poll); }
-    // Before the first frame: called about 30 times a wall second while the time away runs, to show the loading
+    // Before the first frame: called about 10 times a wall second while the time away runs, to show the loading
     // bar.
     void SetAwayView(std::function<void()> show) { awayView_ = std::move(show); }
     // Before the first frame, by a window that opened: the time since the save counts without --away.
