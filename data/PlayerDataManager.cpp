@@ -312,7 +312,6 @@ bool PlayerDataManager::SaveData() {
     // A refused write fails the whole batch, which is checked once everything is in.
     (void)store.SetString(toFile ? kSavedRecordKey : kPlayerDataKey, text);
     (void)store.SetString(kSaveGenerationKey, generationText);
-    (void)store.SetString(kSaveTimeKey, std::to_string(WallClockSeconds()));
     for (const auto& [order, saver] : partSavers_) saver();
     GuideManager::instance().SaveData();
     if (store.batchFailed()) {
@@ -320,6 +319,11 @@ bool PlayerDataManager::SaveData() {
         return failed(Concat({"a write to ", store.path(), " failed"}));
     }
     const std::string digest = store.BatchDigest(kSaveGenerationKey);
+    // The stamp goes in after the digest, which names what the game saved: the wall clock is another each run.
+    if (!store.SetString(kSaveTimeKey, std::to_string(WallClockSeconds()))) {
+        batch.Rollback();
+        return failed(Concat({"a write to ", store.path(), " failed"}));
+    }
     if (!batch.Commit()) return failed(Concat({"cannot commit to ", store.path()}));
     saveGeneration_ = generation;
 

@@ -17,6 +17,7 @@
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
 #include "e2e/Picture.h"
+#include "data/PlayerDataManager.h"
 #include "e2e/RunNightcap.h"
 #include "platform/core/Json.h"
 #include "platform/io/KeyValueStore.h"
@@ -61,7 +62,9 @@ std::map<std::string, std::string> StoredGame(const std::string& dataDir) {
     auto store = platform::KeyValueStore::Open((std::filesystem::path(dataDir) / "prefs.db").string());
     if (store == nullptr) return stored;
     for (const std::string& key : store->KeysWithPrefix("")) {
-        if (!key.starts_with("window.")) stored[key] = store->GetString(key);
+        // The save's stamp is the wall clock's: only whether it is there counts.
+        if (key == PlayerDataManager::kSaveTimeKey) stored[key] = "stamped";
+        else if (!key.starts_with("window.")) stored[key] = store->GetString(key);
     }
     return stored;
 }
