@@ -111,8 +111,8 @@ protected:
     std::string runData;
 };
 
-constexpr const char* kTitle = "Front/CommonTipsPanel/content/TitleText";
-constexpr const char* kBody = "Front/CommonTipsPanel/content/TipsText";
+constexpr const char* kEarningsTitle = "Front/CommonTipsPanel/content/TitleText";
+constexpr const char* kEarningsBody = "Front/CommonTipsPanel/content/TipsText";
 
 TEST_F(OfflineEarnings, HiredStaffEarnWhileThePlayerIsAway) {
     PrepareStaffedBar();
@@ -138,8 +138,8 @@ TEST_F(OfflineEarnings, HiredStaffEarnWhileThePlayerIsAway) {
 
     // The dialog, on top of everything, names what the report does.
     EXPECT_EQ(run.report["panels"]["Front"], platform::Json::array({"CommonTipsPanel"}));
-    EXPECT_EQ(TextAt(run.dump, kTitle), "Welcome back");
-    const std::string body = TextAt(run.dump, kBody);
+    EXPECT_EQ(TextAt(run.dump, kEarningsTitle), "Welcome back");
+    const std::string body = TextAt(run.dump, kEarningsBody);
     EXPECT_NE(body.find("Time away: 1 h"), std::string::npos) << body;
     EXPECT_NE(body.find("Guests served: " + std::to_string(offline["guestsServed"].get<int>())), std::string::npos) << body;
     EXPECT_NE(body.find("Gold earned: " + std::to_string(gold)), std::string::npos) << body;
@@ -162,7 +162,7 @@ TEST_F(OfflineEarnings, TheDialogClosesWithItsButtonAndPlayGoesOn) {
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
     EXPECT_GT(run.report["offline"]["seconds"].get<double>(), 0.0);
     EXPECT_EQ(run.report["panels"]["Front"], platform::Json::array());
-    EXPECT_EQ(TextAt(run.dump, kTitle), "");
+    EXPECT_EQ(TextAt(run.dump, kEarningsTitle), "");
     EXPECT_TRUE(run.report["errorLogs"].empty()) << run.report["errorLogs"].dump();
     EXPECT_NEAR(run.report["simSeconds"].get<double>(), 2.0, 0.05);
 }
@@ -179,7 +179,7 @@ TEST_F(OfflineEarnings, AFreshTutorialBarComesToRestAtOnce) {
     EXPECT_EQ(offline["goldToPurse"], 0);
     EXPECT_EQ(run.report["gold"], 0);
     EXPECT_TRUE(run.report["errorLogs"].empty()) << run.report["errorLogs"].dump();
-    EXPECT_NE(TextAt(run.dump, kBody).find("Your bar stood still after "), std::string::npos) << TextAt(run.dump, kBody);
+    EXPECT_NE(TextAt(run.dump, kEarningsBody).find("Your bar stood still after "), std::string::npos) << TextAt(run.dump, kEarningsBody);
 }
 
 struct NoEarningsCase {
@@ -229,7 +229,7 @@ TEST_F(OfflineEarnings, TheConfiguredCapBoundsTheTimeAway) {
     EXPECT_EQ(offline["awaySeconds"], 100000.0);
     EXPECT_EQ(offline["capped"], true);
     EXPECT_LE(offline["seconds"].get<double>(), 360.0 + 0.1) << offline.dump();
-    const std::string body = TextAt(run.dump, kBody);
+    const std::string body = TextAt(run.dump, kEarningsBody);
     EXPECT_NE(body.find("Time away: 27 h 46 min"), std::string::npos) << body;
     EXPECT_NE(body.find("Earnings count for at most 6 min"), std::string::npos) << body;
 }

@@ -79,20 +79,20 @@ protected:
     shelltest::TempFolder folder;
 };
 
-constexpr const char* kCard = "Front/CommonTipsPanel/content";
-constexpr const char* kTitle = "Front/CommonTipsPanel/content/TitleText";
-constexpr const char* kBody = "Front/CommonTipsPanel/content/TipsText";
-constexpr const char* kOk = "Front/CommonTipsPanel/content/Btns/SureBtn";
+constexpr const char* kPictureCard = "Front/CommonTipsPanel/content";
+constexpr const char* kPictureTitle = "Front/CommonTipsPanel/content/TitleText";
+constexpr const char* kPictureBody = "Front/CommonTipsPanel/content/TipsText";
+constexpr const char* kPictureOk = "Front/CommonTipsPanel/content/Btns/SureBtn";
 
 TEST_F(OfflinePicture, TheDialogIsDrawnWithItsTextsInBothLanguages) {
     const OfflineShot en = Shoot("en");
     const OfflineShot zh = Shoot("zh");
     for (const OfflineShot* shot : {&en, &zh}) {
         ASSERT_FALSE(shot->picture.empty()) << shot->result.err;
-        const auto card = shot->RectOf(kCard);
-        const auto title = shot->RectOf(kTitle);
-        const auto body = shot->RectOf(kBody);
-        const auto ok = shot->RectOf(kOk);
+        const auto card = shot->RectOf(kPictureCard);
+        const auto title = shot->RectOf(kPictureTitle);
+        const auto body = shot->RectOf(kPictureBody);
+        const auto ok = shot->RectOf(kPictureOk);
         ASSERT_TRUE(card && title && body && ok) << shot->dump.dump();
         // The card is light where no text is: its margin beside the body.
         const OfflineBox margin{card->x + 4, body->y + body->h * 0.3, 10, body->h * 0.4};
@@ -110,7 +110,7 @@ TEST_F(OfflinePicture, TheDialogIsDrawnWithItsTextsInBothLanguages) {
         EXPECT_GT(button.g, button.b + 30);
     }
     // Other words in the same place: many of the title's pixels differ between the languages.
-    const auto title = en.RectOf(kTitle);
+    const auto title = en.RectOf(kPictureTitle);
     ASSERT_TRUE(title);
     int differ = 0, all = 0;
     for (int y = static_cast<int>(title->y); y < static_cast<int>(title->y + title->h); ++y) {
@@ -123,7 +123,7 @@ TEST_F(OfflinePicture, TheDialogIsDrawnWithItsTextsInBothLanguages) {
     }
     EXPECT_GT(static_cast<double>(differ) / std::max(all, 1), 0.02);
     // The card around the words is the same in both.
-    const auto card = en.RectOf(kCard);
+    const auto card = en.RectOf(kPictureCard);
     ASSERT_TRUE(card);
     EXPECT_LT(en.picture.Mean(card->x + 4, card->y + 4, 8, 8).Distance(zh.picture.Mean(card->x + 4, card->y + 4, 8, 8)),
               12);

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr std::int64_t kNow = 1'800'000'000;
+constexpr std::int64_t kOfflinePlanNow = 1'800'000'000;
 
-struct PlanCase {
+struct OfflinePlanCase {
     const char* name;
     std::optional<double> asked;
     bool fromClock;
@@ -23,11 +23,11 @@ struct PlanCase {
     bool problem;
 };
 
-class OfflinePlanTable : public testing::TestWithParam<PlanCase> {};
+class OfflinePlanTable : public testing::TestWithParam<OfflinePlanCase> {};
 
 TEST_P(OfflinePlanTable, RunsWhatTheSaveAndTheClockOwe) {
-    const PlanCase& c = GetParam();
-    const OfflinePlan plan = OfflineRun::Plan(c.asked, c.fromClock, c.savedAt, kNow, c.capHours);
+    const OfflinePlanCase& c = GetParam();
+    const OfflinePlan plan = OfflineRun::Plan(c.asked, c.fromClock, c.savedAt, kOfflinePlanNow, c.capHours);
     EXPECT_DOUBLE_EQ(plan.seconds, c.seconds);
     EXPECT_EQ(plan.capped, c.capped);
     EXPECT_EQ(!plan.problem.empty(), c.problem) << plan.problem;
@@ -39,25 +39,25 @@ TEST_P(OfflinePlanTable, RunsWhatTheSaveAndTheClockOwe) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OfflinePlanTable,
     testing::Values(
-        PlanCase{"WindowAnHourAfterTheSave", std::nullopt, true, kNow - 3600, 8, 3600, false, false},
-        PlanCase{"WindowAMinuteAfter", std::nullopt, true, kNow - 60, 8, 60, false, false},
-        PlanCase{"WindowUnderAMinute", std::nullopt, true, kNow - 59, 8, 0, false, false},
-        PlanCase{"WindowADayAfterIsCappedAtEightHours", std::nullopt, true, kNow - 86400, 8, 8 * 3600, true, false},
-        PlanCase{"WindowOnAnOldSaveWithoutStamp", std::nullopt, true, std::nullopt, 8, 0, false, false},
-        PlanCase{"HeadlessWithoutAwayRunsNone", std::nullopt, false, kNow - 3600, 8, 0, false, false},
-        PlanCase{"AwayHeadless", 600.0, false, std::nullopt, 8, 600, false, false},
-        PlanCase{"AwayOverTheClocksGap", 600.0, true, kNow - 3600, 8, 600, false, false},
-        PlanCase{"AwayMoreThanEightHours", 8 * 3600 + 1.0, false, kNow - 10, 8, 8 * 3600, true, false},
-        PlanCase{"AwayExactlyTheCap", 8 * 3600.0, false, std::nullopt, 8, 8 * 3600, false, false},
-        PlanCase{"AwayUnderAMinute", 30.0, false, std::nullopt, 8, 0, false, false},
-        PlanCase{"AnotherCap", 7200.0, false, std::nullopt, 0.5, 1800, true, false},
-        PlanCase{"CapZeroTurnsItOff", 7200.0, false, std::nullopt, 0, 0, true, false},
-        PlanCase{"StampInTheFuture", 3600.0, false, kNow + 1, 8, 0, false, true},
-        PlanCase{"ClockPutBackInAWindow", std::nullopt, true, kNow + 7200, 8, 0, false, true}),
-    [](const testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+        OfflinePlanCase{"WindowAnHourAfterTheSave", std::nullopt, true, kOfflinePlanNow - 3600, 8, 3600, false, false},
+        OfflinePlanCase{"WindowAMinuteAfter", std::nullopt, true, kOfflinePlanNow - 60, 8, 60, false, false},
+        OfflinePlanCase{"WindowUnderAMinute", std::nullopt, true, kOfflinePlanNow - 59, 8, 0, false, false},
+        OfflinePlanCase{"WindowADayAfterIsCappedAtEightHours", std::nullopt, true, kOfflinePlanNow - 86400, 8, 8 * 3600, true, false},
+        OfflinePlanCase{"WindowOnAnOldSaveWithoutStamp", std::nullopt, true, std::nullopt, 8, 0, false, false},
+        OfflinePlanCase{"HeadlessWithoutAwayRunsNone", std::nullopt, false, kOfflinePlanNow - 3600, 8, 0, false, false},
+        OfflinePlanCase{"AwayHeadless", 600.0, false, std::nullopt, 8, 600, false, false},
+        OfflinePlanCase{"AwayOverTheClocksGap", 600.0, true, kOfflinePlanNow - 3600, 8, 600, false, false},
+        OfflinePlanCase{"AwayMoreThanEightHours", 8 * 3600 + 1.0, false, kOfflinePlanNow - 10, 8, 8 * 3600, true, false},
+        OfflinePlanCase{"AwayExactlyTheCap", 8 * 3600.0, false, std::nullopt, 8, 8 * 3600, false, false},
+        OfflinePlanCase{"AwayUnderAMinute", 30.0, false, std::nullopt, 8, 0, false, false},
+        OfflinePlanCase{"AnotherCap", 7200.0, false, std::nullopt, 0.5, 1800, true, false},
+        OfflinePlanCase{"CapZeroTurnsItOff", 7200.0, false, std::nullopt, 0, 0, true, false},
+        OfflinePlanCase{"StampInTheFuture", 3600.0, false, kOfflinePlanNow + 1, 8, 0, false, true},
+        OfflinePlanCase{"ClockPutBackInAWindow", std::nullopt, true, kOfflinePlanNow + 7200, 8, 0, false, true}),
+    [](const testing::TestParamInfo<OfflinePlanCase>& info) { return std::string(info.param.name); });
 
 // The body as the dialog's text shows it once the ids are filled in.
-std::string Filled(const OfflineRun::Body& body, const std::vector<std::string>& texts) {
+std::string OfflineFilled(const OfflineRun::Body& body, const std::vector<std::string>& texts) {
     std::string out;
     for (std::size_t i = 0; i < body.format.size(); ++i) {
         if (body.format[i] != '{') {
@@ -78,7 +78,7 @@ std::string Filled(const OfflineRun::Body& body, const std::vector<std::string>&
     return out;
 }
 
-const std::vector<std::string> kTexts{"Away ", "Served ", "Gold ", "Boxes ", "h ", "m", "Cap ", "Rest ", ".", "s", ": boxes full."};
+const std::vector<std::string> kOfflineTexts{"Away ", "Served ", "Gold ", "Boxes ", "h ", "m", "Cap ", "Rest ", ".", "s", ": boxes full."};
 
 TEST(OfflineDialogBody, NamesTheTimeTheGuestsAndTheGold) {
     OfflineResult result;
@@ -88,7 +88,7 @@ TEST(OfflineDialogBody, NamesTheTimeTheGuestsAndTheGold) {
     result.goldToPurse = 900;
     result.goldToBoxes = 330;
     result.goldInBoxes = 340;
-    EXPECT_EQ(Filled(OfflineRun::DialogBody(result), kTexts), "Away 2h 5m\nServed 57\nGold 1230\nBoxes 340");
+    EXPECT_EQ(OfflineFilled(OfflineRun::DialogBody(result), kOfflineTexts), "Away 2h 5m\nServed 57\nGold 1230\nBoxes 340");
 }
 
 TEST(OfflineDialogBody, SaysWhenTheCapOrTheRestCutItShort) {
@@ -98,11 +98,11 @@ TEST(OfflineDialogBody, SaysWhenTheCapOrTheRestCutItShort) {
     result.capped = true;
     result.seconds = 45;
     result.stoppedEarly = true;
-    EXPECT_EQ(Filled(OfflineRun::DialogBody(result), kTexts),
+    EXPECT_EQ(OfflineFilled(OfflineRun::DialogBody(result), kOfflineTexts),
               "Away 30h \nServed 0\nGold 0\nBoxes 0\nCap 8h \nRest 45s.");
     result.seatsClosedByGold = true;
     result.capped = false;
-    EXPECT_EQ(Filled(OfflineRun::DialogBody(result), kTexts), "Away 30h \nServed 0\nGold 0\nBoxes 0\nRest 45s: boxes full.");
+    EXPECT_EQ(OfflineFilled(OfflineRun::DialogBody(result), kOfflineTexts), "Away 30h \nServed 0\nGold 0\nBoxes 0\nRest 45s: boxes full.");
 }
 
 TEST(OfflineReport, GoldIsWhatThePurseAndTheBoxesGained) {
