@@ -237,6 +237,13 @@ int DesktopGame::Open() {
     FollowWindowSize(true);
     // The fractions of the screen replay on a screen of the same pixels.
     runner_.NoteRecordedScreen();
+    // A player at the window was away since the last save: the bar works through that time behind the loading bar,
+    // which the window keeps showing (and answering) meanwhile.
+    runner_.CountAwayFromClock();
+    runner_.SetAwayView([this] {
+        Pump();
+        if (!minimised_) Draw();
+    });
     last_ = std::chrono::steady_clock::now();
     return 0;
 }

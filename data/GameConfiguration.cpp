@@ -34,7 +34,7 @@ bool KnownConfigMember(std::string_view name) {
     static constexpr std::string_view kMembers[] = {"isClearData",     "saveDataWay",      "isEncrypt",
                                                     "key",             "saveDataFileName", "isFormalPackage",
                                                     "maxBundleVersion", "minBundleVersion", "bundleVersionCode",
-                                                    "autoSave"};
+                                                    "autoSave",        "offlineCapHours"};
     for (std::string_view known : kMembers)
         if (known == name) return true;
     return false;
@@ -103,7 +103,13 @@ std::optional<GameConfiguration> GameConfiguration::FromJsonText(const std::stri
         !ReadConfigMember(*parsed, "maxBundleVersion", "a whole number", config.maxBundleVersion, error) ||
         !ReadConfigMember(*parsed, "minBundleVersion", "a number", config.minBundleVersion, error) ||
         !ReadConfigMember(*parsed, "bundleVersionCode", "a whole number", config.bundleVersionCode, error) ||
-        !ReadConfigMember(*parsed, "autoSave", "true or false", config.autoSave, error)) {
+        !ReadConfigMember(*parsed, "autoSave", "true or false", config.autoSave, error) ||
+        !ReadConfigMember(*parsed, "offlineCapHours", "a number of hours", config.offlineCapHours, error)) {
+        return std::nullopt;
+    }
+    // A negative cap or one beyond a year is a typing slip, not a wish.
+    if (!(config.offlineCapHours >= 0 && config.offlineCapHours <= 8760)) {
+        if (error) *error = "\"offlineCapHours\" must be a number of hours in 0..8760, not " + std::to_string(config.offlineCapHours);
         return std::nullopt;
     }
     if (way != 0 && way != 1) {

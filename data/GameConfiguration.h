@@ -23,6 +23,8 @@ struct GameConfiguration {
     float minBundleVersion = 0;
     std::int32_t bundleVersionCode = 0;
     bool autoSave = true;  // also save every minute of play and after each purchase
+    // The longest time away the bar works through at the next start, in hours; 0 turns it off.
+    double offlineCapHours = 8;
 
     // The navmesh cache the game keeps in the data folder.
     static constexpr const char* kNavmeshCacheName = "navmesh.cache";

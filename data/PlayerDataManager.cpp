@@ -18,6 +18,7 @@
 #include "framework/Messenger.h"
 #include "framework/MyDebuger.h"
 #include "framework/SoundSystem.h"
+#include "framework/TimeUtils.h"
 #include "guide/GuideManager.h"
 #include "platform/io/Application.h"
 #include "platform/core/Json.h"
@@ -101,6 +102,8 @@ void PlayerDataManager::ClearData() {
         // The committed copy is the same record; left behind it would bring the record back. A refused delete
         // is logged by the store, and there is nothing better to do at start-up than play on.
         (void)platform::KeyValueStore::Shared().DeleteKey(kSavedRecordKey);
+        // The stamp is the record's: a wiped record was never away.
+        (void)platform::KeyValueStore::Shared().DeleteKey(kSaveTimeKey);
     } else {
         (void)platform::KeyValueStore::Shared().DeleteAll();
     }
@@ -123,6 +126,17 @@ PlayerDataManager::LoadedSave PlayerDataManager::LoadSaveText() {
         } else {
             platform::Log::Error(Concat({"Stored entry ", kSaveGenerationKey, " in ", store.path(), " is \"", stored,
                                          "\", not a count of saves; counting on from 0"}));
+        }
+    }
+    savedAt_.reset();
+    if (store.HasKey(kSaveTimeKey)) {
+        const std::string stored = store.GetString(kSaveTimeKey);
+        const auto parsed = platform::json::ParseIntegerKey(stored);
+        if (parsed && *parsed >= 0) {
+            savedAt_ = *parsed;
+        } else {
+            platform::Log::Error(Concat({"Stored entry ", kSaveTimeKey, " in ", store.path(), " is \"", stored,
+                                         "\", not a time in seconds; the time away is not known"}));
         }
     }
     if (gameConfiguration.saveDataWay == SaveDataWay::Txt) {
@@ -427,6 +441,11 @@ bool PlayerDataManager::SaveData() {
         return failed(Concat({"a write to ", store.path(), " failed"}));
     }
     const std::string digest = store.BatchDigest(kSaveGenerationKey);
+    // The stamp goes in after the digest, which names what the game saved: the wall clock is another each run.
+    if (!store.SetString(kSaveTimeKey, std::to_string(WallClockSeconds()))) {
+        batch.Rollback();
+        return failed(Concat({"a write to ", store.path(), " failed"}));
+    }
     if (!batch.Commit()) return failed(Concat({"cannot commit to ", store.path()}));
     saveGeneration_ = generation;
 
@@ -445,6 +464,8 @@ bool PlayerDataManager::SaveData() {
     platform::Log::Info(Concat({"SaveData: save ", generationText, " done (digest ", digest, ")"}));
     return true;
 }
+
+std::int64_t PlayerDataManager::WallClockSeconds() { return TimeUtils::GetCurrTimestampMs() / 1000; }
 
 void PlayerDataManager::OnPlayTime(float seconds) {
     if (!gameConfiguration.autoSave) return;

@@ -27,6 +27,8 @@ public:
     static constexpr const char* kSavedRecordKey = "PlayerData.saved";
     // How many saves were committed; one more each save.
     static constexpr const char* kSaveGenerationKey = "SaveGeneration";
+    // When the save was made: wall clock, UTC seconds since 1970, in the same transaction.
+    static constexpr const char* kSaveTimeKey = "SaveTime";
     // The save file is refused above this size.
     static constexpr std::size_t kMaxSaveFileBytes = 4u << 20;
     // Seconds of play between two automatic saves.
@@ -64,6 +66,11 @@ public:
     std::int64_t saveGeneration() const { return saveGeneration_; }
     // Why the last SaveData failed, as one line; empty when it went through or had nothing to save.
     const std::string& lastSaveFailure() const { return lastSaveFailure_; }
+    // When the loaded save was made (UTC seconds); nullopt for a fresh record, a save older than the stamp or a
+    // damaged stamp (logged). Kept from the load: the saves of this run do not change it.
+    std::optional<std::int64_t> savedAt() const { return savedAt_; }
+    // The wall clock as the save stamps it: UTC seconds since 1970.
+    static std::int64_t WallClockSeconds();
 
     // Automatic saves (configuration "autoSave"): every kAutoSaveSeconds of play, and at the next play tick after
     // RequestSave (a purchase). Called once per frame of play with the frame's time.
@@ -138,6 +145,7 @@ private:
     std::vector<std::function<void()>> beforeSave_;
     std::int64_t saveGeneration_ = 0;
     std::string lastSaveFailure_;
+    std::optional<std::int64_t> savedAt_;
     std::string saveText_;  // the record's text, kept from one save to the next so that a save builds no new one
     float playSinceSave_ = 0;
     bool saveRequested_ = false;

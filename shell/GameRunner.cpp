@@ -13,6 +13,7 @@
 #include "data/FreshStart.h"
 #include "data/GameConfiguration.h"
 #include "data/LocalizationManager.h"
+#include "bar/BarManager.h"
 #include "data/PlayerDataManager.h"
 #include "platform/scene/Analytics.h"
 #include "platform/io/Application.h"
@@ -92,8 +93,10 @@ std::string GameRunner::LockDataFolder() {
     return "cannot lock the data folder '" + data + "' (" + error + "); nothing was changed";
 }
 
+// The run's clock: the games of this run one after another (a start over goes on from the old game's time), less
+// the time away run through before play.
 double GameRunner::Now() const {
-    return timeBase_ + (game_ ? game_->world().time().unscaledTime : 0.0);
+    return timeBase_ + (game_ ? game_->world().time().unscaledTime - awayClock_ : 0.0);
 }
 
 std::string GameRunner::Start() {
@@ -140,6 +143,7 @@ std::string GameRunner::BuildGame() {
     PauseMenu::instance().SetDoor({[this] { RequestQuit(); }, [this] { RequestStartOver(); }});
     // After the world's own input hook, which begins the frame.
     world.AddPhaseHook(platform::FramePhase::PollInput, [this, played = player_->played()]() mutable {
+        if (inAway_) return;
         const double now = Now();
         lastInputAt_ = now;
         player_->Poll(now);
@@ -149,7 +153,9 @@ std::string GameRunner::BuildGame() {
         for (; played < player_->played() && played < events.size(); ++played) recorder_->Record(now, events[played]);
     });
     if (liveInput_) {
-        world.AddPhaseHook(platform::FramePhase::PollInput, [this] { liveInput_(Now()); });
+        world.AddPhaseHook(platform::FramePhase::PollInput, [this] {
+            if (!inAway_) liveInput_(Now());
+        });
     }
     if (options_.autoplay) {
         bot_ = std::make_unique<PlayerBot>();
@@ -163,9 +169,13 @@ std::string GameRunner::BuildGame() {
             });
         }
         // After the script's hook: a scripted (or real) touch in the frame takes the game over from the bot.
-        world.AddPhaseHook(platform::FramePhase::PollInput, [this, bot = bot_.get()] { bot->Poll(Now()); });
+        world.AddPhaseHook(platform::FramePhase::PollInput, [this, bot = bot_.get()] {
+            if (!inAway_) bot->Poll(Now());
+        });
     }
-    world.AddPhaseHook(platform::FramePhase::LateFrame, [this] { observer_.Step(Now()); });
+    world.AddPhaseHook(platform::FramePhase::LateFrame, [this] {
+        if (!inAway_) observer_.Step(Now());
+    });
 
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
@@ -232,6 +242,7 @@ void GameRunner::NoteRecordedScreen() {
 void GameRunner::StepFrame() {
     game_->Step(dt_);
     ++frames_;
+    if (!awayChecked_) RunTimeAway();
     if (startOverRequested_ && !quitRequested_) StartOver();
 }
 
@@ -245,6 +256,8 @@ void GameRunner::StartOver() {
     platform::Log::Info("start over: a fresh game begins");
     if (beforeStartOver_) beforeStartOver_();
     timeBase_ = Now();
+    // The fresh game's clock starts at 0, with no time away run through it.
+    awayClock_ = 0;
     bot_.reset();
     game_.reset();
     if (std::string error = BuildGame(); !error.empty()) {
@@ -256,6 +269,49 @@ void GameRunner::StartOver() {
         return;
     }
     if (afterStartOver_) afterStartOver_();
+}
+
+
+void GameRunner::RunTimeAway() {
+    awayChecked_ = true;
+    // The first frame started the game: the save and its stamp are loaded. A world without the bar has no time
+    // away to run.
+    if (!PlayerDataManager::HasInstance() || !BarManager::HasInstance() || BarManager::instance().bar() == nullptr) return;
+    PlayerDataManager& data = PlayerDataManager::instance();
+    // Headless runs are tests and simulations: only --away brings a time away in.
+    const bool fromClock = awayFromClock_;
+    const double capHours = data.gameConfiguration.offlineCapHours;
+    const OfflinePlan plan = OfflineRun::Plan(options_.awaySeconds, fromClock, data.savedAt(),
+                                              PlayerDataManager::WallClockSeconds(), capHours);
+    if (!plan.problem.empty()) {
+        platform::Log::Error(plan.problem);
+        return;
+    }
+    offline_.awaySeconds = plan.awaySeconds;
+    if (plan.seconds > 0) RunAway(plan);
+}
+
+const OfflineResult& GameRunner::RunAway(const OfflinePlan& plan) {
+    const double clockBefore = game_->world().time().unscaledTime;
+    inAway_ = true;
+    {
+        OfflineRun run(plan, PlayerDataManager::instance().gameConfiguration.offlineCapHours, dt_);
+        auto shown = std::chrono::steady_clock::now();
+        if (awayView_) awayView_();
+        while (!quitRequested_ && (interrupt_ == nullptr || !interrupt_->load())) {
+            game_->Step(dt_);
+            if (!run.AfterFrame()) break;
+            if (awayView_ && std::chrono::steady_clock::now() - shown >= std::chrono::milliseconds(100)) {
+                awayView_();
+                shown = std::chrono::steady_clock::now();
+            }
+        }
+        run.End();
+        offline_ = run.result();
+    }
+    inAway_ = false;
+    awayClock_ += game_->world().time().unscaledTime - clockBefore;
+    return offline_;
 }
 
 bool GameRunner::ShouldStop() const {
@@ -284,6 +340,7 @@ platform::Json GameRunner::Finish() {
     facts.seed = seed_;
     facts.milestones = observer_.Milestones();
     facts.stuckGuests = observer_.StuckGuests();
+    facts.offline = OfflineRun::ReportJson(offline_);
     return RunReportJson(facts);
 }
 
@@ -309,6 +366,7 @@ std::string FrameFailure(std::int64_t frame, const char* what) {
 }  // namespace
 
 int GameRunner::RunStarted(const std::atomic<bool>* interrupt) {
+    interrupt_ = interrupt;
     std::string failure;
     try {
         while (!ShouldStop()) {

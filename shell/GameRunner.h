@@ -16,6 +16,7 @@
 #include "shell/InputRecorder.h"
 #include "shell/InputScript.h"
 #include "shell/LaunchOptions.h"
+#include "shell/OfflineRun.h"
 #include "shell/RunObserver.h"
 #include "shell/RunReport.h"
 
@@ -38,7 +39,8 @@ public:
     // configuration, the upgrade and language tables); then makes the data folder. "" on success, else the one-line
     // error naming the file and the problem (and nothing was written).
     std::string Start();
-    // One frame of 1/fps seconds.
+    // One frame of 1/fps seconds. The first one starts the game; when the save was made a while ago (a window) or
+    // --away asks, the time away then runs through the bar inside it (see OfflineRun), without counting frames.
     void StepFrame();
     // A frame or time limit is reached, or a quit was asked for.
     bool ShouldStop() const;
@@ -51,7 +53,7 @@ public:
         beforeStartOver_ = std::move(before);
         afterStartOver_ = std::move(after);
     }
-    // Simulated seconds of the whole run (across fresh starts).
+    // Simulated seconds of play in the whole run: across fresh starts, less the time away run through before play.
     double Now() const;
     // Quits the way the app quits (Main's quit handler saves) and returns the report.
     platform::Json Finish();
@@ -70,12 +72,21 @@ public:
     // Before Start: input of a live source (a window), fed in every frame's PollInput phase after the script's
     // and before the bot's, with the frame's simulated time.
     void SetLiveInput(std::function<void(double now)> poll) { liveInput_ = std::move(poll); }
+    // Before the first frame: called about 10 times a wall second while the time away runs, to show the loading
+    // bar.
+    void SetAwayView(std::function<void()> show) { awayView_ = std::move(show); }
+    // Before the first frame, by a window that opened: the time since the save counts without --away.
+    void CountAwayFromClock() { awayFromClock_ = true; }
     // Replaces one StepFrame of RunStarted's loop: a window steps as many frames as its clock has due (none while
     // it waits), checking ShouldStop between them, and draws.
     void SetFrameDriver(std::function<void(GameRunner&)> driver) { frameDriver_ = std::move(driver); }
     const LaunchOptions& options() const { return options_; }
     // The seed this run plays with: --seed's, else one drawn from the clock when the runner was made.
     std::uint64_t seed() const { return seed_; }
+    // Runs the bar through `plan`'s time away now (the loading bar, then the dialog); what it brought.
+    const OfflineResult& RunAway(const OfflinePlan& plan);
+    // What the time away brought (all zero when none ran).
+    const OfflineResult& offline() const { return offline_; }
 
     Framework::GameWorld& game() { return *game_; }
     std::int64_t frames() const { return frames_; }
@@ -103,6 +114,8 @@ private:
     // The game: world, settings, checks, hooks, scenes. "" or the one-line error.
     std::string BuildGame();
     void StartOver();
+    // After the first frame: the plan from the loaded save, and the run through it.
+    void RunTimeAway();
 
     LaunchOptions options_;
     std::uint64_t seed_;
@@ -116,6 +129,13 @@ private:
     std::unique_ptr<PlayerBot> bot_;
     std::unique_ptr<InputRecorder> recorder_;
     double lastInputAt_ = -1;  // the simulated time of the last frame whose input was fed
+    bool awayChecked_ = false;
+    bool awayFromClock_ = false;
+    const std::atomic<bool>* interrupt_ = nullptr;  // RunStarted's
+    bool inAway_ = false;  // the time away is running: no input, no bot, no watching
+    double awayClock_ = 0;  // seconds the world's clock ran during the time away
+    OfflineResult offline_;
+    std::function<void()> awayView_;
     RunObserver observer_;
     std::int64_t frames_ = 0;
     bool quitRequested_ = false;

@@ -28,6 +28,9 @@ constexpr const char* kUsage =
     "  --config FILE        use this configuration asset instead of the shipped one\n"
     "  --seed N             seed of the shared random source (default: a new one from the clock each run;\n"
     "                       the report's seed and a recording's header name the one used)\n"
+    "  --away SECONDS       the time since the save: the bar first works through it (at least 60 s, at most\n"
+    "                       the configuration's offlineCapHours) and a dialog tells what it earned; headless\n"
+    "                       runs do so only with it, windowed ones otherwise from the save's time\n"
     "  --autoplay           the built-in player bot plays, through the pointer only; any other input takes over\n"
     "  --script FILE        timed input events: '<t> <event> [args]' per line, '#' comments;\n"
     "                       down X Y | move X Y | up | tap PATH | key NAME | pause | resume |\n"
@@ -208,6 +211,12 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
                 return "--fps needs a number above 0 and at most 10000, not " + Quote(v);
             }
             options.fps = fps;
+        } else if (arg == "--away") {
+            const char* v = value();
+            if (!v) return missing("a number of seconds");
+            double seconds = 0;
+            if (!ParseReal(v, seconds) || seconds < 0) return "--away needs a number of seconds >= 0, not " + Quote(v);
+            options.awaySeconds = seconds;
         } else if (arg == "--seed") {
             const char* v = value();
             if (!v) return missing("a whole number");

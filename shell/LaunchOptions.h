@@ -16,6 +16,8 @@ struct LaunchOptions {
     std::string dataDir;                 // empty: the platform default
     std::string configFile;              // empty: the shipped asset
     std::optional<std::uint64_t> seed;  // --seed; without it every run draws one of its own (SeedFromClock)
+    // --away: the time since the save, in seconds, instead of the wall clock's (any run, headless too)
+    std::optional<double> awaySeconds;
     std::string scriptFile;
     std::string reportFile;  // "-" is stdout, empty is no report
     std::string language;    // "zh", "en" or empty (the device's)

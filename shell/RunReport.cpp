@@ -132,5 +132,6 @@ platform::Json RunReportJson(const RunFacts& facts) {
     if (!facts.stateHash.empty()) report["stateHash"] = facts.stateHash;
     if (!facts.milestones.is_null()) report["milestones"] = facts.milestones;
     if (!facts.stuckGuests.is_null()) report["stuckGuests"] = facts.stuckGuests;
+    if (!facts.offline.is_null()) report["offline"] = facts.offline;
     return report;
 }

@@ -55,6 +55,9 @@ struct RunFacts {
     // From the run's observer (RunObserver); null when nobody watched, and the report then omits them.
     platform::Json milestones;
     platform::Json stuckGuests;
+    // What the time away brought (OfflineRun::ReportJson); null when nobody ran the game, and the report then
+    // omits it.
+    platform::Json offline;
 };
 
 // Reads the live game: gold, the guide's states, the run counters, the panel stacks and the state digest. Call before the world is
@@ -62,5 +65,5 @@ struct RunFacts {
 RunFacts CollectRunFacts(std::int64_t frames, double simSeconds, double wallSeconds, std::vector<std::string> errorLogs);
 
 // The report object: frames, simSeconds, wallSeconds, seed (when the facts carry it), gold, language, guide, unlocked, upgrades, the counters,
-// errorLogs, then panels, stateHash, milestones and stuckGuests when the facts carry them.
+// errorLogs, then panels, stateHash, milestones, stuckGuests and offline when the facts carry them.
 platform::Json RunReportJson(const RunFacts& facts);

@@ -27,6 +27,8 @@ import time
 
 SAVE_DONE = re.compile(r"SaveData: save (\d+) done \(digest ([0-9a-f]{16})\)")
 GENERATION_KEY = "SaveGeneration"
+# When the save was made: the wall clock's, so never the same in two runs.
+SAVE_TIME_KEY = "SaveTime"
 RECORD_COPY_KEY = "PlayerData.saved"
 GUIDE_KEY = "Guide"
 
@@ -52,7 +54,7 @@ def read_state(data_dir, save_name):
         connection = sqlite3.connect(db)
         try:
             for key, text in connection.execute("SELECT key, value FROM kv"):
-                if key != GENERATION_KEY and ".corrupt-" not in key:
+                if key not in (GENERATION_KEY, SAVE_TIME_KEY) and ".corrupt-" not in key:
                     entries[key] = text
         finally:
             connection.close()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "data/DataTestSupport.h"
 #include "platform/scene/Resources.h"
@@ -23,6 +24,16 @@ TEST(GameConfigurationText, MembersItLacksKeepTheirDefaults) {
     EXPECT_FLOAT_EQ(config->minBundleVersion, 2.0f);
     EXPECT_EQ(config->saveDataFileName, "PlayerData.txt");
     EXPECT_FALSE(config->isEncrypt);
+    EXPECT_EQ(config->offlineCapHours, 8.0);
+}
+
+TEST(GameConfigurationText, ReadsTheOfflineCap) {
+    for (const auto& [text, hours] : {std::pair{R"({"offlineCapHours":2.5})", 2.5}, std::pair{R"({"offlineCapHours":0})", 0.0},
+                                      std::pair{R"({"offlineCapHours":24})", 24.0}}) {
+        const auto config = GameConfiguration::FromJsonText(text);
+        ASSERT_TRUE(config.has_value()) << text;
+        EXPECT_EQ(config->offlineCapHours, hours) << text;
+    }
 }
 
 struct BadConfigCase {
@@ -50,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadConfigCase{"FileNameEmpty", R"({"saveDataFileName":""})", "plain file name"},
                     BadConfigCase{"VersionAsFraction", R"({"maxBundleVersion":1.5})", R"("maxBundleVersion")"},
                     BadConfigCase{"ClearAsNull", R"({"isClearData":null})", R"("isClearData" must be true or false, not null)"},
+                    BadConfigCase{"CapAsText", R"({"offlineCapHours":"8"})", R"("offlineCapHours" must be a number of hours)"},
+                    BadConfigCase{"CapNegative", R"({"offlineCapHours":-1})", R"("offlineCapHours" must be a number of hours in 0..8760)"},
+                    BadConfigCase{"CapBeyondAYear", R"({"offlineCapHours":9000})", "0..8760"},
                     BadConfigCase{"UnknownMember", R"({"isEncrpyt":true})", R"(unknown member "isEncrpyt")"},
                     BadConfigCase{"NotObject", "[1]", "not a JSON object"},
                     BadConfigCase{"NotJson", "{", "not valid JSON"}),

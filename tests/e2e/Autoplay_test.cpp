@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/PlayerDataManager.h"
 #include "e2e/RunNightcap.h"
 #include "platform/core/Json.h"
 #include "platform/io/KeyValueStore.h"
@@ -144,6 +145,7 @@ TEST(Autoplay, TheSameSeedPlaysTheSameGame) {
 }
 
 // The game's stored files and entries with their contents (the store itself is a file whose bytes may differ).
+// The save's stamp is the wall clock's: only whether it is there counts.
 std::map<std::string, std::string> StoredGame(const std::string& dataDir) {
     std::map<std::string, std::string> stored;
     for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
@@ -152,7 +154,9 @@ std::map<std::string, std::string> StoredGame(const std::string& dataDir) {
     }
     auto store = platform::KeyValueStore::Open(dataDir);
     if (store == nullptr) return stored;
-    for (const std::string& key : store->KeysWithPrefix("")) stored[key] = store->GetString(key);
+    for (const std::string& key : store->KeysWithPrefix("")) {
+        stored[key] = key == PlayerDataManager::kSaveTimeKey ? "stamped" : store->GetString(key);
+    }
     return stored;
 }
 

@@ -18,6 +18,7 @@
 #include "bar/Bar.h"
 #include "bar/BarManager.h"
 #include "e2e/Picture.h"
+#include "data/PlayerDataManager.h"
 #include "e2e/RunNightcap.h"
 #include "platform/core/Json.h"
 #include "platform/io/KeyValueStore.h"
@@ -62,7 +63,9 @@ std::map<std::string, std::string> StoredGame(const std::string& dataDir) {
     auto store = platform::KeyValueStore::Open((std::filesystem::path(dataDir) / "prefs.db").string());
     if (store == nullptr) return stored;
     for (const std::string& key : store->KeysWithPrefix("")) {
-        if (!key.starts_with("window.")) stored[key] = store->GetString(key);
+        // The save's stamp is the wall clock's: only whether it is there counts.
+        if (key == PlayerDataManager::kSaveTimeKey) stored[key] = "stamped";
+        else if (!key.starts_with("window.")) stored[key] = store->GetString(key);
     }
     return stored;
 }
@@ -412,6 +415,44 @@ TEST_F(DesktopRun, CloseOrASignalQuitsSavingWithExitZero) {
         EXPECT_EQ(store->GetString("window.fullscreen"), "0") << c.name;
         EXPECT_EQ(store->GetString("window.volume"), "1") << c.name;
         EXPECT_EQ(store->GetString("window.muteOnFocusLoss"), "1") << c.name;
+    }
+}
+
+// A window game from a save made two hours ago first runs that time through the bar (no --away: the wall clock
+// says how long), then shows the Welcome back dialog and saves with a new stamp; a save made a moment ago owes
+// nothing.
+TEST_F(DesktopRun, AnOldSaveRunsTheTimeAwayBeforePlay) {
+    struct StampCase {
+        const char* name;
+        std::int64_t age;  // seconds since the save
+        bool away;
+    };
+    for (const StampCase c : {StampCase{"two hours", 7200, true}, StampCase{"a moment", 5, false}}) {
+        PrepareData(runData);
+        {
+            auto store = platform::KeyValueStore::Open(runData + "/prefs.db");
+            ASSERT_NE(store, nullptr);
+            ASSERT_TRUE(store->SetString(PlayerDataManager::kSaveTimeKey,
+                                         std::to_string(PlayerDataManager::WallClockSeconds() - c.age)));
+        }
+        const WindowRun run = Run({"--seconds", "30", "--verbose"}, "wait_log 'window: video driver'; sleep 0.5\nclose_game\n");
+        EXPECT_EQ(run.exitCode, 0) << c.name << run.out << run.err;
+        ASSERT_TRUE(run.report.is_object()) << c.name << run.out << run.err;
+        const platform::Json& offline = run.report["offline"];
+        if (c.away) {
+            EXPECT_NEAR(offline["awaySeconds"].get<double>(), 7200.0, 60.0) << c.name << offline.dump();
+            EXPECT_GT(offline["seconds"].get<double>(), 0.0) << c.name << offline.dump();
+            EXPECT_EQ(run.report["panels"]["Front"], platform::Json::array({"CommonTipsPanel"})) << c.name;
+            EXPECT_NE(run.err.find("time away: "), std::string::npos) << c.name << run.err;
+        } else {
+            EXPECT_EQ(offline["seconds"], 0.0) << c.name << offline.dump();
+            EXPECT_EQ(run.report["panels"]["Front"], platform::Json::array()) << c.name;
+        }
+        // Quitting saved, with the stamp of now.
+        auto store = platform::KeyValueStore::Open(runData + "/prefs.db");
+        ASSERT_NE(store, nullptr);
+        EXPECT_GE(std::stoll(store->GetString(PlayerDataManager::kSaveTimeKey)), PlayerDataManager::WallClockSeconds() - 60)
+            << c.name;
     }
 }
 

@@ -50,6 +50,13 @@ TEST(LaunchOptionsParse, ReadsEveryOption) {
     EXPECT_FALSE(o.help);
 }
 
+TEST(LaunchOptionsParse, AwayIsSecondsAndOptional) {
+    EXPECT_FALSE(ParseLaunchOk({"--headless"}).awaySeconds.has_value());
+    const LaunchOptions o = ParseLaunchOk({"--away", "3600.5"});
+    ASSERT_TRUE(o.awaySeconds.has_value());
+    EXPECT_EQ(*o.awaySeconds, 3600.5);
+}
+
 TEST(LaunchOptionsParse, ASeedOfZeroIsASeedGiven) {
     const LaunchOptions o = ParseLaunchOk({"--seed", "0"});
     ASSERT_TRUE(o.seed.has_value());
@@ -141,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--frames", "1.5"}, "'1.5'"}, BadCase{{"--frames", "12x"}, "'12x'"},
                       BadCase{{"--seconds", "nan"}, "--seconds"}, BadCase{{"--seconds", "-2"}, "--seconds"},
                       BadCase{{"--fps", "0"}, "--fps"}, BadCase{{"--fps", "inf"}, "--fps"},
-                      BadCase{{"--seed", "-3"}, "--seed"}, BadCase{{"--seed"}, "--seed needs"},
+                      BadCase{{"--seed", "-3"}, "--seed"}, BadCase{{"--away"}, "--away needs"},
+                      BadCase{{"--away", "-5"}, "--away needs a number of seconds >= 0"}, BadCase{{"--away", "1h"}, "'1h'"}, BadCase{{"--seed"}, "--seed needs"},
                       BadCase{{"--data-dir"}, "--data-dir needs a folder"}, BadCase{{"--report"}, "--report needs"},
                       BadCase{{"--config", ""}, "non-empty"}, BadCase{{"--language", "fr"}, "'zh' or 'en'"},
                       BadCase{{"--screenshot"}, "--screenshot needs a file"},
