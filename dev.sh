@@ -158,9 +158,21 @@ case "$cmd" in
   bench)
     install_missing
     build build -DNIGHTCAP_BUILD_TESTS=OFF
+    # Every program runs even when one fails (a failed check, an abort): they are named at the end, and the run
+    # fails then.
+    failed_benches=()
     for b in build/bench/*_bench; do
-      [ -x "$b" ] && "$b" "$@"
+      [ -x "$b" ] || continue
+      echo "== $b"
+      if ! "$b" "$@"; then
+        echo "== $b failed" >&2
+        failed_benches+=("${b##*/}")
+      fi
     done
+    if [ ${#failed_benches[@]} -gt 0 ]; then
+      echo "Benchmark programs that failed: ${failed_benches[*]}" >&2
+      exit 1
+    fi
     ;;
   fuzz)
     seconds=${1:-60}

@@ -56,8 +56,8 @@ Seat* GuestSeatOf(const std::vector<Seat*>& seats, const PartInfo* info, const c
     return seats[index];
 }
 
-bool GuestWithin(const platform::Transform& from, const platform::Transform& to, float distance) {
-    return (from.position() - to.position()).SqrMagnitude() <= distance * distance;
+bool GuestWithin(const platform::Transform& from, platform::Vector3 to, float distance) {
+    return (from.position() - to).SqrMagnitude() <= distance * distance;
 }
 
 }  // namespace
@@ -154,8 +154,13 @@ void Guest::Trigger(int hash) {
 }
 
 void Guest::WalkTo(platform::Transform* target) {
+    SetTarget(target);
+    if (agent_ != nullptr && target != nullptr) agent_->SetDestination(targetAt_);
+}
+
+void Guest::SetTarget(platform::Transform* target) {
     targetTrans_ = target;
-    if (agent_ != nullptr && target != nullptr) agent_->SetDestination(target->position());
+    if (target != nullptr) targetAt_ = target->position();
 }
 
 void Guest::StopWalking() {
@@ -173,7 +178,7 @@ void Guest::GoToDrink() {
         return;
     }
     partInfo_ = seat;
-    targetTrans_ = &wineSeat->transform();
+    SetTarget(&wineSeat->transform());
     CutState(GuestState::Walk);
     WalkTo(targetTrans_);
 }
@@ -188,7 +193,7 @@ void Guest::GoToDance() {
         return;
     }
     partInfo_ = seat;
-    targetTrans_ = &danceSeat->transform();
+    SetTarget(&danceSeat->transform());
     CutState(GuestState::Walk);
     WalkTo(targetTrans_);
 }
@@ -197,20 +202,20 @@ void Guest::DoWalk() {
     if (targetTrans_ == nullptr) return;
     switch (guestIntention_) {
         case GuestIntention::GoToWine:
-            if (GuestWithin(transform(), *targetTrans_, kGuestWineSeatArrive)) {
+            if (GuestWithin(transform(), targetAt_, kGuestWineSeatArrive)) {
                 timer_ = kGuestOrderDelay;
                 StopWalking();
                 CutState(GuestState::Idle);
             }
             break;
         case GuestIntention::GoToDance:
-            if (GuestWithin(transform(), *targetTrans_, kGuestDanceSeatArrive)) {
+            if (GuestWithin(transform(), targetAt_, kGuestDanceSeatArrive)) {
                 StopWalking();
                 CutState(GuestState::Idle);
             }
             break;
         case GuestIntention::GoToCheckOut:
-            if (GuestWithin(transform(), *targetTrans_, kGuestCheckPointArrive)) {
+            if (GuestWithin(transform(), targetAt_, kGuestCheckPointArrive)) {
                 Bar* bar = GuestBar();
                 if (bar != nullptr && bar->checkOutGoldBox != nullptr) {
                     for (std::int32_t i = 0; i < wineInfo_.id; ++i) bar->checkOutGoldBox->AddGold();
@@ -219,7 +224,7 @@ void Guest::DoWalk() {
             }
             break;
         case GuestIntention::Leave:
-            if (GuestWithin(transform(), *targetTrans_, kGuestBornPointArrive)) {
+            if (GuestWithin(transform(), targetAt_, kGuestBornPointArrive)) {
                 CutState(GuestState::Idle);
                 GuestManager::instance().RecycleGuest(guestType_, this);
             }
@@ -412,7 +417,7 @@ void Guest::ForceDrink() {
         return;
     }
     partInfo_ = seat;
-    targetTrans_ = &wineSeat->transform();
+    SetTarget(&wineSeat->transform());
     CutState(GuestState::Sit);
     transform().SetPositionAndRotation(targetTrans_->position(), targetTrans_->rotation());
     wineInfo_ = WineInfo(1, WineInfo::kPricePerId);

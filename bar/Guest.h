@@ -91,6 +91,8 @@ protected:
     // Intention Leave, walking to the spawn point; LeaveBar without the guide's step.
     void WalkOut();
     void WalkTo(platform::Transform* target);
+    // targetTrans_ and targetAt_.
+    void SetTarget(platform::Transform* target);
     void StopWalking();
     void Trigger(int hash);
     void HideWineIcon();
@@ -114,6 +116,9 @@ protected:
     bool isHasWine_ = false;
     WineObjInfo wineObjInfo_{};
     platform::Transform* targetTrans_ = nullptr;
+    // targetTrans_'s world position, taken when it is set: seats and the bar's points stay where the scene put them,
+    // so the walk's arrival check each frame need not read the target's transform again.
+    platform::Vector3 targetAt_{};
     float timer_ = 0;
     platform::Tween iconTween_;
     // Where the camera, the icon and the guest's heading were when the icon last turned to the camera.

@@ -1,8 +1,10 @@
 // One frame of the full bar: every seat unlocked and busy with guests walking, drinking and dancing; once with
 // the guests served by the bench itself (no staff), once with every waiter and cashier hired; once in a bigger bar
-// with more dance rows and some 800 guests. Every frame benchmark counts the allocations it makes per frame.
+// with more dance rows and some 800 guests; and the full-service bar with more and more extra guests, to see the
+// frame grow with them. Every frame benchmark counts the allocations it makes per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -41,9 +44,34 @@ std::string BarBenchShippedResDir() { return benchsupport::ResDir(); }
 
 std::string BarBenchResDir() { return BarBenchShippedResDir(); }
 
-// Rows of extra dance seats over the bar's floor (guests pass through one another, so they may stand among the
-// tables), off the walls, the counter and the checkout desk. The seats after the shipped fifty are numbered on.
-int BarBenchAddDanceRows(nlohmann::ordered_json& scene, int rows) {
+struct BarBenchSpot {
+    float x, z;
+};
+
+// Places for extra dance seats on a grid over the bar's floor (guests pass through one another, so they may stand
+// among the tables), off the walls, the counter and the checkout desk, row by row: `fineness` cuts the grid's
+// 0.8 m by 1 m cells that many times each way, so a crowd of thousands still finds a place.
+std::vector<BarBenchSpot> BarBenchFloorSpots(int fineness) {
+    struct Keep {
+        float minX, maxX, minZ, maxZ;
+    };
+    const Keep blocked[] = {{-7.3f, 3.3f, -9.3f, -7.3f}, {0.7f, 4.3f, 7.4f, 9.4f}};
+    const float k = static_cast<float>(fineness);
+    std::vector<BarBenchSpot> spots;
+    for (int row = 0; row < 17 * fineness + 1; ++row) {
+        const float z = -9.0f + 1.0f * static_cast<float>(row) / k;
+        for (int column = 0; column < 26 * fineness + 1; ++column) {
+            const float x = -10.6f + 0.8f * static_cast<float>(column) / k;
+            bool free = true;
+            for (const Keep& b : blocked) free = free && !(x > b.minX && x < b.maxX && z > b.minZ && z < b.maxZ);
+            if (free) spots.push_back({x, z});
+        }
+    }
+    return spots;
+}
+
+// Extra dance seats at `spots`; the seats after the shipped fifty are numbered on. The number of dance seats after.
+int BarBenchAddDanceSeats(nlohmann::ordered_json& scene, const std::vector<BarBenchSpot>& spots) {
     nlohmann::ordered_json* bar = nullptr;
     for (auto& object : scene["objects"])
         if (object["name"] == "Bar") bar = &object;
@@ -57,37 +85,46 @@ int BarBenchAddDanceRows(nlohmann::ordered_json& scene, int rows) {
         if (component["type"] == "Bar") refs = &component["danceSeats"];
     if (refs == nullptr) return 0;
     const nlohmann::ordered_json model = (*seats)["children"][0];
-    struct Keep {
-        float minX, maxX, minZ, maxZ;
-    };
-    const Keep blocked[] = {{-7.3f, 3.3f, -9.3f, -7.3f}, {0.7f, 4.3f, 7.4f, 9.4f}};
     int id = static_cast<int>((*seats)["children"].size());
-    for (int row = 0; row < rows; ++row) {
-        const float z = -9.0f + 1.0f * static_cast<float>(row);
-        for (int column = 0; column < 27; ++column) {
-            const float x = -10.6f + 0.8f * static_cast<float>(column);
-            bool free = true;
-            for (const Keep& k : blocked) free = free && !(x > k.minX && x < k.maxX && z > k.minZ && z < k.maxZ);
-            if (!free) continue;
-            nlohmann::ordered_json seat = model;
-            ++id;
-            seat["name"] = "DanceSeat" + std::to_string(id);
-            seat["position"] = {x, 0.0f, z};
-            seat["components"][0]["TemplateId"] = id;
-            seat["components"][0]["matchingUnlockSwitch"] = nullptr;
-            seat["components"][0]["matchingObj"] = nullptr;
-            (*seats)["children"].push_back(seat);
-            refs->push_back("Bar/DanceSeats/DanceSeat" + std::to_string(id));
-        }
+    for (const BarBenchSpot& spot : spots) {
+        nlohmann::ordered_json seat = model;
+        ++id;
+        seat["name"] = "DanceSeat" + std::to_string(id);
+        seat["position"] = {spot.x, 0.0f, spot.z};
+        seat["components"][0]["TemplateId"] = id;
+        seat["components"][0]["matchingUnlockSwitch"] = nullptr;
+        seat["components"][0]["matchingObj"] = nullptr;
+        (*seats)["children"].push_back(seat);
+        refs->push_back("Bar/DanceSeats/DanceSeat" + std::to_string(id));
     }
     return id;
 }
 
-// A resource folder beside the shipped one whose bar has the extra dance rows; everything else links back.
-std::string BarBenchBigResDir(int rows, int& danceSeats) {
+// `rows` rows of extra dance seats, 27 places a row (fewer where something stands), from the far wall on.
+int BarBenchAddDanceRows(nlohmann::ordered_json& scene, int rows) {
+    std::vector<BarBenchSpot> spots = BarBenchFloorSpots(1);
+    const float lastZ = -9.0f + 1.0f * static_cast<float>(rows - 1);
+    spots.erase(std::remove_if(spots.begin(), spots.end(), [&](const BarBenchSpot& s) { return s.z > lastZ + 0.01f; }),
+                spots.end());
+    return BarBenchAddDanceSeats(scene, spots);
+}
+
+// `count` extra dance seats spread evenly over the floor, on the coarsest grid that holds them all.
+int BarBenchAddSpreadDanceSeats(nlohmann::ordered_json& scene, int count) {
+    std::vector<BarBenchSpot> grid;
+    for (int fineness = 1; static_cast<int>(grid.size()) < count; ++fineness) grid = BarBenchFloorSpots(fineness);
+    std::vector<BarBenchSpot> spots;
+    for (int i = 0; i < count; ++i) spots.push_back(grid[static_cast<std::size_t>(i) * grid.size() / count]);
+    return BarBenchAddDanceSeats(scene, spots);
+}
+
+// A resource folder `name` beside the shipped one whose bar scene is changed by `change` (which returns the number
+// of dance seats after); everything else links back.
+template <typename Change>
+std::string BarBenchChangedResDir(const std::string& name, int& danceSeats, Change change) {
     namespace fs = std::filesystem;
     const fs::path shipped = BarBenchShippedResDir();
-    const fs::path root = fs::temp_directory_path() / "nightcap-bar-bench-big-res";
+    const fs::path root = fs::temp_directory_path() / name;
     fs::remove_all(root);
     fs::create_directories(root / "Scenes");
     for (const auto& entry : fs::directory_iterator(shipped)) {
@@ -100,9 +137,14 @@ std::string BarBenchBigResDir(int rows, int& danceSeats) {
     }
     std::ifstream in(shipped / "Scenes" / "Bar.json");
     nlohmann::ordered_json scene = nlohmann::ordered_json::parse(in);
-    danceSeats = BarBenchAddDanceRows(scene, rows);
+    danceSeats = change(scene);
     std::ofstream(root / "Scenes" / "Bar.json") << scene.dump();
     return root.string();
+}
+
+std::string BarBenchBigResDir(int rows, int& danceSeats) {
+    return BarBenchChangedResDir("nightcap-bar-bench-big-res", danceSeats,
+                                 [rows](nlohmann::ordered_json& scene) { return BarBenchAddDanceRows(scene, rows); });
 }
 
 std::unique_ptr<GameRunner> BarBenchStart(const std::string& name, std::string resDir = BarBenchResDir(),
@@ -235,6 +277,49 @@ void BM_BarFrameFullService(benchmark::State& state) {
     BarBenchCounters(state, *runner, before);
 }
 BENCHMARK(BM_BarFrameFullService)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// The full-service bar with more and more guests: each extra dance seat keeps a guest dancing and more walking in
+// and out (some 1.4 guests a seat), from about 140 guests to some three thousand. Time per frame should grow with
+// the guests and no faster (the `guests` counter says how many were in).
+void BM_BarFrameScaling(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    const int extra = static_cast<int>(state.range(0));
+    int danceSeats = 50;
+    std::string resDir = BarBenchResDir();
+    if (extra > 0) {
+        resDir = BarBenchChangedResDir("nightcap-bar-bench-scaling-res", danceSeats,
+                                       [extra](nlohmann::ordered_json& scene) {
+                                           return BarBenchAddSpreadDanceSeats(scene, extra);
+                                       });
+    }
+    auto runner = BarBenchStart("nightcap-bar-bench-scaling", resDir, danceSeats);
+    if (runner == nullptr) {
+        state.SkipWithError("the run did not start");
+        return;
+    }
+    BarBenchHireEveryone();
+    for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
+        BarBenchFillSeats();
+        BarBenchCollect();
+        runner->StepFrame();
+    }
+    const BarBenchMark before;
+    for (auto _ : state) {
+        BarBenchFillSeats();
+        BarBenchCollect();
+        runner->StepFrame();
+    }
+    BarBenchCounters(state, *runner, before);
+}
+BENCHMARK(BM_BarFrameScaling)
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(175)
+    ->Arg(450)
+    ->Arg(1000)
+    ->Arg(2100)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 // An hour of the full bar left to itself: every seat unlocked, every waiter and cashier hired, nobody at the
 // controls. Guests come at the game's own pace, and a seat whose gold box fills stays closed, as nobody empties it.

@@ -18,7 +18,10 @@ struct GoldListener {
     void OnGold(int gold) { total += gold; }
 };
 
+// The messenger's table belongs to a game: the broadcast runs inside one, as the game's own do.
 void BM_MessengerBroadcast(benchmark::State& state) {
+    platform::Log::SetEcho(false);
+    Framework::GameWorld game;
     const int listeners = static_cast<int>(state.range(0));
     std::vector<GoldListener> targets(static_cast<std::size_t>(listeners));
     for (auto& target : targets) {

@@ -129,7 +129,7 @@ bool NavigationSystem::AgentSetDestination(NavMeshAgent& agent, Vector3 target) 
     Impl& d = *impl_;
     dtPolyRef targetRef = 0;
     float snapped[3];
-    if (!d.Nearest(target, kSnapExtents, targetRef, snapped)) return false;
+    if (!d.Snap(target, targetRef, snapped)) return false;
     agent.destination_ = NavToVector(snapped);
     agent.pathEnd_ = agent.destination_;
     agent.hasDestination_ = true;
@@ -157,7 +157,7 @@ bool NavigationSystem::AgentWarp(NavMeshAgent& agent, Vector3 position) {
     Impl& d = *impl_;
     dtPolyRef ref = 0;
     float snapped[3];
-    if (!d.Nearest(position, kSnapExtents, ref, snapped)) return false;
+    if (!d.Snap(position, ref, snapped)) return false;
     const bool walking = agent.walking_;
     AgentPark(agent);
     const Vector3 p = NavToVector(snapped);
@@ -504,7 +504,7 @@ bool NavigationSystem::PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3
     Impl& d = *impl_;
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (!d.Nearest(from, kSnapExtents, startRef, start) || !d.Nearest(to, kSnapExtents, endRef, end)) return false;
+    if (!d.Snap(from, startRef, start) || !d.Snap(to, endRef, end)) return false;
     dtPolyRef polys[kMaxPathPolys];
     int polyCount = 0;
     const dtStatus status = d.query->findPath(startRef, endRef, start, end, &d.filter, polys, &polyCount, kMaxPathPolys);

@@ -29,6 +29,37 @@ bool NavigationSystem::Impl::CreateQuery(bool tilesBuilt) {
     return tilesBuilt && query && dtStatusSucceed(query->init(navMesh.get(), kQueryNodes));
 }
 
+bool NavigationSystem::Impl::Snap(Vector3 p, dtPolyRef& ref, float* out) const {
+    if (!query) return false;
+    const float pos[3] = {p.x, p.y, p.z};
+    ref = 0;
+    bool over = false;
+    if (dtStatusSucceed(query->findNearestPoly(pos, kSnapFirstExtents, &filter, &ref, out, &over)) && ref != 0) {
+        // The nearest polygon's measure, as the nearest-polygon search takes it: straight distance squared, or for a
+        // point above (or below) the polygon its height past the climb, squared.
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        navMesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+        const float climb = tile->header->walkableClimb;
+        const float dx = pos[0] - out[0], dy = pos[1] - out[1], dz = pos[2] - out[2];
+        float measure = dx * dx + dy * dy + dz * dz;
+        if (over) {
+            const float past = std::fabs(dy) - climb;
+            measure = past > 0 ? past * past : 0;
+        }
+        // A polygon outside the small box lies farther than its smallest half extent, or (straight above or below
+        // the point) more than its half height past the climb. Below both the small box's answer is the big one's:
+        // the search keeps the first of equals, and the small box visits the big one's polygons in the same order.
+        const float side = std::min({kSnapFirstExtents[0], kSnapFirstExtents[1], kSnapFirstExtents[2]});
+        const float aboveBelow = kSnapFirstExtents[1] - climb;
+        const float bound = std::min(side * side, aboveBelow > 0 ? aboveBelow * aboveBelow : 0.0f);
+        if (measure < 0.99f * bound) return true;
+    }
+    ref = 0;
+    const dtStatus status = query->findNearestPoly(pos, kSnapExtents, &filter, &ref, out);
+    return dtStatusSucceed(status) && ref != 0;
+}
+
 bool NavigationSystem::SamplePosition(Vector3 source, float maxDistance, NavMeshHit& hit) {
     hit = {};
     if (!EnsureBuilt() || maxDistance < 0) return false;
@@ -56,7 +87,7 @@ bool NavigationSystem::Raycast(Vector3 from, Vector3 to, NavMeshHit& hit) {
     Impl& d = *impl_;
     dtPolyRef startRef = 0;
     float start[3];
-    if (!d.Nearest(from, kSnapExtents, startRef, start)) {
+    if (!d.Snap(from, startRef, start)) {
         hit = {from, 0, true};
         return true;
     }

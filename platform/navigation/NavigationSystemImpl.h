@@ -33,6 +33,9 @@ inline constexpr int kMaxLayersPerTile = 4;
 inline constexpr int kMaxPathPolys = 256;
 // Extents when a destination or query point is snapped onto the navmesh.
 inline constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
+// The box tried first when snapping with kSnapExtents: walkers and their goals stand on the floor or just above it,
+// where this box finds the same polygon at a fraction of the big box's cost (see Impl::Snap).
+inline constexpr float kSnapFirstExtents[3] = {0.25f, 0.6f, 0.25f};
 
 inline Vector3 NavToVector(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -109,6 +112,9 @@ struct NavigationSystem::Impl {
 
     // Detour's slide from a navmesh point towards `to`, its height on the polygon it ends on; false when it fails.
     bool Slide(dtPolyRef startRef, const float* start, Vector3 to, Vector3& result) const;  // NavigationQueries.cpp
+    // Nearest(p, kSnapExtents, ...), the same polygon and point, found through the small box first: its answer stands
+    // when no polygon outside the small box could be nearer, else the big box decides.
+    bool Snap(Vector3 p, dtPolyRef& ref, float* out) const;  // NavigationQueries.cpp
 
     // The steps of NavigationSystem::Build, in its order.
     // Walkers leave the crowd and obstacles the tile cache; all Detour objects go.

@@ -73,7 +73,9 @@ void Component::RefreshActivation() {
     const bool active = isActiveAndEnabled();
     if (active == activeState_) return;
     activeState_ = active;  // set first: the hook may toggle activity again
-    gameObject_->world().RefreshUpdateListing(*this);
+    World& world = gameObject_->world();
+    if (active && !started_) world.startsMayRun_ = true;  // its Start may be due
+    world.RefreshUpdateListing(*this);
     if (active) {
         OnEnable();
     } else {

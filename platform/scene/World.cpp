@@ -82,6 +82,7 @@ void World::Register(Component& component) {
     component.order_ = nextOrder_++;
     components_.push_back(&component);
     pendingStart_.push_back(&component);
+    startsMayRun_ = true;
 }
 
 void World::Wake(Component& component) {
@@ -124,6 +125,10 @@ void World::Step(float dt) {
 }
 
 void World::RunStarts() {
+    // Nothing was registered or activated since the last pass: every pending component still waits, and the pass
+    // would only queue them again in the same order.
+    if (!startsMayRun_) return;
+    startsMayRun_ = false;
     startScratch_.clear();
     std::swap(startScratch_, pendingStart_);
     for (Component* c : startScratch_) {

@@ -168,6 +168,9 @@ private:
     FrameClocks clocks_;
     std::uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStart_;
+    // Whether a pending component may start: set when one is registered or first becomes active and enabled, so the
+    // frames in between skip the pending list (the ones there only wait to be activated).
+    bool startsMayRun_ = false;
     std::vector<Component*> startScratch_;
     std::vector<Object*> destroyQueue_;
     std::deque<Hook> hooks_[kFramePhaseCount];  // a deque: adding never moves a running hook

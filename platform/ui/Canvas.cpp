@@ -74,11 +74,11 @@ float Canvas::scaleFactor() const {
     return ScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, referenceResolution);
 }
 
-void Canvas::ApplyScaler() {
-    if (rect_ == nullptr || renderMode != CanvasRenderMode::ScreenSpaceOverlay || !isRootCanvas()) return;
+bool Canvas::ApplyScaler() {
+    if (rect_ == nullptr || renderMode != CanvasRenderMode::ScreenSpaceOverlay || !isRootCanvas()) return false;
     const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     if (screen == appliedScreen_ && referenceResolution == appliedReference_ && scaleWithScreenSize == appliedScaling_) {
-        return;
+        return true;
     }
     appliedScreen_ = screen;
     appliedReference_ = referenceResolution;
@@ -92,6 +92,7 @@ void Canvas::ApplyScaler() {
     rect_->anchorMin = {0, 0};
     rect_->anchorMax = {0, 0};
     rect_->sizeDelta = {screen.x / scale, screen.y / scale};
+    return true;
 }
 
 // ---- CanvasGroup

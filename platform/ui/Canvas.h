@@ -42,9 +42,11 @@ public:
     float matchWidthOrHeight() const;
     // Screen pixels per canvas unit.
     float scaleFactor() const;
-    // Places and scales a root overlay canvas for the current screen; the UI step does it every frame and it
-    // costs nothing while the screen stays.
-    void ApplyScaler();
+    // Places and scales a root overlay canvas for the current screen; costs nothing while the screen stays. True
+    // for a root overlay canvas (one the screen scales), false for any other, which it leaves alone. The UI step
+    // does it for every canvas when the screen, the canvases or the hierarchy changed, and otherwise for the root
+    // overlay ones only: a world-space canvas turned into an overlay by code is scaled from the next such change.
+    bool ApplyScaler();
 
     static float MatchFor(Vector2 screen, Vector2 reference);
     static float ScaleFor(Vector2 screen, Vector2 reference);

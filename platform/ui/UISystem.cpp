@@ -92,11 +92,14 @@ void UISystem::UpdateLayoutOnce() {
 void UISystem::AddCanvas(Canvas& canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
     orderDirty_ = true;
+    scalersDirty_ = true;
 }
 
 void UISystem::RemoveCanvas(Canvas& canvas) {
     std::erase(canvases_, &canvas);
+    std::erase(scalers_, &canvas);
     orderDirty_ = true;
+    scalersDirty_ = true;
 }
 
 void UISystem::AddGraphic(Graphic& graphic) {
@@ -123,7 +126,19 @@ void UISystem::RemoveLayout(Component& controller) {
 
 void UISystem::UpdateLayout() {
     layoutFrame_ = Time::frameCount();
-    for (Canvas* canvas : canvases_) canvas->ApplyScaler();
+    if (scalersDirty_ || Screen::width() != scalersWidth_ || Screen::height() != scalersHeight_ ||
+        scalersHierarchyVersion_ != world_.hierarchyVersion()) {
+        scalers_.clear();
+        for (Canvas* canvas : canvases_) {
+            if (canvas->ApplyScaler()) scalers_.push_back(canvas);
+        }
+        scalersDirty_ = false;
+        scalersWidth_ = Screen::width();
+        scalersHeight_ = Screen::height();
+        scalersHierarchyVersion_ = world_.hierarchyVersion();
+    } else {
+        for (Canvas* canvas : scalers_) canvas->ApplyScaler();
+    }
     if (layouts_.empty()) return;
     if (layoutsDirty_ || layoutHierarchyVersion_ != world_.hierarchyVersion()) {
         // Parents first: a parent sets its children's sizes before their own layouts read them.

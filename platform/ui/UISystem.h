@@ -110,6 +110,13 @@ private:
     Ref<GameObject> drag_;
     bool hadPointer_ = false;
     std::int64_t layoutFrame_ = -1;
+    // The root overlay canvases the last full scaler pass found, and what that pass was for. While the screen, the
+    // canvases and the hierarchy stay the same, only these can need scaling again (their own settings may change),
+    // so a frame leaves the many world-space canvases (one over each guest) alone.
+    std::vector<Canvas*> scalers_;
+    bool scalersDirty_ = true;
+    int scalersWidth_ = -1, scalersHeight_ = -1;
+    std::uint64_t scalersHierarchyVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace platform

@@ -104,6 +104,91 @@ TEST_F(SceneGraphTest, InactiveComponentAwakesButStartsOnlyOnceActive) {
     EXPECT_EQ(Take(), (Lines{"C:OnDisable", "C:OnEnable", "C:Update", "C:LateUpdate"})) << "Start runs once only";
 }
 
+// Components left waiting through idle frames start on the frame after they become active and enabled, however
+// that comes about, in the order they were added (not the order they were activated); back off before the frame,
+// they do not start.
+TEST_F(SceneGraphTest, WaitingComponentsStartOnceActivatedInTheOrderAdded) {
+    struct Waiting {
+        GameObject* object;
+        Probe* probe;
+    };
+    struct Case {
+        const char* how;
+        // Makes a component that waits: inactive or disabled.
+        std::function<Waiting(const std::string&)> make;
+        std::function<void(Waiting&)> activate;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"its object set active",
+         [this](const std::string& name) {
+             GameObject& g = Make(name);
+             g.SetActive(false);
+             return Waiting{&g, &g.AddComponent<Probe>(lines, name)};
+         },
+         [](Waiting& w) { w.object->SetActive(true); }, true},
+        {"enabled",
+         [this](const std::string& name) {
+             GameObject& g = Make(name);
+             Probe& p = g.AddComponent<Probe>(lines, name);
+             p.SetEnabled(false);
+             return Waiting{&g, &p};
+         },
+         [](Waiting& w) { w.probe->SetEnabled(true); }, true},
+        {"its parent set active",
+         [this](const std::string& name) {
+             GameObject& parent = Make(name + "Parent");
+             parent.SetActive(false);
+             GameObject& g = Make(name, &parent);
+             return Waiting{&parent, &g.AddComponent<Probe>(lines, name)};
+         },
+         [](Waiting& w) { w.object->SetActive(true); }, true},
+        {"moved out from under an inactive parent",
+         [this](const std::string& name) {
+             GameObject& parent = Make(name + "Parent");
+             parent.SetActive(false);
+             GameObject& g = Make(name, &parent);
+             return Waiting{&g, &g.AddComponent<Probe>(lines, name)};
+         },
+         [](Waiting& w) { w.object->transform().SetParent(nullptr); }, true},
+        {"activated and deactivated again",
+         [this](const std::string& name) {
+             GameObject& g = Make(name);
+             g.SetActive(false);
+             return Waiting{&g, &g.AddComponent<Probe>(lines, name)};
+         },
+         [](Waiting& w) {
+             w.object->SetActive(true);
+             w.object->SetActive(false);
+         },
+         false},
+    };
+    auto starts = [](const Lines& lines) {
+        Lines out;
+        for (const std::string& line : lines)
+            if (line.ends_with(":Start")) out.push_back(line);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string tag = std::to_string(&c - cases);
+        Waiting first = c.make("First" + tag);
+        Waiting second = c.make("Second" + tag);
+        for (int i = 0; i < 5; ++i) world.Step(0.1f);
+        EXPECT_TRUE(starts(Take()).empty());
+        c.activate(second);
+        for (int i = 0; i < 3; ++i) world.Step(0.1f);
+        EXPECT_EQ(starts(Take()), c.starts ? Lines{"Second" + tag + ":Start"} : Lines{});
+        // Both activated before one frame: they start in the order they were added.
+        Waiting third = c.make("Third" + tag);
+        for (int i = 0; i < 3; ++i) world.Step(0.1f);
+        c.activate(third);
+        c.activate(first);
+        world.Step(0.1f);
+        EXPECT_EQ(starts(Take()), c.starts ? (Lines{"First" + tag + ":Start", "Third" + tag + ":Start"}) : Lines{});
+    }
+}
+
 TEST_F(SceneGraphTest, ComponentAddedDuringUpdateStartsNextFrame) {
     GameObject& host = Make("Host");
     Probe& spawner = host.AddComponent<Probe>(lines, "S");
