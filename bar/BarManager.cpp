@@ -74,7 +74,7 @@ void BarManager::OnInit() {
     plotSystem_ = std::make_unique<PlotSystem>();
     std::vector<Waiter*> waiters = bar_->waiters;
     wineSystem_ = std::make_unique<WineSystem>(std::move(waiters), bar_->player, bar_->cashiers);
-    danceSystem_ = std::make_unique<DanceSystem>();
+    danceSystem_ = std::make_unique<DanceSystem>(static_cast<std::int32_t>(bar_->danceSeats.size()));
     propSystem_ = std::make_unique<PropSystem>();
     // The tutorial's steps show their markers in this bar.
     GuideManager::instance().SetStage(std::make_unique<BarGuideStage>());

@@ -79,8 +79,8 @@ std::string UnlockPart::LoadStored(const std::string& text) {
         }
         const auto id = static_cast<std::int32_t>(*number);
         // The bar has no item past its part's count: an id there is nothing to show or unlock.
-        if (refuseIdsPastCount_ && id > allCount_) {
-            problems += " unknown id " + name + " (the part has ids 1.." + std::to_string(allCount_) + "), dropped;";
+        if (refuseIdsPast_ > 0 && id > refuseIdsPast_) {
+            problems += " unknown id " + name + " (the part has ids 1.." + std::to_string(refuseIdsPast_) + "), dropped;";
             continue;
         }
         bool isUnlock = false;

@@ -2,6 +2,7 @@
 // the part's tag; the seat part also tracks free and busy seats, the wine part the menu that orders draw from.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,9 +39,11 @@ public:
     // of items, or has damaged, unknown or missing items, is mended: valid items are kept, the missing ids 1..allCount are built fresh, and the damaged text is
     // kept aside under "<tag>.corrupt-<stamp>[-N]", with an error log.
     virtual void InitPart();
-    // From now on a stored id past allCount is damage (dropped, with the error log and kept copy), as in the bar,
-    // which has no item to show for it; a bare part keeps every id it was saved with.
-    void RefuseIdsPastCount() { refuseIdsPastCount_ = true; }
+    // From now on a stored id past allCount (or past `lastId`, where the bar holds more items than that) is damage
+    // (dropped, with the error log and kept copy), as in the bar, which has no item to show for it; a bare part keeps
+    // every id it was saved with.
+    void RefuseIdsPastCount() { refuseIdsPast_ = allCount_; }
+    void RefuseIdsPast(std::int32_t lastId) { refuseIdsPast_ = std::max(allCount_, lastId); }
     // The item, or null with an error log.
     virtual PartInfo* GetPartInfo(std::int32_t id);
     // Unlocks an item and runs OnUnlockPart. False, with an error log and nothing changed, for an id the part
@@ -82,7 +85,7 @@ private:
     std::string tag_;
     std::int32_t initialCount_;
     std::int32_t allCount_;
-    bool refuseIdsPastCount_ = false;
+    std::int32_t refuseIdsPast_ = 0;  // 0: every stored id is kept
     std::vector<std::unique_ptr<PartInfo>> allPart_;
     std::map<std::int32_t, PartInfo*> byId_;
     mutable std::string saveText_;  // reused by every save: an automatic save comes every minute of play

@@ -6,8 +6,9 @@ constexpr std::int32_t kDanceInitialSeats = 0;
 constexpr std::int32_t kDanceAllSeats = 50;
 }  // namespace
 
-DanceSystem::DanceSystem() : seatPart_(std::make_unique<SeatPart>(kDanceSeatTag, kDanceInitialSeats, kDanceAllSeats)) {
-    seatPart_->RefuseIdsPastCount();
+DanceSystem::DanceSystem(std::int32_t sceneSeats)
+    : seatPart_(std::make_unique<SeatPart>(kDanceSeatTag, kDanceInitialSeats, kDanceAllSeats)) {
+    seatPart_->RefuseIdsPast(sceneSeats);
     seatPart_->InitPart();
 }
 
