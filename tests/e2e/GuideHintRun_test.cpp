@@ -134,13 +134,7 @@ protected:
             args.push_back(scriptFile);
         }
         Shot s;
-        // No display and no video driver named: headless, the last frame drawn offscreen. The GL driver's
-        // allocations at unload are not the game's (see UIPicture_test).
-        s.result = e2e::RunNightcap(args, {{"SDL_VIDEODRIVER", ""},
-                                           {"DISPLAY", ""},
-                                           {"WAYLAND_DISPLAY", ""},
-                                           {"LP_NUM_THREADS", "2"},
-                                           {"ASAN_OPTIONS", "detect_leaks=0"}});
+        s.result = e2e::RunNightcap(args, e2e::NoDisplayPictureEnv());
         EXPECT_EQ(s.result.exitCode, 0) << s.result.err;
         s.picture = e2e::Picture::Load(shot);
         s.dump = platform::json::Parse(shelltest::ReadFile(dump)).value_or(platform::Json());

@@ -59,15 +59,10 @@ protected:
         const std::string shot = folder / ("shot-" + language + ".png");
         const std::string dump = folder / ("ui-" + language + ".json");
         OfflineShot s;
-        // No display and no video driver named: the game runs headless and draws the last frame offscreen.
         s.result = e2e::RunNightcap({"--away", "28800", "--frames", "20", "--size", "270x480", "--seed", "1",
                                      "--language", language, "--data-dir", data, "--screenshot", shot, "--dump-ui",
                                      dump},
-                                    {{"SDL_VIDEODRIVER", ""},
-                                     {"DISPLAY", ""},
-                                     {"WAYLAND_DISPLAY", ""},
-                                     {"LP_NUM_THREADS", "2"},
-                                     {"ASAN_OPTIONS", "detect_leaks=0"}});
+                                    e2e::NoDisplayPictureEnv());
         EXPECT_EQ(s.result.exitCode, 0) << s.result.err;
         s.picture = e2e::Picture::Load(shot);
         s.dump = platform::json::Parse(shelltest::ReadFile(dump)).value_or(platform::Json());

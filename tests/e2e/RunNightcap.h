@@ -51,6 +51,19 @@ inline std::string NightcapBinary() {
     return (self.parent_path().parent_path() / "nightcap").string();
 }
 
+// The environment of a run that draws its last frame offscreen with no display and no video driver named: the game
+// runs headless (as fast as it can), the software rasteriser on two threads. The GL driver keeps allocations of a
+// library it unloads at exit, which a sanitizer build's leak check would count against the run; the game's own
+// memory is checked by the unit tests.
+inline const std::vector<std::pair<std::string, std::string>>& NoDisplayPictureEnv() {
+    static const std::vector<std::pair<std::string, std::string>> env = {{"SDL_VIDEODRIVER", ""},
+                                                                         {"DISPLAY", ""},
+                                                                         {"WAYLAND_DISPLAY", ""},
+                                                                         {"LP_NUM_THREADS", "2"},
+                                                                         {"ASAN_OPTIONS", "detect_leaks=0"}};
+    return env;
+}
+
 // With timeoutSeconds > 0 a run still going then is killed and counts as failed (exitCode -2, "timed out" on err):
 // for inputs that must end the run, never block it.
 inline RunResult RunNightcap(const std::vector<std::string>& args,

@@ -97,15 +97,8 @@ protected:
             args.push_back(scriptFile);
         }
         Shot s;
-        // The GL driver keeps allocations of a library it unloads at exit, which a leak check in a sanitizer build
-        // would count against the run; the game's own memory is checked by the unit tests.
-        // No display and no video driver named: the game runs headless (as fast as it can) and draws the last
-        // frame offscreen, the same picture a window would show.
-        s.result = e2e::RunNightcap(args, {{"SDL_VIDEODRIVER", ""},
-                                           {"DISPLAY", ""},
-                                           {"WAYLAND_DISPLAY", ""},
-                                           {"LP_NUM_THREADS", "2"},
-                                           {"ASAN_OPTIONS", "detect_leaks=0"}});
+        // The same picture a window would show, drawn offscreen.
+        s.result = e2e::RunNightcap(args, e2e::NoDisplayPictureEnv());
         EXPECT_EQ(s.result.exitCode, 0) << s.result.err;
         s.picture = e2e::Picture::Load(shot);
         s.dump = platform::json::Parse(shelltest::ReadFile(dump)).value_or(platform::Json());
