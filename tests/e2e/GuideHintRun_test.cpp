@@ -27,8 +27,7 @@ constexpr const char* kHint = "Middle_2/MainPanel/Guide/Hint";
 constexpr const char* kHintText = "Middle_2/MainPanel/Guide/Hint/text";
 constexpr const char* kPointer = "Middle_2/MainPanel/Guide/Pointer1";
 constexpr const char* kGoldCard = "Middle_2/MainPanel/GoldInfo";
-constexpr const char* kGuideDone =
-    R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})";
+using shelltest::kGuideDone;
 // The first upgrade to buy: the step's arrow stands over the upgrade switch, in view from where the player starts.
 constexpr const char* kGuideAtUpgrade =
     R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,"UpgradePlayer":1,"UpgradeWorker":0})";
@@ -51,12 +50,7 @@ struct Shot {
     platform::Json dump;
     platform::Json report;
 
-    const platform::Json* Element(const std::string& path) const {
-        if (!dump.contains("elements")) return nullptr;
-        for (const platform::Json& element : dump["elements"])
-            if (element["path"] == path) return &element;
-        return nullptr;
-    }
+    const platform::Json* Element(const std::string& path) const { return e2e::DumpedElement(dump, path); }
     std::optional<Rect> RectOf(const std::string& path) const {
         const platform::Json* element = Element(path);
         if (element == nullptr) return std::nullopt;

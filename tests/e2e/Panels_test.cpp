@@ -38,12 +38,7 @@ struct PanelRun {
     platform::Json dump;
 
     // The dumped element at a path, or null.
-    const platform::Json* Element(const std::string& path) const {
-        if (!dump.contains("elements")) return nullptr;
-        for (const platform::Json& element : dump["elements"])
-            if (element["path"] == path) return &element;
-        return nullptr;
-    }
+    const platform::Json* Element(const std::string& path) const { return e2e::DumpedElement(dump, path); }
     std::string TextAt(const std::string& path) const {
         const platform::Json* element = Element(path);
         return element != nullptr && (*element)["text"].is_string() ? (*element)["text"].get<std::string>() : "<none>";

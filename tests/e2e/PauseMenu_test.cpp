@@ -13,8 +13,7 @@
 
 namespace pausemenurun {
 
-constexpr const char* kGuideDone =
-    R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})";
+using shelltest::kGuideDone;
 constexpr const char* kMenu = "Front/PauseMenuPanel/content/";
 constexpr const char* kSettings = "Front/SettingsPanel/content/";
 
@@ -23,12 +22,7 @@ struct MenuRun {
     platform::Json report;
     platform::Json dump;
 
-    const platform::Json* Element(const std::string& path) const {
-        if (!dump.contains("elements")) return nullptr;
-        for (const platform::Json& element : dump["elements"])
-            if (element["path"] == path) return &element;
-        return nullptr;
-    }
+    const platform::Json* Element(const std::string& path) const { return e2e::DumpedElement(dump, path); }
     std::string TextAt(const std::string& path) const {
         const platform::Json* element = Element(path);
         return element != nullptr && (*element)["text"].is_string() ? (*element)["text"].get<std::string>() : "<none>";

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "input/JoyStick.h"
+#include "platform/core/Json.h"
 #include "platform/core/Math.h"
 #include "shell/ShellTestSupport.h"
 
@@ -49,6 +50,14 @@ inline std::string NightcapBinary() {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return (self.parent_path().parent_path() / "nightcap").string();
+}
+
+// The element at `path` of a --dump-ui file's JSON, or null.
+inline const platform::Json* DumpedElement(const platform::Json& dump, const std::string& path) {
+    if (!dump.contains("elements")) return nullptr;
+    for (const platform::Json& element : dump["elements"])
+        if (element["path"] == path) return &element;
+    return nullptr;
 }
 
 // The environment of a run that draws its last frame offscreen with no display and no video driver named: the game

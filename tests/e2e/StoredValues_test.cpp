@@ -19,8 +19,7 @@ namespace storedvalues {
 
 namespace stdfs = std::filesystem;
 
-constexpr const char* kGuideDone =
-    R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})";
+using shelltest::kGuideDone;
 
 std::string Record(int gold) {
     return R"({"gameState":0,"isSound_BGM":true,"isSound_Effect":true,"isSound":true,"isVibrate":true,)"

@@ -56,6 +56,10 @@ inline int EntryCount(const std::filesystem::path& folder) {
 
 namespace shelltest {
 
+// The stored guide record of a player past the whole tutorial: the open bar.
+inline constexpr const char* kGuideDone =
+    R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":2,"GotWine":2,"UpgradePlayer":2,"UpgradeWorker":2})";
+
 // The stored guide record of a player who has just finished the SendWine step: from here on saves happen.
 inline constexpr const char* kGuideAfterSendWine =
     R"({"DrinkWine":2,"OrderWine":2,"SendWine":2,"CheckOut":2,"UnlockChair":0,"GotWine":0,"UpgradePlayer":0,"UpgradeWorker":0})";
