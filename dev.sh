@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Developer entry point: installs what is missing, builds, then plays, tests or benchmarks.
 #   ./dev.sh play    build and play in a window (a headless demo run when there is no display)
-#   ./dev.sh test    build and run the whole test suite (plain, ASan+UBSan, TSan on threaded tests)
+#   ./dev.sh test    build and run the whole test suite (the game compiled plainly, every test under ASan+UBSan,
+#                    the threaded ones under TSan)
 #   ./dev.sh test quick   build and run the plain suite without the slow tests (the edit loop)
 #   ./dev.sh bench   build and run the benchmarks
 #   ./dev.sh fuzz [seconds]   build the fuzz targets with clang-16's libFuzzer and run each for a while (default 60 s)
@@ -12,9 +13,11 @@ PACKAGES=(build-essential cmake pkg-config
   librecast-dev nlohmann-json3-dev libssl-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libstb-dev libfreetype-dev
   libgl1-mesa-dri libegl-dev libegl1-mesa-dev xvfb xauth fonts-wqy-microhei xdotool openbox fonts-quicksand
-  libgtest-dev libgmock-dev libbenchmark-dev openssl python3)
+  libgtest-dev libgmock-dev libbenchmark-dev openssl python3 ninja-build lld)
 
 JOBS=$(nproc 2>/dev/null || echo 2)
+# Twice as many tests as cores: many of them spend their time waiting (on a lock, a child game, a real-time window).
+CTEST_JOBS=$((JOBS * 2))
 # Another install holding the package manager's lock (unattended upgrades, a second dev.sh) is waited for, up to ten
 # minutes, instead of failing at once.
 APT_WAIT=(-o DPkg::Lock::Timeout=600)
@@ -38,12 +41,20 @@ build() { # build <dir> [--target T] [cmake args...]
   local dir=$1; shift
   local target=()
   if [ "${1:-}" = "--target" ]; then target=(--target "$2"); shift 2; fi
+  # Ninja schedules the whole build at once (a layer's sources compile while the one below still links) and lld links
+  # the big test executables in a fraction of the default linker's time. A folder made by another generator is
+  # configured afresh.
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
   # Warnings are errors here (and so in CI); plain CMake builds only warn. -O2: the level the play and bench
   # measurements so far were taken at.
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DNIGHTCAP_WERROR=ON \
-    "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DNIGHTCAP_WERROR=ON "${LLD_FLAGS[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS" "${target[@]}"
 }
+LLD_FLAGS=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+  -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 
 # run_ctest <build dir> [ctest args...]: the suite once, without repeats, so a test that fails is seen. Only a failed
 # window test (label `window`: a real-time game under Xvfb, which a loaded machine can make miss a beat) runs again,
@@ -59,7 +70,7 @@ run_ctest() {
   local dir=$1; shift
   local failed_log=$dir/Testing/Temporary/LastTestsFailed.log
   rm -f "$failed_log"
-  if (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$JOBS" "$@"); then return 0; fi
+  if (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$CTEST_JOBS" "$@"); then return 0; fi
   [ -s "$failed_log" ] || return 1
   local window_tests name others=() failed=()
   window_tests=$(cd "$dir" && ctest -N -L window "$@" | sed -n 's/^ *Test *#[0-9]*: //p')
@@ -132,28 +143,35 @@ case "$cmd" in
     install_missing
     # The software rasteriser would start a thread per core in every window and picture test.
     export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
-    # The test builds favour compile time: no optimisation for the plain one, light optimisation and line
-    # tables for the sanitizer ones. Play and bench keep -O2 in build/.
+    # The test builds favour compile time and a short run: the tests' own sources at -O0 (NIGHTCAP_TEST_CXX_FLAGS), the
+    # game they drive at -O1 (an unoptimised game made the end-to-end runs ten times longer), line tables for the
+    # sanitizer builds. Play and bench keep -O2 in build/.
     # The plain build compiles every game source on its own and without the precompiled header, so a missing include
-    # fails here; the sanitizer builds batch sources and keep the precompiled header, which saves minutes on a small
+    # fails there; the sanitizer builds batch sources and keep the precompiled header, which saves minutes on a small
     # machine.
-    build build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O0" -DNIGHTCAP_UNITY_BUILD=OFF \
-      -DNIGHTCAP_GAME_PCH=OFF
+    plain=(build-test -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1" -DNIGHTCAP_TEST_CXX_FLAGS="-O0"
+      -DNIGHTCAP_UNITY_BUILD=OFF -DNIGHTCAP_GAME_PCH=OFF)
     if [ "$scope" = quick ]; then
+      build "${plain[@]}"
       # The edit loop leaves the long end-to-end runs and the real-time window tests to the full run.
       run_ctest build-test -LE 'slow|window'
       exit 0
     fi
-    run_ctest build-test
+    # The full run: the game compiled plainly (the include check), then every test once under ASan+UBSan, and the
+    # threaded ones under TSan. The plain suite would repeat the same tests without the checks, so it is left to the
+    # edit loop.
+    build "${plain[0]}" --target nightcap "${plain[@]:1}"
+    # The game's code is checked by ASan and UBSan; the tests' own sources by ASan alone: UBSan's checks on gtest's
+    # macros were a third of the build, and the game code they call is instrumented either way.
     build build-asan -DNIGHTCAP_SANITIZE=address -DNIGHTCAP_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
-      -DNIGHTCAP_UNITY_BUILD=ON
+      -DNIGHTCAP_TEST_CXX_FLAGS="-O0 -fno-sanitize=undefined" -DNIGHTCAP_UNITY_BUILD=ON
     # The window tests run here too; what Mesa's driver and libdbus keep for the process is not ours to free.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 run_ctest build-asan
-    build build-tsan --target nightcap_threaded_tests -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DNIGHTCAP_UNITY_BUILD=ON
+    build build-tsan --target nightcap_threaded_tests_ctest -DNIGHTCAP_SANITIZE=thread -DNIGHTCAP_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DNIGHTCAP_TEST_CXX_FLAGS="-O0" -DNIGHTCAP_UNITY_BUILD=ON
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-      ctest --output-on-failure --no-tests=error -j "$JOBS" -L threaded)
+      ctest --output-on-failure --no-tests=error -j "$CTEST_JOBS" -L threaded)
     ;;
   bench)
     install_missing
