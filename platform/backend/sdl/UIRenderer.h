@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/backend/sdl/RenderStats.h"
+#include "platform/render/RenderQuality.h"
 
 namespace platform {
 class World;
@@ -23,6 +24,8 @@ public:
     [[nodiscard]] std::string Init();
     // The target framebuffer (width x height pixels) is bound, its viewport set, the scene already drawn.
     void Draw(World& world, int width, int height, RenderStats& stats);
+    // The low level reads the atlases from their nearest mipmap; the picture's layout is the same at every level.
+    void SetQuality(RenderQuality quality);
 
 private:
     struct Impl;
