@@ -58,6 +58,7 @@ WindowSettings WindowSettings::Load() {
     const float volume = StoredNumber(store, kVolume, -1.0f);
     if (volume >= 0 && volume <= 1) settings.volume = volume;
     settings.muteOnFocusLoss = store.GetString(kMuteOnFocusLoss, "1") != "0";
+    settings.quality = platform::ParseQualityChoice(store.GetString(kQuality));
     return settings;
 }
 
@@ -73,6 +74,7 @@ void WindowSettings::Save() const {
     std::snprintf(volumeText, sizeof volumeText, "%g", static_cast<double>(volume));
     keep(kVolume, volumeText);
     keep(kMuteOnFocusLoss, muteOnFocusLoss ? "1" : "0");
+    if (quality) keep(kQuality, platform::QualityChoiceName(*quality));
 }
 
 DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.frameStep(), kMaxStepsPerFrame) {
@@ -108,6 +110,7 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.fr
             FollowWindowSize();
             OpenAudio();
             ListenToSettings();
+            ApplyQuality();
         });
 }
 
@@ -122,11 +125,28 @@ void DesktopGame::OpenAudio() {
 }
 
 void DesktopGame::ListenToSettings() {
-    GameSettings::instance().SetWindowListener([this] { ApplyGameSettings(); });
+    GameSettings& game = GameSettings::instance();
+    game.SetQualityForRun(runQuality_);
+    game.SetWindowListener([this] { ApplyGameSettings(); });
+}
+
+void DesktopGame::ApplyQuality() {
+    const GameSettings& game = GameSettings::instance();
+    // A pick in the settings took the place of the command line's choice for the rest of the run.
+    if (!game.runQuality()) runQuality_.reset();
+    settings_.quality = game.storedQuality();
+    if (!renderer_ || !window_) return;
+    const platform::QualityDecision decision =
+        platform::DecideQuality(runQuality_, settings_.quality, window_->glRenderer());
+    const bool changed = !quality_ || quality_->quality != decision.quality || quality_->reason != decision.reason;
+    quality_ = decision;
+    renderer_->SetQuality(decision.quality);
+    if (changed) platform::Log::Info(platform::QualityLogLine(decision));
 }
 
 void DesktopGame::ApplyGameSettings() {
     const GameSettings& game = GameSettings::instance();
+    ApplyQuality();
     settings_.volume = game.volume();
     if (mixer_ != nullptr) mixer_->SetMasterVolume(settings_.volume);
     // Turned off while in the background: heard again at once.
@@ -180,6 +200,7 @@ int DesktopGame::Open() {
         return 2;
     }
     const LaunchOptions& options = runner_.options();
+    runQuality_ = options.quality;
     settings_ = WindowSettings::Load();
     // The command line's size wins over the remembered one.
     if (options.sizeGiven) {
@@ -214,17 +235,22 @@ int DesktopGame::Open() {
     if (window_->videoDriver() == "offscreen" && !OffscreenAsked()) {
         std::fputs("nightcap: cannot open the window (the display cannot be reached): running headless\n", stderr);
         headless_ = true;  // the window stays for --screenshot, drawn offscreen
+        GameSettings::instance().SetQualityForRun(runQuality_);
+        ApplyQuality();
         return 0;
     }
     std::string line = "window: video driver ";
     line += window_->videoDriver();
     line += ", OpenGL ";
     line += window_->glVersion();
+    line += ", renderer ";
+    line += window_->glRenderer();
     platform::Log::Info(line);
 
     // Sound, once SDL is up.
     OpenAudio();
     ListenToSettings();
+    ApplyQuality();
 
     // Controllers only now, in a window that is seen: a headless run never starts SDL's controller subsystem. A
     // scripted controller plays whether or not the window has the focus.
