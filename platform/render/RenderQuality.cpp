@@ -10,23 +10,30 @@ namespace platform {
 namespace {
 
 // The frame bench's measure on llvmpipe sets these: low holds 60 frames a second on two threads at 540 x 960,
-// medium keeps real (cheaper) shadows, high is the full picture.
+// medium keeps real (cheaper) shadows, high is the full picture. Low's scene is cheap enough per pixel that
+// stretching a smaller one pays only on a large frame: up to 540 x 960 it is drawn whole, above that it keeps
+// that many pixels, down to half the frame's sides.
 constexpr QualityProfile kLowProfile{.shadows = ShadowKind::Blobs,
                                      .shadowMapSize = 0,
                                      .shadowTaps = 0,
                                      .shadowEvery = 1,
                                      .cullCasters = true,
                                      .cheapLighting = true,
-                                     .sceneScale = 0.75f,
+                                     .plainPowers = true,
+                                     .bilinearInterface = true,
+                                     .sceneScale = 1,
                                      .sceneMinScale = 0.5f,
-                                     .scenePixels = 405 * 720};
+                                     .scenePixels = 540 * 960};
 constexpr QualityProfile kMediumProfile{.shadows = ShadowKind::Map,
                                         .shadowMapSize = 512,
                                         .shadowTaps = 4,
                                         .shadowEvery = 3,
                                         .cullCasters = true,
                                         .cheapLighting = false,
-                                        .sceneScale = 1};
+                                        .plainPowers = true,
+                                        .sceneScale = 1,
+                                        .sceneMinScale = 0.5f,
+                                        .scenePixels = 540 * 960};
 constexpr QualityProfile kHighProfile{};
 
 bool ContainsWord(std::string_view text, std::string_view word) {

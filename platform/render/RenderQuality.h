@@ -28,6 +28,8 @@ struct QualityProfile {
     int shadowEvery = 1;       // the map is drawn again every this many frames
     bool cullCasters = false;  // casters drawn front faces only (thin pads then cast from one side only)
     bool cheapLighting = false;  // lit per vertex, no pow(): the same light, sheen and corners, at a fraction
+    bool plainPowers = false;    // lit per pixel, the sheen's and the corners' powers as plain products
+    bool bilinearInterface = false;  // the interface's pictures read from their nearest mipmap, not two
     // The 3D scene's share of the framebuffer's width and height, upscaled: at most sceneScale, less on a large
     // framebuffer so the scene stays within scenePixels (0: any), but never below sceneMinScale.
     float sceneScale = 1;

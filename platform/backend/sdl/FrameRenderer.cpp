@@ -38,7 +38,6 @@ void FrameRenderer::ResizeScene(int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColour_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-    // The frame's own depth format: a blit between them must match.
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour_);
@@ -79,22 +78,37 @@ void FrameRenderer::Render(World& world, int width, int height) {
         sceneHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));
     }
     const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
-    if (scaled) ResizeScene(sceneWidth_, sceneHeight_);
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFramebuffer_ : framebuffer_);
+    if (!scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glViewport(0, 0, width_, height_);
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        scene_.Draw(world, width_, height_, stats_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glViewport(0, 0, width_, height_);
+        ui_.Draw(world, width_, height_, stats_);
+        return;
+    }
+    // The world's labels and icons go with the scene, against its depth, before it is stretched: stretching the
+    // depth too would cost more than the smaller scene saves.
+    ResizeScene(sceneWidth_, sceneHeight_);
+    ui_.Build(world, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
     glViewport(0, 0, sceneWidth_, sceneHeight_);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     scene_.Draw(world, sceneWidth_, sceneHeight_, stats_);
-    if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
-        glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    glViewport(0, 0, sceneWidth_, sceneHeight_);
+    ui_.DrawPart(UIRenderer::Part::World, sceneWidth_, sceneHeight_, stats_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, width_, height_);
-    ui_.Draw(world, width_, height_, stats_);
+    ui_.DrawPart(UIRenderer::Part::Overlay, width_, height_, stats_);
 }
 
 void FrameRenderer::Present(int drawableWidth, int drawableHeight) {

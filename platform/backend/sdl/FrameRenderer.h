@@ -1,8 +1,8 @@
 // One frame of the game into our own framebuffer: the 3D scene, then the interface over it; then shown in the
 // window or read back as a picture. Rendering off the window's buffer keeps pictures identical whatever the
-// window system does with its own. A level that draws the scene smaller draws it into a framebuffer of its own,
-// then stretches its colour (and its depth, which the world's labels are tested against) over the frame, and the
-// interface at the frame's full size over that.
+// window system does with its own. A level that draws the scene smaller draws it into a framebuffer of its own
+// with the world's labels and icons (tested against its depth), stretches it over the frame, and draws the
+// interface's overlay at the frame's full size over that.
 #pragma once
 
 #include <cstdint>

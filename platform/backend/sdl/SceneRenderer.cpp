@@ -47,7 +47,8 @@ void main() {
 }
 )";
 
-// After the version line and the level's SHADOW_TAPS (9, 4 or 1).
+// After the version line, the level's SHADOW_TAPS (9, 4 or 1) and PLAIN_POWERS (the sheen's and the corners'
+// powers as products, which a software rasteriser does at a fraction of pow()'s cost).
 const char* const kSceneFragmentShader = R"(
 in vec3 vNormal;
 in vec3 vWorld;
@@ -95,13 +96,23 @@ void main() {
     vec3 lit = albedo * (hemisphere + sun);
     // A soft sheen towards the camera keeps round shapes readable.
     vec3 v = normalize(uCameraPosition - vWorld);
+#if PLAIN_POWERS
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    float rim = edge * edge * edge * 0.10;
+#else
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10;
+#endif
     lit += albedo * rim;
     lit = mix(lit, albedo * 1.2, vExtra.y);
     // Gentle filmic shoulder, a soft darkening towards the corners, then back to display values.
     lit = lit / (1.0 + lit * 0.18);
     vec2 fromMiddle = gl_FragCoord.xy / uViewport - 0.5;
+#if PLAIN_POWERS
+    float corner = clamp(length(fromMiddle) * 1.25, 0.0, 1.0);
+    lit *= 1.0 - 0.35 * corner * corner * sqrt(corner);
+#else
     lit *= 1.0 - 0.35 * pow(clamp(length(fromMiddle) * 1.25, 0.0, 1.0), 2.5);
+#endif
     fragColor = vec4(pow(lit * 1.1, vec3(1.0 / 2.2)), 1.0);
 }
 )";
@@ -247,7 +258,7 @@ struct SceneProgram {
 
 struct SceneRenderer::Impl {
     SceneDrawList list;
-    SceneProgram full9, full4, cheap;
+    SceneProgram full, coarse, cheap;  // high, medium and low
     GLuint shadowProgram = 0, silhouetteProgram = 0, blobProgram = 0;
     GLint uSilhouetteViewProjection = -1, uSilhouetteCamera = -1, uShadowLight = -1, uBlobViewProjection = -1;
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
@@ -266,7 +277,7 @@ struct SceneRenderer::Impl {
     std::vector<std::uint32_t> indexScratch;
 
     ~Impl() {
-        for (GLuint p : {full9.program, full4.program, cheap.program, shadowProgram, silhouetteProgram, blobProgram}) {
+        for (GLuint p : {full.program, coarse.program, cheap.program, shadowProgram, silhouetteProgram, blobProgram}) {
             if (p != 0) glDeleteProgram(p);
         }
         GLuint buffers[3] = {vertexBuffer, indexBuffer, instanceBuffer};
@@ -291,8 +302,9 @@ struct SceneRenderer::Impl {
     }
 
     // The full scene shader with its taps, after the version line.
-    static bool LinkFull(SceneProgram& out, int taps, std::string& error) {
+    static bool LinkFull(SceneProgram& out, int taps, bool plainPowers, std::string& error) {
         std::string fragment = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+        fragment += plainPowers ? "#define PLAIN_POWERS 1\n" : "#define PLAIN_POWERS 0\n";
         fragment += kSceneFragmentShader;
         return LinkScene(out, "the scene's", kSceneVertexShader, fragment.c_str(), error);
     }
@@ -486,7 +498,7 @@ SceneRenderer::~SceneRenderer() = default;
 std::string SceneRenderer::Init() {
     auto impl = std::make_unique<Impl>();
     std::string error;
-    if (!Impl::LinkFull(impl->full9, 9, error) || !Impl::LinkFull(impl->full4, 4, error) ||
+    if (!Impl::LinkFull(impl->full, 9, false, error) || !Impl::LinkFull(impl->coarse, 4, true, error) ||
         !Impl::LinkScene(impl->cheap, "the low level's scene", kCheapVertexShader, kCheapFragmentShader, error)) {
         return error;
     }
@@ -566,7 +578,7 @@ void SceneRenderer::Draw(World& world, int width, int height, RenderStats& stats
 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, width, height);
-    const SceneProgram& program = !mapped ? s.cheap : profile.shadowTaps >= 9 ? s.full9 : s.full4;
+    const SceneProgram& program = !mapped ? s.cheap : profile.shadowTaps >= 9 && !profile.plainPowers ? s.full : s.coarse;
     glUseProgram(program.program);
     glUniformMatrix4fv(program.uViewProjection, 1, GL_FALSE, view.viewProjection.m);
     glUniform3f(program.uLightDirection, view.lightDirection.x, view.lightDirection.y, view.lightDirection.z);

@@ -7,6 +7,8 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -120,6 +122,7 @@ struct UIRenderer::Impl {
     // At the low level the atlases are read from their nearest mipmap only: bilinear, not trilinear.
     GLuint nearestMipSampler = 0;
     RenderQuality quality = RenderQuality::High;
+    int width = 0, height = 0;  // of the frame last built
     GLuint vao = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -297,18 +300,33 @@ void UIRenderer::SetQuality(RenderQuality quality) {
 }
 
 void UIRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
+    Build(world, width, height);
+    DrawPart(Part::All, width, height, stats);
+}
+
+void UIRenderer::Build(World& world, int width, int height) {
     if (impl_ == nullptr) return;
     Impl& r = *impl_;
+    r.width = width;
+    r.height = height;
     r.list.Build(world, width, height);
     if (r.list.batches().empty()) return;
     r.UploadAtlases();
     r.UploadGlyphs();
     r.UploadGeometry();
+}
 
+void UIRenderer::DrawPart(Part part, int targetWidth, int targetHeight, RenderStats& stats) {
+    if (impl_ == nullptr) return;
+    Impl& r = *impl_;
+    if (r.list.batches().empty()) return;
+    glBindVertexArray(r.vao);
     for (int k = 0; k < 3; ++k) {
         glUseProgram(r.programs[k]);
-        glUniform2f(r.sizeUniforms[k], static_cast<float>(width), static_cast<float>(height));
+        glUniform2f(r.sizeUniforms[k], static_cast<float>(r.width), static_cast<float>(r.height));
     }
+    const float sx = static_cast<float>(targetWidth) / static_cast<float>(std::max(r.width, 1));
+    const float sy = static_cast<float>(targetHeight) / static_cast<float>(std::max(r.height, 1));
     GLuint usedProgram = r.programs[2];
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -316,13 +334,14 @@ void UIRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthFunc(GL_LEQUAL);
-    const bool nearestMip = ProfileOf(r.quality).cheapLighting;
+    const bool nearestMip = ProfileOf(r.quality).bilinearInterface;
     if (nearestMip) glBindSampler(0, r.nearestMipSampler);
     GLuint boundImage = ~0u, boundPage = ~0u;
     bool scissoring = false, depthTesting = false;
     const std::vector<UIDrawVertex>& vertices = r.list.vertices();
     for (const UIDrawBatch& batch : r.list.batches()) {
         if (batch.quadCount == 0) continue;
+        if ((part == Part::World && !batch.inScene) || (part == Part::Overlay && batch.inScene)) continue;
         if (batch.inScene != depthTesting) {
             if (batch.inScene) {
                 glEnable(GL_DEPTH_TEST);
@@ -348,7 +367,15 @@ void UIRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
         if (batch.clipped) {
             if (!scissoring) glEnable(GL_SCISSOR_TEST);
             scissoring = true;
-            glScissor(batch.scissor.x, batch.scissor.y, batch.scissor.width, batch.scissor.height);
+            if (sx == 1 && sy == 1) {
+                glScissor(batch.scissor.x, batch.scissor.y, batch.scissor.width, batch.scissor.height);
+            } else {
+                const int x0 = static_cast<int>(std::floor(static_cast<float>(batch.scissor.x) * sx));
+                const int y0 = static_cast<int>(std::floor(static_cast<float>(batch.scissor.y) * sy));
+                const int x1 = static_cast<int>(std::ceil(static_cast<float>(batch.scissor.x + batch.scissor.width) * sx));
+                const int y1 = static_cast<int>(std::ceil(static_cast<float>(batch.scissor.y + batch.scissor.height) * sy));
+                glScissor(x0, y0, x1 - x0, y1 - y0);
+            }
         } else if (scissoring) {
             glDisable(GL_SCISSOR_TEST);
             scissoring = false;
