@@ -125,22 +125,20 @@ void DesktopGame::OpenAudio() {
 }
 
 void DesktopGame::ListenToSettings() {
-    GameSettings& game = GameSettings::instance();
-    game.SetQualityForRun(runQuality_);
-    game.SetWindowListener([this] { ApplyGameSettings(); });
+    GameSettings::instance().SetWindowListener([this] { ApplyGameSettings(); });
 }
 
 void DesktopGame::ApplyQuality() {
-    const GameSettings& game = GameSettings::instance();
-    // A pick in the settings took the place of the command line's choice for the rest of the run.
-    if (!game.runQuality()) runQuality_.reset();
+    GameSettings& game = GameSettings::instance();
     settings_.quality = game.storedQuality();
     if (!renderer_ || !window_) return;
+    // The game holds --quality until a level is picked in the settings.
     const platform::QualityDecision decision =
-        platform::DecideQuality(runQuality_, settings_.quality, window_->glRenderer());
+        platform::DecideQuality(game.runQuality(), settings_.quality, window_->glRenderer());
     const bool changed = !quality_ || quality_->quality != decision.quality || quality_->reason != decision.reason;
     quality_ = decision;
     renderer_->SetQuality(decision.quality);
+    GameSettings::instance().SetQualityInUse(decision.quality);
     if (changed) platform::Log::Info(platform::QualityLogLine(decision));
 }
 
@@ -200,7 +198,6 @@ int DesktopGame::Open() {
         return 2;
     }
     const LaunchOptions& options = runner_.options();
-    runQuality_ = options.quality;
     settings_ = WindowSettings::Load();
     // The command line's size wins over the remembered one.
     if (options.sizeGiven) {
@@ -235,7 +232,6 @@ int DesktopGame::Open() {
     if (window_->videoDriver() == "offscreen" && !OffscreenAsked()) {
         std::fputs("nightcap: cannot open the window (the display cannot be reached): running headless\n", stderr);
         headless_ = true;  // the window stays for --screenshot, drawn offscreen
-        GameSettings::instance().SetQualityForRun(runQuality_);
         ApplyQuality();
         return 0;
     }

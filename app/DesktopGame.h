@@ -84,9 +84,7 @@ private:
     std::unique_ptr<platform::sdl::VirtualGamepadScript> gamepadScript_;
     std::unique_ptr<platform::sdl::VirtualGamepad> gamepad_;
     WindowSettings settings_;
-    // --quality, until the player picks a level in the settings; a fresh game (start over) is told it again.
-    std::optional<platform::QualityChoice> runQuality_;
-    std::optional<platform::QualityDecision> quality_;
+    std::optional<platform::QualityDecision> quality_;  // the level drawn at, once decided
     std::vector<platform::sdl::WindowEvent> events_;
     const std::atomic<bool>* interrupt_ = nullptr;
     std::chrono::steady_clock::time_point last_;

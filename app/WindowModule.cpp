@@ -29,8 +29,7 @@ std::string WriteOffscreenPicture(GameRunner& runner) {
     platform::sdl::FrameRenderer renderer;
     if (error = renderer.Init(); !error.empty()) return "cannot draw the picture: " + error;
     // Drawn at the level the window would draw at, with the same line in the log.
-    GameSettings& settings = GameSettings::instance();
-    settings.SetQualityForRun(options.quality);
+    const GameSettings& settings = GameSettings::instance();
     const platform::QualityDecision quality =
         platform::DecideQuality(settings.runQuality(), settings.storedQuality(), window->glRenderer());
     platform::Log::Info(platform::QualityLogLine(quality));

@@ -61,6 +61,9 @@ public:
     std::optional<platform::QualityChoice> runQuality() const { return runQuality_; }
     // The player's pick: stored, then the window is told.
     void SetQuality(platform::QualityChoice choice);
+    // The level the window draws at now, which the settings show beside "Auto"; none without a window.
+    std::optional<platform::RenderQuality> qualityInUse() const { return qualityInUse_; }
+    void SetQualityInUse(std::optional<platform::RenderQuality> quality) { qualityInUse_ = quality; }
     // The window applies the window settings when they change (one listener: the window of this game).
     void SetWindowListener(std::function<void()> listener) { windowListener_ = std::move(listener); }
 
@@ -78,5 +81,6 @@ private:
     bool fullscreen_ = false;
     std::optional<platform::QualityChoice> quality_;
     std::optional<platform::QualityChoice> runQuality_;
+    std::optional<platform::RenderQuality> qualityInUse_;
     std::function<void()> windowListener_;
 };

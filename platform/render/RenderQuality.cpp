@@ -118,7 +118,8 @@ float SceneScaleFor(const QualityProfile& profile, int width, int height) {
 }
 
 bool IsSoftwareRenderer(std::string_view renderer) {
-    for (std::string_view word : {"llvmpipe", "softpipe", "swrast"}) {
+    // Mesa's classic software driver names itself "Software Rasterizer".
+    for (std::string_view word : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
         if (ContainsWord(renderer, word)) return true;
     }
     return false;
@@ -135,7 +136,7 @@ QualityDecision DecideQuality(std::optional<QualityChoice> commandLine, std::opt
         return automatic;
     }
     if (stored && *stored != QualityChoice::Auto) {
-        return {LevelOf(*stored), std::string("window.quality ") + QualityChoiceName(*stored)};
+        return {LevelOf(*stored), "chosen in the settings"};
     }
     return Automatic(renderer);
 }

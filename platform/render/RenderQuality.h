@@ -54,7 +54,7 @@ bool IsSoftwareRenderer(std::string_view renderer);
 
 struct QualityDecision {
     RenderQuality quality = RenderQuality::High;
-    // Why, for the log: "--quality medium", "the settings' choice", "software renderer llvmpipe", ...
+    // Why, for the log: "--quality medium", "chosen in the settings", "software renderer llvmpipe", ...
     std::string reason;
 };
 
