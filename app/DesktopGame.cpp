@@ -279,6 +279,15 @@ int DesktopGame::Run(const std::atomic<bool>* interrupt) {
     interrupt_ = interrupt;
     const int status = runner_.RunStarted();
     settings_.Save();
+    if (drawn_ > 1) {
+        // How fast the window drew (at most the step rate: a frame is drawn only when a step is due).
+        const double seconds = std::chrono::duration<double>(lastDraw_ - firstDraw_).count();
+        const double rate = seconds > 0 ? static_cast<double>(drawn_ - 1) / seconds : 0.0;
+        char line[160];
+        std::snprintf(line, sizeof line, "window: %lld frames drawn in %.1f s (%.1f a second)",
+                      static_cast<long long>(drawn_), seconds, rate);
+        platform::Log::Info(line);
+    }
     return status;
 }
 
@@ -423,6 +432,8 @@ void DesktopGame::Draw() {
     renderer_->Render(runner_.game().world(), width, height);
     renderer_->Present(width, height);
     window_->Swap();
+    lastDraw_ = std::chrono::steady_clock::now();
+    if (drawn_++ == 0) firstDraw_ = lastDraw_;
 }
 
 // The frame shown when the run stops, as the picture asked for.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,9 @@ private:
     std::vector<platform::sdl::WindowEvent> events_;
     const std::atomic<bool>* interrupt_ = nullptr;
     std::chrono::steady_clock::time_point last_;
+    // The frames drawn and when the first and the last were, for the rate the log gives at the end.
+    std::int64_t drawn_ = 0;
+    std::chrono::steady_clock::time_point firstDraw_, lastDraw_;
     platform::sdl::StepClock clock_;
     bool minimised_ = false;
     bool quitQueued_ = false;
