@@ -58,6 +58,7 @@ WindowSettings WindowSettings::Load() {
     const float volume = StoredNumber(store, kVolume, -1.0f);
     if (volume >= 0 && volume <= 1) settings.volume = volume;
     settings.muteOnFocusLoss = store.GetString(kMuteOnFocusLoss, "1") != "0";
+    settings.quality = platform::ParseQualityChoice(store.GetString(kQuality));
     return settings;
 }
 
@@ -73,6 +74,7 @@ void WindowSettings::Save() const {
     std::snprintf(volumeText, sizeof volumeText, "%g", static_cast<double>(volume));
     keep(kVolume, volumeText);
     keep(kMuteOnFocusLoss, muteOnFocusLoss ? "1" : "0");
+    if (quality) keep(kQuality, platform::QualityChoiceName(*quality));
 }
 
 DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.frameStep(), kMaxStepsPerFrame) {
@@ -108,6 +110,7 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.fr
             FollowWindowSize();
             OpenAudio();
             ListenToSettings();
+            ApplyQuality();
         });
 }
 
@@ -125,8 +128,23 @@ void DesktopGame::ListenToSettings() {
     GameSettings::instance().SetWindowListener([this] { ApplyGameSettings(); });
 }
 
+void DesktopGame::ApplyQuality() {
+    GameSettings& game = GameSettings::instance();
+    settings_.quality = game.storedQuality();
+    if (!renderer_ || !window_) return;
+    // The game holds --quality until a level is picked in the settings.
+    const platform::QualityDecision decision =
+        platform::DecideQuality(game.runQuality(), settings_.quality, window_->glRenderer());
+    const bool changed = !quality_ || quality_->quality != decision.quality || quality_->reason != decision.reason;
+    quality_ = decision;
+    renderer_->SetQuality(decision.quality);
+    GameSettings::instance().SetQualityInUse(decision.quality);
+    if (changed) platform::Log::Info(platform::QualityLogLine(decision));
+}
+
 void DesktopGame::ApplyGameSettings() {
     const GameSettings& game = GameSettings::instance();
+    ApplyQuality();
     settings_.volume = game.volume();
     if (mixer_ != nullptr) mixer_->SetMasterVolume(settings_.volume);
     // Turned off while in the background: heard again at once.
@@ -214,17 +232,21 @@ int DesktopGame::Open() {
     if (window_->videoDriver() == "offscreen" && !OffscreenAsked()) {
         std::fputs("nightcap: cannot open the window (the display cannot be reached): running headless\n", stderr);
         headless_ = true;  // the window stays for --screenshot, drawn offscreen
+        ApplyQuality();
         return 0;
     }
     std::string line = "window: video driver ";
     line += window_->videoDriver();
     line += ", OpenGL ";
     line += window_->glVersion();
+    line += ", renderer ";
+    line += window_->glRenderer();
     platform::Log::Info(line);
 
     // Sound, once SDL is up.
     OpenAudio();
     ListenToSettings();
+    ApplyQuality();
 
     // Controllers only now, in a window that is seen: a headless run never starts SDL's controller subsystem. A
     // scripted controller plays whether or not the window has the focus.
@@ -257,6 +279,15 @@ int DesktopGame::Run(const std::atomic<bool>* interrupt) {
     interrupt_ = interrupt;
     const int status = runner_.RunStarted();
     settings_.Save();
+    if (drawn_ > 1) {
+        // How fast the window drew (at most the step rate: a frame is drawn only when a step is due).
+        const double seconds = std::chrono::duration<double>(lastDraw_ - firstDraw_).count();
+        const double rate = seconds > 0 ? static_cast<double>(drawn_ - 1) / seconds : 0.0;
+        char line[160];
+        std::snprintf(line, sizeof line, "window: %lld frames drawn in %.1f s (%.1f a second)",
+                      static_cast<long long>(drawn_), seconds, rate);
+        platform::Log::Info(line);
+    }
     return status;
 }
 
@@ -401,6 +432,8 @@ void DesktopGame::Draw() {
     renderer_->Render(runner_.game().world(), width, height);
     renderer_->Present(width, height);
     window_->Swap();
+    lastDraw_ = std::chrono::steady_clock::now();
+    if (drawn_++ == 0) firstDraw_ = lastDraw_;
 }
 
 // The frame shown when the run stops, as the picture asked for.

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/backend/sdl/StepClock.h"
 #include "platform/backend/sdl/VirtualGamepad.h"
 #include "platform/backend/sdl/WindowInput.h"
+#include "platform/render/RenderQuality.h"
 #include "shell/GameRunner.h"
 #include "shell/InputRecorder.h"
 
@@ -25,12 +28,15 @@ struct WindowSettings {
     static constexpr const char* kFullscreen = "window.fullscreen";
     static constexpr const char* kVolume = "window.volume";
     static constexpr const char* kMuteOnFocusLoss = "window.muteOnFocusLoss";
+    static constexpr const char* kQuality = "window.quality";
 
     int width = 540;
     int height = 960;
     bool fullscreen = false;
     float volume = 1;
     bool muteOnFocusLoss = true;
+    // The settings' choice of the drawing's level; none stored (or an unknown word): automatic, and none written.
+    std::optional<platform::QualityChoice> quality;
 
     // From the game's store (current engine context); missing or unreadable values keep their defaults.
     static WindowSettings Load();
@@ -63,6 +69,9 @@ private:
     // The settings panel's window settings (volume, mute on focus loss, fullscreen) reach the window.
     void ListenToSettings();
     void ApplyGameSettings();
+    // The level the renderer draws at, from the command line's, the settings' and the renderer's; logged when it
+    // is decided first and whenever the decision changes.
+    void ApplyQuality();
     void OpenAudio();
 
     GameRunner& runner_;
@@ -76,9 +85,13 @@ private:
     std::unique_ptr<platform::sdl::VirtualGamepadScript> gamepadScript_;
     std::unique_ptr<platform::sdl::VirtualGamepad> gamepad_;
     WindowSettings settings_;
+    std::optional<platform::QualityDecision> quality_;  // the level drawn at, once decided
     std::vector<platform::sdl::WindowEvent> events_;
     const std::atomic<bool>* interrupt_ = nullptr;
     std::chrono::steady_clock::time_point last_;
+    // The frames drawn and when the first and the last were, for the rate the log gives at the end.
+    std::int64_t drawn_ = 0;
+    std::chrono::steady_clock::time_point firstDraw_, lastDraw_;
     platform::sdl::StepClock clock_;
     bool minimised_ = false;
     bool quitQueued_ = false;

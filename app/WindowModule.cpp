@@ -4,6 +4,9 @@
 #include "WindowModuleBuild.h"
 
 #include "app/DesktopGame.h"
+#include "data/GameSettings.h"
+#include "platform/core/Log.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/backend/sdl/FrameRenderer.h"
 #include "platform/backend/sdl/GlWindow.h"
 #include "shell/GameRunner.h"
@@ -25,6 +28,12 @@ std::string WriteOffscreenPicture(GameRunner& runner) {
     if (!window) return "cannot draw the picture: " + error;
     platform::sdl::FrameRenderer renderer;
     if (error = renderer.Init(); !error.empty()) return "cannot draw the picture: " + error;
+    // Drawn at the level the window would draw at, with the same line in the log.
+    const GameSettings& settings = GameSettings::instance();
+    const platform::QualityDecision quality =
+        platform::DecideQuality(settings.runQuality(), settings.storedQuality(), window->glRenderer());
+    platform::Log::Info(platform::QualityLogLine(quality));
+    renderer.SetQuality(quality.quality);
     renderer.Render(runner.game().world(), options.width, options.height);
     return platform::sdl::WritePng(renderer.ReadPicture(), options.screenshotFile);
 }

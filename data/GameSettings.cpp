@@ -34,6 +34,8 @@ GameSettings::GameSettings() {
     if (ec == std::errc() && end == volume.data() + volume.size() && value >= 0 && value <= 1) volume_ = value;
     muteOnFocusLoss_ = StoredSwitch(store, kMuteOnFocusLoss).value_or(true);
     fullscreen_ = StoredSwitch(store, kFullscreen).value_or(false);
+    // An unknown word (a later version's level, a hand edit) counts as no choice: automatic.
+    quality_ = platform::ParseQualityChoice(store.GetString(kQuality));
 }
 
 std::string GameSettings::LanguageCode(LanguageType language) {
@@ -91,6 +93,17 @@ void GameSettings::SetMuteOnFocusLoss(bool on) {
 void GameSettings::SetFullscreen(bool on) {
     fullscreen_ = on;
     Store(kFullscreen, on ? "1" : "0");
+    TellWindow();
+}
+
+platform::QualityChoice GameSettings::quality() const {
+    return runQuality_.value_or(quality_.value_or(platform::QualityChoice::Auto));
+}
+
+void GameSettings::SetQuality(platform::QualityChoice choice) {
+    quality_ = choice;
+    runQuality_.reset();
+    Store(kQuality, platform::QualityChoiceName(choice));
     TellWindow();
 }
 

@@ -12,6 +12,7 @@
 #include "data/DataManager.h"
 #include "data/FreshStart.h"
 #include "data/GameConfiguration.h"
+#include "data/GameSettings.h"
 #include "data/LocalizationManager.h"
 #include "bar/BarManager.h"
 #include "data/PlayerDataManager.h"
@@ -38,6 +39,7 @@ GameRunner::GameRunner(LaunchOptions options, std::string builtInResDir)
       seed_(options_.seed ? *options_.seed : SeedFromClock()),
       builtInResDir_(std::move(builtInResDir)),
       dt_(static_cast<float>(1.0 / options_.fps)) {
+    runQuality_ = options_.quality;
     if (!options_.recordFile.empty()) recorder_ = std::make_unique<InputRecorder>();
 }
 
@@ -217,6 +219,8 @@ std::string GameRunner::BuildGame() {
     } else {
         platform::Log::Warning("no Scenes/Bar in the resources: the bar is not built");
     }
+    // --quality holds for the run, shown by the settings, until the player picks a level there.
+    GameSettings::instance().SetQualityForRun(runQuality_);
     return {};
 }
 
@@ -256,6 +260,8 @@ void GameRunner::StartOver() {
     platform::Log::Info("start over: a fresh game begins");
     if (beforeStartOver_) beforeStartOver_();
     timeBase_ = Now();
+    // A level picked in the settings meanwhile stands over --quality in the fresh game too.
+    runQuality_ = GameSettings::instance().runQuality();
     // The fresh game's clock starts at 0, with no time away run through it.
     awayClock_ = 0;
     bot_.reset();

@@ -118,6 +118,8 @@ private:
     void RunTimeAway();
 
     LaunchOptions options_;
+    // --quality, until a level is picked in the settings.
+    std::optional<platform::QualityChoice> runQuality_;
     std::uint64_t seed_;
     std::string builtInResDir_;
     float dt_;

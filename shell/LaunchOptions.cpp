@@ -50,6 +50,10 @@ constexpr const char* kUsage =
     "                       display through SDL's offscreen video driver)\n"
     "  --size WxH           the window's and the picture's size in pixels (default 540x960, else the\n"
     "                       size the window had when it was last closed)\n"
+    "  --quality low|medium|high|auto\n"
+    "                       how much the drawing spends per frame, for this run (the settings' choice,\n"
+    "                       window.quality, is kept); auto (the default): low on a software renderer\n"
+    "                       (llvmpipe, softpipe, swrast), high otherwise\n"
     "  --record FILE        write the game's input as a script (the window's, the --script's events and the\n"
     "                       --autoplay bot's touches, headless too), each stamped with the simulated time the\n"
     "                       game saw it; replayed with --headless --script FILE and the same --seed, --size\n"
@@ -63,8 +67,8 @@ constexpr const char* kUsage =
     "does a game controller's left stick (its D-pad, A, B and Start are the keys Up/Down/Left/Right, Enter,\n"
     "Escape, Escape); F1..F12, letters and Escape are the game's keys (F3, F4 and F12 only with --debug-keys);\n"
     "F11 or Alt+Enter toggles fullscreen; minimising pauses (and saves); closing, SIGTERM or SIGINT quit saving.\n"
-    "Size, fullscreen, volume and mute on focus loss are kept in the data folder's prefs.db (window.width,\n"
-    "window.height, window.fullscreen, window.volume, window.muteOnFocusLoss).\n"
+    "Size, fullscreen, volume, mute on focus loss and quality are kept in the data folder's prefs.db\n"
+    "(window.width, window.height, window.fullscreen, window.volume, window.muteOnFocusLoss, window.quality).\n"
     "Without --frames, --seconds or a scripted quit, a headless run goes on until interrupted.\n"
     "Bad options or unreadable files: one line on stderr, exit code 2, nothing written.\n";
 
@@ -263,6 +267,11 @@ std::variant<LaunchOptions, std::string> LaunchOptions::Parse(int argc, const ch
                 return "--size needs WIDTHxHEIGHT, each 64..8192 (for example 540x960), not " + Quote(v);
             }
             options.sizeGiven = true;
+        } else if (arg == "--quality") {
+            const char* v = value();
+            if (!v) return missing("a level: low, medium, high or auto");
+            options.quality = platform::ParseQualityChoice(v);
+            if (!options.quality) return "--quality needs 'low', 'medium', 'high' or 'auto', not " + Quote(v);
         } else {
             return "unknown option " + Quote(arg) + " (see --help)";
         }

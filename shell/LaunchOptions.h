@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/render/RenderQuality.h"
 #include "shell/InputScript.h"
 
 struct LaunchOptions {
@@ -29,6 +30,8 @@ struct LaunchOptions {
     int width = 540;             // --size: the window's (and the picture's) size in pixels
     int height = 960;
     bool sizeGiven = false;
+    // --quality: the drawing's level for this run, over the stored window.quality (not stored itself)
+    std::optional<platform::QualityChoice> quality;
     bool autoplay = false;  // the built-in player bot plays
     bool debugKeys = false;  // a window passes F3, F4 and F12 on to the game too
     bool verbose = false;  // echo info-level log lines too

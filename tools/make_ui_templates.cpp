@@ -512,7 +512,7 @@ UINode SettingsSmallButton(const char* name, const char* sign, double x) {
 Json SettingsPanelTemplate() {
     UINode root = UIPanelRoot("SettingsPanel", true);
     UINode content("content");
-    content.At({0.5, 0.5}, {0, 0}, {960, 1480}).With(UIImage("ui/panel", true, true));
+    content.At({0.5, 0.5}, {0, 0}, {960, 1620}).With(UIImage("ui/panel", true, true));
     content.Add(MenuTitle(950010, -50));
 
     const std::pair<const char*, int> switches[] = {{"SoundEffects", 950011}, {"Music", 950012}};
@@ -560,6 +560,17 @@ Json SettingsPanelTemplate() {
         row.Add(SettingsSwitch(std::string("content/") + name));
         content.Add(std::move(row));
     }
+    // The drawing's quality: a step down, the choice (pressed: the next one), a step up; the panel sets the words.
+    UINode quality = SettingsRow("Quality", 950040, index++);
+    quality.Add(SettingsSmallButton("Lower", "<", -426));
+    UINode choice("value");
+    choice.Rect({1, 0.5}, {1, 0.5}, {0.5, 0.5}, {-248, 0}, {260, 96})
+        .With(UIImage("ui/bar_bg", true, true))
+        .With(UIButton());
+    choice.Add(UILabel("label", 950041, 36, MiddleCenter, kInk, 4));
+    quality.Add(std::move(choice));
+    quality.Add(SettingsSmallButton("Higher", ">", -70));
+    content.Add(std::move(quality));
     const double below = kSettingsRowTop - index * kSettingsRowStep - 30;
     content.Add(MenuWideButton("StartOverBtn", "ui/tab_on", 950017, below, kInk));
     content.Add(MenuWideButton("BackBtn", "ui/button_green", 950018, below - 160, kCream));

@@ -1,6 +1,7 @@
 // The settings' controls and what each one changes.
 #include "ui/SettingsPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -61,6 +62,9 @@ void SettingsPanel::InitUI() {
     toggle_Chinese = Bind<platform::Toggle>(kChinesePath);
     toggle_Mute = Bind<platform::Toggle>(kMutePath);
     toggle_Fullscreen = Bind<platform::Toggle>(kFullscreenPath);
+    button_QualityLower = Bind<platform::Button>(kQualityLowerPath);
+    button_Quality = Bind<platform::Button>(kQualityPath);
+    button_QualityHigher = Bind<platform::Button>(kQualityHigherPath);
     button_StartOver = Bind<platform::Button>(kStartOverPath);
     button_Back = Bind<platform::Button>(kBackPath);
 }
@@ -110,6 +114,9 @@ void SettingsPanel::AddEvent() {
     };
     onButton(button_VolumeMinus, [this] { StepVolume(-1); });
     onButton(button_VolumePlus, [this] { StepVolume(+1); });
+    onButton(button_QualityLower, [this] { StepQuality(-1, false); });
+    onButton(button_Quality, [this] { StepQuality(+1, true); });
+    onButton(button_QualityHigher, [this] { StepQuality(+1, false); });
     onButton(button_StartOver, [] { PauseMenu::instance().AskStartOver(); });
     onButton(button_Back, [] { PauseMenu::instance().CloseSettings(); });
 }
@@ -128,6 +135,10 @@ void SettingsPanel::BuildFocus() {
     items.push_back({platform::Ref<platform::Transform>(languageRow), otherLanguage, [otherLanguage](int) { otherLanguage(); }});
     items.push_back({NodeOf(toggle_Mute), Flip(toggle_Mute), {}});
     items.push_back({NodeOf(toggle_Fullscreen), Flip(toggle_Fullscreen), {}});
+    items.push_back({NodeOf(button_Quality), Press(button_Quality), [this](int step) {
+                         PlaySettingsClick();
+                         StepQuality(step, false);
+                     }});
     items.push_back({NodeOf(button_StartOver), Press(button_StartOver), {}});
     items.push_back({NodeOf(button_Back), Press(button_Back), {}});
     navigator_.SetItems(std::move(items));
@@ -137,6 +148,33 @@ void SettingsPanel::StepVolume(int step) {
     GameSettings& settings = GameSettings::instance();
     settings.SetVolume(settings.volume() + static_cast<float>(step) * GameSettings::kVolumeStep);
     RefreshUI();
+}
+
+void SettingsPanel::StepQuality(int step, bool wrap) {
+    constexpr int kChoices = 4;  // auto, low, medium, high: the enum's order
+    GameSettings& settings = GameSettings::instance();
+    int at = static_cast<int>(settings.quality()) + step;
+    at = wrap ? (at % kChoices + kChoices) % kChoices : std::clamp(at, 0, kChoices - 1);
+    const auto choice = static_cast<platform::QualityChoice>(at);
+    // A step against an end, with the command line's choice in force, still makes it the player's own.
+    if (choice != settings.quality() || settings.runQuality()) settings.SetQuality(choice);
+    RefreshUI();
+}
+
+void SettingsPanel::ShowQuality() {
+    if (button_Quality == nullptr) return;
+    platform::Transform* label = button_Quality->transform().Find(kSwitchLabel);
+    auto* words = label != nullptr ? label->gameObject().GetComponent<LocalizationText>() : nullptr;
+    if (words == nullptr) return;
+    const GameSettings& settings = GameSettings::instance();
+    const platform::QualityChoice choice = settings.quality();
+    const int id = kQualityAutoId + static_cast<int>(choice);
+    // Automatic, with the level it came to beside it once a window drew.
+    if (choice == platform::QualityChoice::Auto && settings.qualityInUse()) {
+        words->SetId({id, kQualityAutoId + 1 + static_cast<int>(*settings.qualityInUse())}, "{0} \u00b7 {1}");
+    } else {
+        words->SetId({id}, "{0}");
+    }
 }
 
 void SettingsPanel::ShowSwitch(platform::Toggle* toggle, bool on) {
@@ -159,6 +197,7 @@ void SettingsPanel::RefreshUI() {
     if (toggle_Chinese != nullptr) toggle_Chinese->SetIsOnWithoutNotify(!english);
     if (slider_Volume != nullptr) slider_Volume->SetValue(settings.volume());
     if (text_Volume != nullptr) text_Volume->text = PercentText(settings.volume());
+    ShowQuality();
     refreshing_ = false;
 }
 

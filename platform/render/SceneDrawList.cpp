@@ -38,6 +38,13 @@ namespace {
 const Vector3 kSceneLightDirection = Vector3{-0.6f, -1.2f, 0.05f}.Normalized();
 constexpr float kSceneShadowMargin = 1.5f;
 constexpr float kSceneShadowMaxReach = 45.0f;  // how far from the camera shadows are drawn at most
+// A character's blob: the patch its body (about 1.5 tall, 0.6 across) would shade under the key light, from
+// behind its feet to where its head's shadow falls.
+constexpr float kBlobAlong = 0.62f;   // half its length, the light's way over the floor
+constexpr float kBlobAcross = 0.34f;  // half its width
+constexpr float kBlobAhead = 0.30f;   // its middle's distance from the feet, the light's way
+constexpr float kBlobLift = 0.015f;   // over the floor, against flicker
+constexpr float kBlobStrength = 0.5f;  // the share of light it takes at its heart
 
 // Rows of a 4 x 4 from three axes and offsets: row i = (axis_i, offset_i).
 Matrix4 SceneRows(Vector3 a, float ta, Vector3 b, float tb, Vector3 c, float tc) {
@@ -160,6 +167,7 @@ SceneDrawList::~SceneDrawList() = default;
 void SceneDrawList::Rescan(World& world) {
     entries_.clear();
     cameras_.clear();
+    characters_.clear();
     for (Component* c : world.components()) {
         if (c->destroyed()) continue;
         if (typeid(*c) == typeid(Camera)) {
@@ -183,6 +191,9 @@ void SceneDrawList::Rescan(World& world) {
                 e.animator = animator;
                 e.rigRoot = t;
             }
+        }
+        if (e.animator != nullptr && std::find(characters_.begin(), characters_.end(), e.animator) == characters_.end()) {
+            characters_.push_back(e.animator);
         }
         entries_.push_back(e);
     }
@@ -315,7 +326,33 @@ void SceneDrawList::Build(World& world, int width, int height) {
         }
         ++silhouetteBatches_.back().count;
     }
+    AddBlobs();
     ComputeView(width, height);
+}
+
+void SceneDrawList::AddBlobs() {
+    blobBatches_.clear();
+    if (!blobShadows_) return;
+    Vector3 ground{kSceneLightDirection.x, 0, kSceneLightDirection.z};
+    ground = ground.Normalized();
+    const Vector3 side{-ground.z, 0, ground.x};
+    SceneBatch batch;
+    batch.mesh = meshes_.IndexOf(MakeMeshKey(MeshPrimitive::Plane, MeshShading::Flat, 0));
+    batch.castShadows = false;
+    batch.first = static_cast<int>(instances_.size());
+    for (const Animator* character : characters_) {
+        if (character->destroyed() || !character->isActiveAndEnabled()) continue;
+        const Vector3 feet = character->transform().position();
+        Matrix3x4 place;
+        place.c0 = ground * (2 * kBlobAlong);
+        place.c1 = Vector3::Up();
+        place.c2 = side * (2 * kBlobAcross);
+        place.t = Vector3{feet.x, kBlobLift, feet.z} + ground * kBlobAhead;
+        instances_.emplace_back();
+        SceneFillInstance(instances_.back(), place, Color{0, 0, 0, kBlobStrength}, 0, 0);
+        ++batch.count;
+    }
+    if (batch.count > 0) blobBatches_.push_back(batch);
 }
 
 void SceneDrawList::ComputeView(int width, int height) {
@@ -372,7 +409,7 @@ void SceneDrawList::ComputeView(int width, int height) {
     minX -= kSceneShadowMargin, maxX += kSceneShadowMargin, minY -= kSceneShadowMargin, maxY += kSceneShadowMargin;
     // Whole texels of the map keep the shadows' edges still while the camera glides.
     const float extent = std::max(maxX - minX, maxY - minY);
-    const float texel = extent / static_cast<float>(kShadowMapSize);
+    const float texel = extent / static_cast<float>(shadowMapSize_);
     const float cx = std::round((minX + maxX) * 0.5f / texel) * texel, cy = std::round((minY + maxY) * 0.5f / texel) * texel;
     const float half = extent * 0.5f;
     const float depth = std::max(maxZ - minZ, 0.01f);

@@ -68,6 +68,12 @@ public:
     // The shown pieces under a Silhouette, again, by mesh: instances after those of batches(), each in its
     // silhouette's colour. Drawn only where the scene in front of them hides them.
     const std::vector<SceneBatch>& silhouetteBatches() const { return silhouetteBatches_; }
+    // With blob shadows asked for: one soft patch per shown character on the floor under it, stretched the way the
+    // key light casts (a flat square of the plane mesh, after the silhouettes' instances); else empty.
+    void SetBlobShadows(bool on) { blobShadows_ = on; }
+    // The map the light's view is snapped to whole texels of (kShadowMapSize unless set).
+    void SetShadowMapSize(int texels) { shadowMapSize_ = texels > 0 ? texels : kShadowMapSize; }
+    const std::vector<SceneBatch>& blobBatches() const { return blobBatches_; }
     const SceneView& view() const { return view_; }
     MeshLibrary& meshes() { return meshes_; }
     const MeshLibrary& meshes() const { return meshes_; }
@@ -94,6 +100,7 @@ private:
     void FindCamera(World& world);
     bool Place(const Entry& entry, Matrix3x4& out) const;
     void ComputeView(int width, int height);
+    void AddBlobs();
 
     MeshLibrary meshes_;
     std::vector<Entry> entries_;
@@ -104,6 +111,10 @@ private:
     std::vector<SceneBatch> batches_;
     std::vector<std::size_t> silhouettePending_;  // indices into pending_
     std::vector<SceneBatch> silhouetteBatches_;
+    std::vector<Animator*> characters_;  // every animator's object, once
+    std::vector<SceneBatch> blobBatches_;
+    bool blobShadows_ = false;
+    int shadowMapSize_ = kShadowMapSize;
     SceneView view_;
     Camera* camera_ = nullptr;
     const World* world_ = nullptr;

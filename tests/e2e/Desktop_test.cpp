@@ -357,6 +357,38 @@ TEST_F(DesktopRun, AControllerPluggedInMidRunSteersPressesTheMenuKeysAndItsRecor
     EXPECT_NE(still["stateHash"], run.report["stateHash"]);
 }
 
+// The controller works the settings' graphics row like the keys: Start opens the menu, the D-pad goes to Settings
+// and down to the row, A opens and presses, right steps; the window draws at each pick at once and says so, and the
+// pick is stored.
+TEST_F(DesktopRun, AControllerPicksTheQualityInTheSettingsAndTheWindowFollows) {
+    gamepadScript = folder / "pad.txt";
+    std::string pad = "0.5 plug\n1.0 press start\n1.1 release start\n1.4 press down\n1.5 release down\n"
+                      "1.8 press a\n1.9 release a\n";
+    double at = 2.4;
+    for (int i = 0; i < 6; ++i, at += 0.2) {
+        pad += std::to_string(at) + " press down\n" + std::to_string(at + 0.1) + " release down\n";
+    }
+    for (const char* button : {"right", "right", "a"}) {
+        pad += std::to_string(at) + " press " + button + "\n" + std::to_string(at + 0.1) + " release " + button + "\n";
+        at += 0.3;
+    }
+    shelltest::WriteFile(gamepadScript, pad);
+    const WindowRun run = Run({"--seconds", std::to_string(at + 0.5), "--verbose"}, "");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t from = run.err.find("Quality: "); from != std::string::npos; from = run.err.find("Quality: ", from + 1)) {
+        lines.push_back(run.err.substr(from, run.err.find('\n', from) - from));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Quality: low (software renderer llvmpipe)",
+                                               "Quality: low (chosen in the settings)",
+                                               "Quality: medium (chosen in the settings)",
+                                               "Quality: high (chosen in the settings)"}))
+        << run.err;
+    auto store = platform::KeyValueStore::Open(runData);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetString("window.quality"), "high");
+}
+
 // Minimised, the game saves at once and stops simulating until it is back.
 TEST_F(DesktopRun, MinimisingSavesAndStopsTheGameUntilRestored) {
     const std::string recording = folder / "session.txt";

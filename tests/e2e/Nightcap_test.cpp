@@ -86,6 +86,8 @@ TEST_F(NightcapRun, BadInputsExitTwoWithOneLineAndWriteNothing) {
         {{"--headless", "--config", notConfig}, "--config"},
         {{"--headless", "--screenshot", folder / "shot.png"}, "--screenshot"},
         {{"--headless", "--language", "de"}, "--language"},
+        {{"--quality", "ultra"}, "--quality needs 'low', 'medium', 'high' or 'auto', not 'ultra'"},
+        {{"--headless", "--quality"}, "--quality needs"},
         {{"--headless", "--res", folder / "nowhere"}, "--res"},
         {{"--headless", "--analytics", folder / "nowhere/e.jsonl"}, "--analytics"},
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,68 @@ TEST_F(PauseMenuRun, SettingsAreStoredAndReadAtTheNextStart) {
     EXPECT_EQ((*record)["isSound_Effect"], false);
     EXPECT_EQ((*record)["isSound_BGM"], false);
     EXPECT_EQ((*record)["isSound"], false);
+}
+
+// The graphics row: "<" and ">" step the level along Auto, Low, Medium, High and stop at either end, pressing the
+// choice itself goes on to the next one round the four, the arrows step it under the keyboard's frame and Enter
+// presses it; every pick is stored as window.quality and shown in the game's language.
+TEST_F(PauseMenuRun, TheQualityRowStepsItsChoiceAndStoresIt) {
+    const std::string open = std::string("1 key Escape\n1.3 tap ") + kMenu + "SettingsBtn\n";
+    const std::string row = std::string(kSettings) + "Quality/";
+    const auto taps = [&row](std::initializer_list<const char*> controls) {
+        std::string script;
+        double at = 1.8;
+        for (const char* control : controls) {
+            script += std::to_string(at) + " tap " + row + control + "\n";
+            at += 0.2;
+        }
+        return script;
+    };
+    std::string keys = "1 key Escape\n1.1 key Tab\n1.2 key Enter\n";
+    for (int i = 0; i < 6; ++i) keys += std::to_string(1.3 + 0.05 * i) + " key Down\n";
+    struct RowCase {
+        std::string script;
+        std::vector<std::string> extra;
+        const char* shown;
+        const char* stored;
+    };
+    const std::vector<RowCase> cases = {
+        {open, {}, "Auto", "<none>"},
+        {open + taps({"Higher"}), {}, "Low", "low"},
+        {open + taps({"Higher", "Higher", "Higher", "Higher", "Higher"}), {}, "High", "high"},
+        {open + taps({"Higher", "Higher", "Lower"}), {}, "Low", "low"},
+        {open + taps({"Lower"}), {}, "Auto", "<none>"},
+        {open + taps({"value", "value"}), {}, "Medium", "medium"},
+        {open + taps({"value", "value", "value", "value"}), {}, "Auto", "auto"},
+        {keys + "1.8 key Right\n1.9 key Right\n", {}, "Medium", "medium"},
+        {keys + "1.8 key Right\n1.9 key Right\n2.0 key Left\n", {}, "Low", "low"},
+        {keys + "1.8 key Enter\n", {}, "Low", "low"},
+        {open + taps({"Higher"}), {"--language", "zh"}, "低", "low"},
+        {open, {"--language", "zh"}, "自动", "<none>"},
+        // The command line's level is shown and not stored; a pick from there is the player's own.
+        {open, {"--quality", "medium"}, "Medium", "<none>"},
+        {open + taps({"Higher"}), {"--quality", "medium"}, "High", "high"},
+        {open + taps({"Higher"}), {"--quality", "high"}, "High", "high"},
+    };
+    for (const RowCase& c : cases) {
+        std::filesystem::remove_all(data);
+        PrepareOpenBar();
+        std::vector<std::string> extra = c.extra;
+        if (extra.empty() || extra[0] != "--language") extra.insert(extra.end(), {"--language", "en"});
+        const MenuRun run = Run(c.script, 2.8, extra);
+        EXPECT_TRUE(run.report["errorLogs"].empty()) << run.report["errorLogs"].dump();
+        EXPECT_EQ(run.TextAt(row + "value/label"), c.shown) << c.script;
+        EXPECT_EQ(Stored("window.quality"), c.stored) << c.script;
+    }
+    // Under the keyboard's frame: the row's choice, after the fullscreen switch.
+    std::filesystem::remove_all(data);
+    PrepareOpenBar();
+    EXPECT_EQ(Run(keys, 2.0).Focused(), row + "value");
+    // The next start shows the stored pick.
+    const MenuRun next = Run(open, 2.5, {"--language", "en"});
+    EXPECT_EQ(next.TextAt(row + "value/label"), "Auto");
+    ASSERT_TRUE(platform::KeyValueStore::Open(data)->SetString("window.quality", "medium"));
+    EXPECT_EQ(Run(open, 2.5, {"--language", "en"}).TextAt(row + "value/label"), "Medium");
 }
 
 TEST_F(PauseMenuRun, TheChosenLanguageWinsOverTheDeviceLanguageAtTheNextStart) {

@@ -85,6 +85,9 @@ bool ScenePictureIsWood(const e2e::Rgb& c) {
 
 class ScenePicture : public ::testing::Test {
 protected:
+    // More of the command line: the quality level of a level's run (none: the automatic one).
+    virtual std::vector<std::string> ExtraArguments() const { return {}; }
+
     void SetUp() override {
         // The open bar without the tutorial, so nothing covers the room or moves the camera.
         const std::string data = folder / "data";
@@ -97,9 +100,11 @@ protected:
         store.reset();
         const std::string shot = folder / "bar.png";
         // A known game: no guest of its first half second stands where the checks look.
-        const auto run = e2e::RunNightcap({"--frames", "30", "--seed", "1", "--size", "270x480", "--screenshot", shot,
-                                           "--data-dir", data},
-                                          {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ""}, {"LP_NUM_THREADS", "2"}});
+        std::vector<std::string> args{"--frames", "30", "--seed", "1", "--size", "270x480", "--screenshot", shot,
+                                      "--data-dir", data};
+        const std::vector<std::string> extra = ExtraArguments();
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto run = e2e::RunNightcap(args, {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", ""}, {"LP_NUM_THREADS", "2"}});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         picture = e2e::Picture::Load(shot);
         ASSERT_FALSE(picture.empty());
@@ -118,6 +123,9 @@ protected:
         }
         return n > 0 ? double(wood) / double(n) : 0;
     }
+
+    // The player's shadow falls to its side away from the light, darker than the floor across from it.
+    void CheckThePlayersShadow() const;
 
     shelltest::TempFolder folder;
     e2e::Picture picture;
@@ -142,7 +150,19 @@ TEST_F(ScenePicture, TheWoodenFloorFillsTheMiddleAndThePlayerStandsOnIt) {
     EXPECT_GT(picture.Mean(px - 3, py - 7, 6, 14).Distance(floorBeside), 40);
 }
 
-TEST_F(ScenePicture, ThePlayersShadowIsDarkerThanTheLitFloorAcrossFromIt) {
+TEST_F(ScenePicture, ThePlayersShadowIsDarkerThanTheLitFloorAcrossFromIt) { CheckThePlayersShadow(); }
+
+// At each quality level the player's shadow falls the same way (a shadow map's, or the low level's blob).
+class ScenePictureAtLevel : public ScenePicture, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::vector<std::string> ExtraArguments() const override { return {"--quality", GetParam()}; }
+};
+
+TEST_P(ScenePictureAtLevel, ThePlayersShadowIsDarkerThanTheLitFloorAcrossFromIt) { CheckThePlayersShadow(); }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ScenePictureAtLevel, ::testing::Values("low", "medium", "high"));
+
+void ScenePicture::CheckThePlayersShadow() const {
     // The key light comes from high over the right wall (+x), so a character's shadow falls towards the left
     // wall, to the picture's right beside its body: the floor there is in shade, the floor across in light.
     const Vector3 shadowSide = ScenePictureProject(start, start.player + Vector3{-0.5f, 0, 0.14f});

@@ -390,3 +390,56 @@ TEST_F(SceneDrawListPoseTest, TheFourDancesMoveDifferently) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blob shadows, when asked for: one flat patch per shown character (not per piece, not under furniture), on the
+// floor under its feet, pushed and stretched the way the key light throws the shade, and following it.
+TEST_F(SceneDrawListPoseTest, BlobShadowsLieUnderEachShownCharacterTheLightsWayOnlyWhenAsked) {
+    Enter("IsIdle", 0.0f);
+    EXPECT_TRUE(list.blobBatches().empty()) << "none unless asked for";
+    const std::size_t piecesOnly = list.instances().size();
+    list.SetBlobShadows(true);
+    Build();
+    ASSERT_EQ(list.blobBatches().size(), 1u);
+    const platform::SceneBatch& blobs = list.blobBatches()[0];
+    EXPECT_EQ(blobs.count, 1) << "the guest's, none for the chair";
+    EXPECT_EQ(blobs.first, static_cast<int>(piecesOnly)) << "after every other instance";
+    EXPECT_FALSE(blobs.castShadows);
+    EXPECT_EQ(list.meshes().key(blobs.mesh).primitive, MeshPrimitive::Plane);
+    ASSERT_EQ(list.instances().size(), piecesOnly + 1);
+
+    const auto blobAt = [this] {
+        const SceneInstance& b = list.instances()[static_cast<std::size_t>(list.blobBatches()[0].first)];
+        return b;
+    };
+    const Vector3 lightOverFloor = Vector3{list.view().lightDirection.x, 0, list.view().lightDirection.z}.Normalized();
+    {
+        const SceneInstance& b = blobAt();
+        EXPECT_NEAR(b.t[1], 0, 0.05) << "on the floor";
+        const Vector3 offset{b.t[0] - 3, 0, b.t[2] - 0};
+        EXPECT_GT(Vector3::Dot(offset, lightOverFloor), 0.2f) << "pushed the light's way from the feet";
+        EXPECT_LT(Vector3::Cross(offset, lightOverFloor).Magnitude(), 1e-3f) << "straight along it";
+        const Vector3 along{b.c0[0], b.c0[1], b.c0[2]}, across{b.c2[0], b.c2[1], b.c2[2]};
+        EXPECT_GT(along.Magnitude(), across.Magnitude() * 1.3f) << "longer the light's way than across";
+        EXPECT_NEAR(Vector3::Dot(along.Normalized(), lightOverFloor), 1, 1e-4);
+        EXPECT_NEAR(b.color[3], 0.5f, 0.2f) << "a shade, not black";
+    }
+    // It follows the character; hidden, the character leaves none.
+    test.world().Find("Guest")->transform().SetPosition({-1, 0, 4});
+    Build();
+    ASSERT_EQ(list.blobBatches().size(), 1u);
+    EXPECT_NEAR(blobAt().t[2] - 4, lightOverFloor.z * (blobAt().t[0] + 1) / lightOverFloor.x, 1e-3);
+    EXPECT_LT(std::hypot(blobAt().t[0] + 1, blobAt().t[2] - 4), 1.0f);
+    test.world().Find("Guest")->SetActive(false);
+    Build();
+    EXPECT_TRUE(list.blobBatches().empty());
+    // Asked no more: none again.
+    test.world().FindByPath("Guest", true)->SetActive(true);
+    list.SetBlobShadows(false);
+    Build();
+    EXPECT_TRUE(list.blobBatches().empty());
+    EXPECT_EQ(list.instances().size(), piecesOnly);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "shell/LaunchOptions.h"
 
 #include <filesystem>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,19 @@ TEST(LaunchOptionsParse, ReadsEveryOption) {
     EXPECT_EQ(o.analyticsFile, "a.jsonl");
     EXPECT_TRUE(o.verbose);
     EXPECT_FALSE(o.help);
+}
+
+TEST(LaunchOptionsParse, QualityIsALevelOrAutoAndOptional) {
+    EXPECT_FALSE(ParseLaunchOk({"--headless"}).quality.has_value());
+    const std::pair<const char*, platform::QualityChoice> cases[] = {{"low", platform::QualityChoice::Low},
+                                                                     {"medium", platform::QualityChoice::Medium},
+                                                                     {"high", platform::QualityChoice::High},
+                                                                     {"auto", platform::QualityChoice::Auto}};
+    for (const auto& [word, choice] : cases) EXPECT_EQ(ParseLaunchOk({"--quality", word}).quality, choice) << word;
+    // The last one given counts, as for every other option.
+    EXPECT_EQ(ParseLaunchOk({"--quality", "low", "--quality", "high"}).quality, platform::QualityChoice::High);
+    EXPECT_NE(std::string(LaunchUsage()).find("--quality low|medium|high|auto"), std::string::npos);
+    EXPECT_NE(std::string(LaunchUsage()).find("window.quality"), std::string::npos);
 }
 
 TEST(LaunchOptionsParse, AwayIsSecondsAndOptional) {
@@ -154,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--config", ""}, "non-empty"}, BadCase{{"--language", "fr"}, "'zh' or 'en'"},
                       BadCase{{"--screenshot"}, "--screenshot needs a file"},
                       BadCase{{"--record"}, "--record needs a file"}, BadCase{{"--record", ""}, "non-empty"}, BadCase{{"--size", "540"}, "'540'"},
-                      BadCase{{"--size", "10x960"}, "64..8192"}, BadCase{{"--size", "540x960x2"}, "--size"},
+                      BadCase{{"--size", "10x960"}, "64..8192"},
+                      BadCase{{"--quality"}, "--quality needs a level: low, medium, high or auto"},
+                      BadCase{{"--quality", "ultra"}, "--quality needs 'low', 'medium', 'high' or 'auto', not 'ultra'"},
+                      BadCase{{"--quality", "Low"}, "not 'Low'"}, BadCase{{"--quality", ""}, "not ''"}, BadCase{{"--size", "540x960x2"}, "--size"},
                       BadCase{{"--headless", "--frames", "5", "--what"}, "'--what'"}));
 
 class LaunchOptionsCheck : public ::testing::Test {

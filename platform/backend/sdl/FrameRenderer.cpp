@@ -3,6 +3,8 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::sdl {
@@ -13,6 +15,33 @@ FrameRenderer::~FrameRenderer() {
     if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
     if (colour_ != 0) glDeleteRenderbuffers(1, &colour_);
     if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);
+    if (sceneFramebuffer_ != 0) glDeleteFramebuffers(1, &sceneFramebuffer_);
+    if (sceneColour_ != 0) glDeleteRenderbuffers(1, &sceneColour_);
+    if (sceneDepth_ != 0) glDeleteRenderbuffers(1, &sceneDepth_);
+}
+
+void FrameRenderer::SetQuality(RenderQuality quality) {
+    quality_ = quality;
+    scene_.SetQuality(quality);
+    ui_.SetQuality(quality);
+}
+
+void FrameRenderer::ResizeScene(int width, int height) {
+    if (width == sceneBufferWidth_ && height == sceneBufferHeight_ && sceneFramebuffer_ != 0) return;
+    if (sceneFramebuffer_ == 0) {
+        glGenFramebuffers(1, &sceneFramebuffer_);
+        glGenRenderbuffers(1, &sceneColour_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    sceneBufferWidth_ = width;
+    sceneBufferHeight_ = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
 }
 
 std::string FrameRenderer::Init() {
@@ -41,15 +70,45 @@ void FrameRenderer::Resize(int width, int height) {
 void FrameRenderer::Render(World& world, int width, int height) {
     stats_.Clear();
     Resize(width < 1 ? 1 : width, height < 1 ? 1 : height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glViewport(0, 0, width_, height_);
+    const float scale = SceneScaleFor(ProfileOf(quality_), width_, height_);
+    sceneWidth_ = width_;
+    sceneHeight_ = height_;
+    if (scale < 1) {
+        sceneWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale)));
+        sceneHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale)));
+    }
+    const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
+    if (!scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glViewport(0, 0, width_, height_);
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        scene_.Draw(world, width_, height_, stats_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glViewport(0, 0, width_, height_);
+        ui_.Draw(world, width_, height_, stats_);
+        return;
+    }
+    // The world's labels and icons go with the scene, against its depth, before it is stretched: stretching the
+    // depth too would cost more than the smaller scene saves.
+    ResizeScene(sceneWidth_, sceneHeight_);
+    ui_.Build(world, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    glViewport(0, 0, sceneWidth_, sceneHeight_);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    scene_.Draw(world, width_, height_, stats_);
+    scene_.Draw(world, sceneWidth_, sceneHeight_, stats_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    glViewport(0, 0, sceneWidth_, sceneHeight_);
+    ui_.DrawPart(UIRenderer::Part::World, sceneWidth_, sceneHeight_, stats_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, width_, height_);
-    ui_.Draw(world, width_, height_, stats_);
+    ui_.DrawPart(UIRenderer::Part::Overlay, width_, height_, stats_);
 }
 
 void FrameRenderer::Present(int drawableWidth, int drawableHeight) {

@@ -131,4 +131,9 @@ std::string GlWindow::glVersion() const {
     return text != nullptr ? text : "";
 }
 
+std::string GlWindow::glRenderer() const {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return text != nullptr ? text : "";
+}
+
 }  // namespace platform::sdl

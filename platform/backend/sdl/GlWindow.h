@@ -47,6 +47,8 @@ public:
     std::string videoDriver() const;
     // "4.5 (Core Profile) Mesa 22.3.6" and the like.
     std::string glVersion() const;
+    // GL_RENDERER: "llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name...
+    std::string glRenderer() const;
 
     struct Token {};
     explicit GlWindow(Token) {}

@@ -7,6 +7,7 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int instances = 0;  // objects drawn through instanced batches
+    int shadowMaps = 0;  // shadow maps drawn (a level may keep the last one for a few frames)
     void Clear() { *this = {}; }
 };
 

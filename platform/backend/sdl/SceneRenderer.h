@@ -1,10 +1,11 @@
-// Draws the 3D scene of a world (its mesh renderers, lit, shadowed) through the world's camera.
+// Draws the 3D scene of a world (its mesh renderers, lit, shadowed) through the world's camera, at a quality level.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "platform/backend/sdl/RenderStats.h"
+#include "platform/render/RenderQuality.h"
 
 namespace platform {
 class World;
@@ -23,6 +24,9 @@ public:
     [[nodiscard]] std::string Init();
     // The target framebuffer (width x height pixels) is bound, its viewport set, colour and depth cleared.
     void Draw(World& world, int width, int height, RenderStats& stats);
+    // The level the next frames are drawn at (high until set).
+    void SetQuality(RenderQuality quality);
+    RenderQuality quality() const;
 
 private:
     struct Impl;

@@ -1,5 +1,5 @@
-// The interface over the scene: one shader for every quad (its mode picks image, glyph coverage, plain colour or
-// the veil with its hole), one dynamic vertex buffer, premultiplied alpha, a scissor per clipped batch. The world's
+// The interface over the scene: a shader for each kind of quad (image, glyph coverage, or plain colour and the veil
+// with its hole), one dynamic vertex buffer, premultiplied alpha, a scissor per clipped batch. The world's
 // quads (icons, labels) are tested against the scene's depth buffer, left in place by the scene's pass, without
 // writing it: what stands in front of them hides them.
 #include "platform/backend/sdl/UIRenderer.h"
@@ -7,6 +7,8 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "platform/backend/sdl/GlProgram.h"
 #include "platform/core/Log.h"
 #include "platform/io/InputFile.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/UIDrawList.h"
 #include "platform/scene/World.h"
 
@@ -43,26 +46,17 @@ void main() {
 }
 )";
 
-// Both textures are sampled before any branch, so their derivatives stay defined.
-constexpr const char* kUiFragmentShader = R"(#version 330 core
+// One program per kind of quad, so a pixel fetches only what its quad shows: a software rasteriser runs both sides
+// of a branch, and the panels' flat fills and full-screen veils are most of the interface's pixels.
+constexpr const char* kUiFlatFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vHole;
 flat in uint vMode;
-uniform sampler2D uImage;
-uniform sampler2D uGlyphs;
 out vec4 oColor;
 void main() {
-    vec4 image = texture(uImage, vUv);
-    float coverage = texture(uGlyphs, vUv).r;
     float a = vColor.a;
-    if (vMode == 1u) {
-        oColor = image * vec4(vColor.rgb * a, a);
-        return;
-    }
-    if (vMode == 2u) {
-        a *= coverage;
-    } else if (vMode == 3u) {
+    if (vMode == 3u) {
         vec2 r = max(vHole.zw, vec2(0.0001));
         float edge = (length((gl_FragCoord.xy - vHole.xy) / r) - 1.0) * min(r.x, r.y);
         a *= smoothstep(-1.0, 1.0, edge);
@@ -73,6 +67,36 @@ void main() {
     oColor = vec4(vColor.rgb * a, a);
 }
 )";
+
+constexpr const char* kUiImageFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uImage;
+out vec4 oColor;
+void main() {
+    oColor = texture(uImage, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
+}
+)";
+
+constexpr const char* kUiTextFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uGlyphs;
+out vec4 oColor;
+void main() {
+    float a = vColor.a * texture(uGlyphs, vUv).r;
+    oColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+// What a quad's mode needs of a program.
+enum class UIQuadKind : std::uint8_t { Flat, Image, Text };
+
+UIQuadKind KindOf(UIDrawMode mode) {
+    if (mode == UIDrawMode::Image) return UIQuadKind::Image;
+    if (mode == UIDrawMode::Text) return UIQuadKind::Text;
+    return UIQuadKind::Flat;
+}
 
 GLuint UITexture(int width, int height, GLenum format, const void* pixels, bool mipmaps) {
     GLuint texture = 0;
@@ -93,8 +117,12 @@ GLuint UITexture(int width, int height, GLenum format, const void* pixels, bool 
 
 struct UIRenderer::Impl {
     UIDrawList list;
-    GLuint program = 0;
-    GLint sizeUniform = -1;
+    GLuint programs[3] = {0, 0, 0};  // by UIQuadKind
+    GLint sizeUniforms[3] = {-1, -1, -1};
+    // At the low level the atlases are read from their nearest mipmap only: bilinear, not trilinear.
+    GLuint nearestMipSampler = 0;
+    RenderQuality quality = RenderQuality::High;
+    int width = 0, height = 0;  // of the frame last built
     GLuint vao = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -107,7 +135,10 @@ struct UIRenderer::Impl {
     std::vector<std::uint32_t> indices;
 
     ~Impl() {
-        if (program != 0) glDeleteProgram(program);
+        for (GLuint program : programs) {
+            if (program != 0) glDeleteProgram(program);
+        }
+        if (nearestMipSampler != 0) glDeleteSamplers(1, &nearestMipSampler);
         if (vao != 0) glDeleteVertexArrays(1, &vao);
         if (vertexBuffer != 0) glDeleteBuffers(1, &vertexBuffer);
         if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
@@ -219,13 +250,22 @@ UIRenderer::~UIRenderer() = default;
 std::string UIRenderer::Init() {
     auto impl = std::make_unique<Impl>();
     std::string error;
-    impl->program = LinkGlProgram("the interface's", kUiVertexShader, kUiFragmentShader, error);
-    if (impl->program == 0) return error;
-    impl->sizeUniform = glGetUniformLocation(impl->program, "uSize");
-    glUseProgram(impl->program);
-    glUniform1i(glGetUniformLocation(impl->program, "uImage"), 0);
-    glUniform1i(glGetUniformLocation(impl->program, "uGlyphs"), 1);
+    const char* const fragments[3] = {kUiFlatFragmentShader, kUiImageFragmentShader, kUiTextFragmentShader};
+    const char* const names[3] = {"the interface's flat", "the interface's image", "the interface's text"};
+    for (int k = 0; k < 3; ++k) {
+        impl->programs[k] = LinkGlProgram(names[k], kUiVertexShader, fragments[k], error);
+        if (impl->programs[k] == 0) return error;
+        impl->sizeUniforms[k] = glGetUniformLocation(impl->programs[k], "uSize");
+        glUseProgram(impl->programs[k]);
+        if (const GLint image = glGetUniformLocation(impl->programs[k], "uImage"); image >= 0) glUniform1i(image, 0);
+        if (const GLint glyphs = glGetUniformLocation(impl->programs[k], "uGlyphs"); glyphs >= 0) glUniform1i(glyphs, 1);
+    }
     glUseProgram(0);
+    glGenSamplers(1, &impl->nearestMipSampler);
+    glSamplerParameteri(impl->nearestMipSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(impl->nearestMipSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(impl->nearestMipSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(impl->nearestMipSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glGenVertexArrays(1, &impl->vao);
     glGenBuffers(1, &impl->vertexBuffer);
@@ -255,27 +295,53 @@ std::string UIRenderer::Init() {
     return {};
 }
 
+void UIRenderer::SetQuality(RenderQuality quality) {
+    if (impl_) impl_->quality = quality;
+}
+
 void UIRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
+    Build(world, width, height);
+    DrawPart(Part::All, width, height, stats);
+}
+
+void UIRenderer::Build(World& world, int width, int height) {
     if (impl_ == nullptr) return;
     Impl& r = *impl_;
+    r.width = width;
+    r.height = height;
     r.list.Build(world, width, height);
     if (r.list.batches().empty()) return;
     r.UploadAtlases();
     r.UploadGlyphs();
     r.UploadGeometry();
+}
 
-    glUseProgram(r.program);
-    glUniform2f(r.sizeUniform, static_cast<float>(width), static_cast<float>(height));
+void UIRenderer::DrawPart(Part part, int targetWidth, int targetHeight, RenderStats& stats) {
+    if (impl_ == nullptr) return;
+    Impl& r = *impl_;
+    if (r.list.batches().empty()) return;
+    glBindVertexArray(r.vao);
+    for (int k = 0; k < 3; ++k) {
+        glUseProgram(r.programs[k]);
+        glUniform2f(r.sizeUniforms[k], static_cast<float>(r.width), static_cast<float>(r.height));
+    }
+    const float sx = static_cast<float>(targetWidth) / static_cast<float>(std::max(r.width, 1));
+    const float sy = static_cast<float>(targetHeight) / static_cast<float>(std::max(r.height, 1));
+    GLuint usedProgram = r.programs[2];
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthFunc(GL_LEQUAL);
+    const bool nearestMip = ProfileOf(r.quality).bilinearInterface;
+    if (nearestMip) glBindSampler(0, r.nearestMipSampler);
     GLuint boundImage = ~0u, boundPage = ~0u;
     bool scissoring = false, depthTesting = false;
+    const std::vector<UIDrawVertex>& vertices = r.list.vertices();
     for (const UIDrawBatch& batch : r.list.batches()) {
         if (batch.quadCount == 0) continue;
+        if ((part == Part::World && !batch.inScene) || (part == Part::Overlay && batch.inScene)) continue;
         if (batch.inScene != depthTesting) {
             if (batch.inScene) {
                 glEnable(GL_DEPTH_TEST);
@@ -301,17 +367,39 @@ void UIRenderer::Draw(World& world, int width, int height, RenderStats& stats) {
         if (batch.clipped) {
             if (!scissoring) glEnable(GL_SCISSOR_TEST);
             scissoring = true;
-            glScissor(batch.scissor.x, batch.scissor.y, batch.scissor.width, batch.scissor.height);
+            if (sx == 1 && sy == 1) {
+                glScissor(batch.scissor.x, batch.scissor.y, batch.scissor.width, batch.scissor.height);
+            } else {
+                const int x0 = static_cast<int>(std::floor(static_cast<float>(batch.scissor.x) * sx));
+                const int y0 = static_cast<int>(std::floor(static_cast<float>(batch.scissor.y) * sy));
+                const int x1 = static_cast<int>(std::ceil(static_cast<float>(batch.scissor.x + batch.scissor.width) * sx));
+                const int y1 = static_cast<int>(std::ceil(static_cast<float>(batch.scissor.y + batch.scissor.height) * sy));
+                glScissor(x0, y0, x1 - x0, y1 - y0);
+            }
         } else if (scissoring) {
             glDisable(GL_SCISSOR_TEST);
             scissoring = false;
         }
-        glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(std::uint32_t)));
-        ++stats.drawCalls;
-        stats.triangles += batch.quadCount * 2;
+        // The batch's quads in runs of one kind, each through its own program, in their order.
+        const int end = batch.firstQuad + batch.quadCount;
+        for (int first = batch.firstQuad; first < end;) {
+            const UIQuadKind kind = KindOf(vertices[static_cast<std::size_t>(first) * 4].mode);
+            int last = first + 1;
+            while (last < end && KindOf(vertices[static_cast<std::size_t>(last) * 4].mode) == kind) ++last;
+            const GLuint program = r.programs[static_cast<int>(kind)];
+            if (program != usedProgram) {
+                glUseProgram(program);
+                usedProgram = program;
+            }
+            glDrawElements(GL_TRIANGLES, (last - first) * 6, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::size_t>(first) * 6 * sizeof(std::uint32_t)));
+            ++stats.drawCalls;
+            stats.triangles += (last - first) * 2;
+            first = last;
+        }
     }
     if (scissoring) glDisable(GL_SCISSOR_TEST);
+    if (nearestMip) glBindSampler(0, 0);
     glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glActiveTexture(GL_TEXTURE0);
