@@ -140,7 +140,12 @@ void FocusNavigator::PlaceFrame(platform::Transform& target) {
         }
         frame_ = platform::Ref<platform::Transform>(frame.transform());
     }
-    if (frame_->parent() != &target) frame_->SetParent(&target, false);
+    if (frame_->parent() != &target) {
+        frame_->SetParent(&target, false);
+        // The local position kept from the last control is measured from that control's pivot: placed afresh, the
+        // frame covers this one whatever its pivot.
+        if (auto* rect = frame_->gameObject().GetComponent<platform::RectTransform>()) rect->SetAnchoredPosition({0, 0});
+    }
     frame_->SetAsLastSibling();
     frame_->gameObject().SetActive(true);
 }

@@ -155,6 +155,32 @@ TEST_F(PauseMenuRun, TabAndArrowsMoveTheFocusEnterPressesEscapeGoesBack) {
     EXPECT_EQ(Stored("settings.soundEffects"), "0");
 }
 
+// The keyboard's frame sits round whichever control it is on: controls of other pivots and anchors (the volume's
+// slider, the language's choices, the quality's value, Start over) once drew it off to one side.
+TEST_F(PauseMenuRun, TheFocusFrameSurroundsEachControlItReaches) {
+    PrepareOpenBar();
+    const std::vector<const char*> controls = {"SoundEffects/Toggle", "Music/Toggle", "Volume/Slider",
+                                               "Language/Choices", "MuteOnFocusLoss/Toggle", "Fullscreen/Toggle",
+                                               "Quality/value", "StartOverBtn"};
+    for (std::size_t tabs = 0; tabs < controls.size(); ++tabs) {
+        std::string script = "1 key Escape\n1.1 key Tab\n1.2 key Enter\n";
+        for (std::size_t i = 0; i < tabs; ++i) script += std::to_string(1.5 + 0.1 * static_cast<double>(i)) + " key Tab\n";
+        const MenuRun run = Run(script, 3.0);
+        const std::string control = std::string(kSettings) + controls[tabs];
+        ASSERT_EQ(run.Focused(), control) << script;
+        const platform::Json* frame = run.Element(control + "/FocusFrame");
+        const platform::Json* target = run.Element(control);
+        ASSERT_TRUE(frame != nullptr && target != nullptr) << control;
+        const auto centre = [](const platform::Json& rect, int axis) {
+            return rect[axis].get<double>() + rect[axis + 2].get<double>() / 2;
+        };
+        for (int axis : {0, 1}) {
+            EXPECT_NEAR(centre((*frame)["rect"], axis), centre((*target)["rect"], axis), 1.0) << control;
+            EXPECT_GT((*frame)["rect"][axis + 2].get<double>(), (*target)["rect"][axis + 2].get<double>()) << control;
+        }
+    }
+}
+
 TEST_F(PauseMenuRun, SettingsAreStoredAndReadAtTheNextStart) {
     PrepareOpenBar();
     const std::string open = std::string("1 key Escape\n1.3 tap ") + kMenu + "SettingsBtn\n";
