@@ -112,7 +112,7 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.fr
 }
 
 void DesktopGame::OpenAudio() {
-    // Without a device the backend opens SDL's dummy driver and says so once.
+    // Without a device there is no mixer: the game keeps its headless backend and plays silently (Open said so).
     std::string audioWarning;
     if (auto audio = platform::sdl::OpenDesktopAudio(&audioWarning)) {
         mixer_ = audio.get();
