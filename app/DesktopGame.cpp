@@ -245,6 +245,8 @@ int DesktopGame::Open() {
         if (!minimised_) Draw();
     });
     last_ = std::chrono::steady_clock::now();
+    // The first frame steps and draws at once rather than waiting a step's time for the clock to owe one.
+    clock_.OweOneStep();
     return 0;
 }
 
