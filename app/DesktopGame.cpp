@@ -1,6 +1,5 @@
 #include "app/DesktopGame.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -12,21 +11,12 @@
 #include "platform/audio/Audio.h"
 #include "platform/scene/Input.h"
 #include "platform/io/InputFile.h"
-#include "platform/io/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/backend/sdl/WindowIcon.h"
 #include "shell/Main.h"
 #include "ui/PauseMenu.h"
 
 namespace {
-
-template <typename T>
-T StoredNumber(platform::KeyValueStore& store, const char* key, T fallback) {
-    const std::string text = store.GetString(key);
-    T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
-}
 
 // Catch-up after a stall (a slow frame, the debugger) is cut at this many steps: the game then runs slower than the
 // clock for a moment instead of freezing the window to simulate the backlog.
@@ -44,38 +34,6 @@ bool OffscreenAsked() {
 }
 
 }  // namespace
-
-WindowSettings WindowSettings::Load() {
-    WindowSettings settings;
-    auto& store = platform::KeyValueStore::Shared();
-    const int width = StoredNumber(store, kWidth, 0);
-    const int height = StoredNumber(store, kHeight, 0);
-    if (width >= 64 && height >= 64 && width <= 8192 && height <= 8192) {
-        settings.width = width;
-        settings.height = height;
-    }
-    settings.fullscreen = store.GetString(kFullscreen) == "1";
-    const float volume = StoredNumber(store, kVolume, -1.0f);
-    if (volume >= 0 && volume <= 1) settings.volume = volume;
-    settings.muteOnFocusLoss = store.GetString(kMuteOnFocusLoss, "1") != "0";
-    settings.quality = platform::ParseQualityChoice(store.GetString(kQuality));
-    return settings;
-}
-
-void WindowSettings::Save() const {
-    auto& store = platform::KeyValueStore::Shared();
-    platform::KeyValueStore::Batch batch(store);
-    // A refused write is logged by the store; the window then simply opens with its defaults next time.
-    const auto keep = [&store](std::string_view key, std::string_view value) { (void)store.SetString(key, value); };
-    keep(kWidth, std::to_string(width));
-    keep(kHeight, std::to_string(height));
-    keep(kFullscreen, fullscreen ? "1" : "0");
-    char volumeText[32];
-    std::snprintf(volumeText, sizeof volumeText, "%g", static_cast<double>(volume));
-    keep(kVolume, volumeText);
-    keep(kMuteOnFocusLoss, muteOnFocusLoss ? "1" : "0");
-    if (quality) keep(kQuality, platform::QualityChoiceName(*quality));
-}
 
 DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.frameStep(), kMaxStepsPerFrame) {
     AppEventHandlers handlers;
@@ -115,7 +73,7 @@ DesktopGame::DesktopGame(GameRunner& runner) : runner_(runner), clock_(runner.fr
 }
 
 void DesktopGame::OpenAudio() {
-    // Without a device the backend opens SDL's dummy driver and says so once.
+    // Without a device there is no mixer: the game keeps its headless backend and plays silently (Open said so).
     std::string audioWarning;
     if (auto audio = platform::sdl::OpenDesktopAudio(&audioWarning)) {
         mixer_ = audio.get();
@@ -267,6 +225,8 @@ int DesktopGame::Open() {
         if (!minimised_) Draw();
     });
     last_ = std::chrono::steady_clock::now();
+    // The first frame steps and draws at once rather than waiting a step's time for the clock to owe one.
+    clock_.OweOneStep();
     return 0;
 }
 
@@ -278,7 +238,8 @@ int DesktopGame::Run(const std::atomic<bool>* interrupt) {
     }
     interrupt_ = interrupt;
     const int status = runner_.RunStarted();
-    settings_.Save();
+    // A refused write is logged by the store; the window then opens with the settings it had before.
+    (void)settings_.Save();
     if (drawn_ > 1) {
         // How fast the window drew (at most the step rate: a frame is drawn only when a step is due).
         const double seconds = std::chrono::duration<double>(lastDraw_ - firstDraw_).count();

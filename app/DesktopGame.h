@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/WindowSettings.h"
 #include "platform/backend/sdl/FrameRenderer.h"
 #include "platform/backend/sdl/GlWindow.h"
 #include "platform/backend/sdl/MixerAudio.h"
@@ -20,28 +21,6 @@
 #include "platform/render/RenderQuality.h"
 #include "shell/GameRunner.h"
 #include "shell/InputRecorder.h"
-
-// What the window remembers between runs, in the game's key-value store under "window.*".
-struct WindowSettings {
-    static constexpr const char* kWidth = "window.width";
-    static constexpr const char* kHeight = "window.height";
-    static constexpr const char* kFullscreen = "window.fullscreen";
-    static constexpr const char* kVolume = "window.volume";
-    static constexpr const char* kMuteOnFocusLoss = "window.muteOnFocusLoss";
-    static constexpr const char* kQuality = "window.quality";
-
-    int width = 540;
-    int height = 960;
-    bool fullscreen = false;
-    float volume = 1;
-    bool muteOnFocusLoss = true;
-    // The settings' choice of the drawing's level; none stored (or an unknown word): automatic, and none written.
-    std::optional<platform::QualityChoice> quality;
-
-    // From the game's store (current engine context); missing or unreadable values keep their defaults.
-    static WindowSettings Load();
-    void Save() const;
-};
 
 class DesktopGame {
 public:

@@ -102,6 +102,8 @@ bool FromJson(const platform::Json& value, UpgradeData& out) {
 }
 
 void DataManager::OnInit() {
+    // Checked and loaded as the game started: the files are not read a second time.
+    if (upgradeDataDic_.size() == std::size(kUpgradeTypeNames)) return;
     // A missing or broken table has logged why; that type then simply has no levels.
     for (const auto& [type, name] : kUpgradeTypeNames) (void)LoadUpgradeData(type);
 }
@@ -127,7 +129,8 @@ bool DataManager::ReadUpgradeTable(std::string_view jsonText, std::vector<Upgrad
     return true;
 }
 
-std::string DataManager::CheckTables() {
+std::string DataManager::LoadTables() {
+    std::map<UpgradeType, std::vector<UpgradeData>> tables;
     for (const auto& [type, name] : kUpgradeTypeNames) {
         const std::string path = TablePath(type);
         const auto file = platform::Resources::ResolveFile(path);
@@ -137,7 +140,9 @@ std::string DataManager::CheckTables() {
         if (!text) return error;
         std::vector<UpgradeData> rows;
         if (!ReadUpgradeTable(*text, rows, &error)) return file.generic_string() + ": " + error;
+        tables.emplace(type, std::move(rows));
     }
+    upgradeDataDic_ = std::move(tables);
     return {};
 }
 

@@ -49,7 +49,8 @@ class DataManager : public Framework::Singleton<DataManager> {
 public:
     static constexpr const char* kPathFormat = "Res/Data/{0}";
 
-    // Loads the seven tables.
+    // Loads the seven tables, unless LoadTables already has (each is read once per game); a missing or broken one is
+    // logged and that type has no levels.
     void OnInit() override;
     // Loads the table of one type from its resource; false (with an error log naming the file and the problem)
     // when it is missing, unreadable, refused by ReadUpgradeTable, or the type is already loaded. A refused table
@@ -62,9 +63,10 @@ public:
     // Missing members read as 0 / false, others are ignored. False with "row N: <problem>" otherwise.
     [[nodiscard]] static bool ReadUpgradeTable(std::string_view jsonText, std::vector<UpgradeData>& rows,
                                                std::string* problem);
-    // The seven tables as OnInit would read them, without logging: "" when all are sound, else
-    // "<file>: <problem>" for the first that is not.
-    static std::string CheckTables();
+    // The seven tables read and checked before the game starts, without logging: "" when all are sound, and then
+    // they are loaded (OnInit does not read them again); else "<file>: <problem>" for the first that is not, and
+    // nothing is loaded.
+    [[nodiscard]] std::string LoadTables();
 
     // The row of a level. A type without a table logs and gives a zeroed row; a level past the table logs and
     // gives the last row (a negative one the first).

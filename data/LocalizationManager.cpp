@@ -89,19 +89,14 @@ std::optional<std::string> LanguageTableText(std::string& source, std::string& p
     return text;
 }
 
-bool LoadLanguageRows(std::string_view jsonText, const std::string& source) {
+// The rows of a parsed table into the current game's table (emptied first).
+void LoadParsedRows(const platform::Json& rows, const std::string& source) {
     auto& table = state().table;
     if (table) table->clear();
     else table.emplace();
-    std::string error;
-    const auto parsed = platform::json::Parse(jsonText, &error);
-    if (!parsed || !parsed->is_array()) {
-        platform::Log::Error(source + " is not a JSON array of rows" + (error.empty() ? "" : ": " + error));
-        return false;
-    }
-    for (std::size_t i = 0; i < parsed->size(); ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         LanguageData data;
-        std::string problem = ReadLanguageRow((*parsed)[i], data);
+        std::string problem = ReadLanguageRow(rows[i], data);
         if (problem.empty() && table->contains(data.templateId)) {
             problem = "templateId ";
             problem += std::to_string(data.templateId);
@@ -119,6 +114,19 @@ bool LoadLanguageRows(std::string_view jsonText, const std::string& source) {
         }
         table->emplace(data.templateId, std::move(data));
     }
+}
+
+bool LoadLanguageRows(std::string_view jsonText, const std::string& source) {
+    std::string error;
+    const auto parsed = platform::json::Parse(jsonText, &error);
+    if (!parsed || !parsed->is_array()) {
+        auto& table = state().table;
+        if (table) table->clear();
+        else table.emplace();
+        platform::Log::Error(source + " is not a JSON array of rows" + (error.empty() ? "" : ": " + error));
+        return false;
+    }
+    LoadParsedRows(*parsed, source);
     return true;
 }
 
@@ -178,7 +186,7 @@ void LocalizationManager::LoadLanguageData() {
     LoadLanguageRows(*text, source);
 }
 
-std::string LocalizationManager::CheckTable() {
+std::string LocalizationManager::LoadTable() {
     std::string source;
     std::string problem;
     const auto text = LanguageTableText(source, problem);
@@ -187,6 +195,7 @@ std::string LocalizationManager::CheckTable() {
     const auto parsed = platform::json::Parse(*text, &error);
     if (!parsed) return source + ": not valid JSON: " + error;
     if (!parsed->is_array()) return source + ": not a JSON array of rows";
+    LoadParsedRows(*parsed, source);
     return {};
 }
 

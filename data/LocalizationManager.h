@@ -43,9 +43,10 @@ public:
     // whole number, a text that is not a string) is left out with an error line naming the row; so is a second
     // row of an id (the first one wins).
     [[nodiscard]] static bool LoadLanguageDataFromText(std::string_view jsonText);
-    // What LoadLanguageData would find wrong with the table as a whole, without logging: "" when it reads,
-    // deciphers and is a JSON array, else "<file>: <problem>". Bad rows are left to the load, which skips them.
-    static std::string CheckTable();
+    // The table read and checked as the game starts, and loaded when it is sound, so that the first lookup does not
+    // read it again: "" when it reads, deciphers and is a JSON array (a bad row is left out with an error line, as
+    // LoadLanguageData leaves it), else "<file>: <problem>", without logging and with nothing loaded.
+    static std::string LoadTable();
 
     // The text of an id in the current language; "NON ID" (after an error log and a reload) for a missing id.
     static std::string GetLanguageData(std::int32_t languageId);

@@ -182,9 +182,10 @@ std::string GameRunner::BuildGame() {
     if (auto loaded = world.LoadScene(kScene); !loaded) return "cannot load the scene: " + loaded.error;
     // Constant texts: GCC 12 misreads chained additions of literals here at -O2.
     if (FindMain() == nullptr) return "the scene Scenes/Main has no Main";
-    // The tables, before the bar that reads them and before anything is written.
-    if (std::string problem = DataManager::CheckTables(); !problem.empty()) return problem;
-    if (std::string problem = LocalizationManager::CheckTable(); !problem.empty()) return problem;
+    // The tables, before the bar that reads them and before anything is written; loaded for the game as they are
+    // checked, so each file is read once.
+    if (std::string problem = DataManager::instance().LoadTables(); !problem.empty()) return problem;
+    if (std::string problem = LocalizationManager::LoadTable(); !problem.empty()) return problem;
     // A bar scene that stands there but is no regular file (a FIFO, a device, a folder) is damaged, not missing:
     // playing on without the bar would look like a game that lost everything.
     if (!platform::Resources::Exists(kBarScene)) {

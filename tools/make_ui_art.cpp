@@ -655,11 +655,12 @@ struct Placed {
     int y;
 };
 
-int NextPowerOfTwo(int v) {
-    int p = 1;
-    while (p < v) p *= 2;
-    return p;
-}
+// Atlas sides are whole blocks of this many texels rather than powers of two: the driver keeps a texture whole (and
+// its mipmaps), so the empty rest of a power of two was memory for nothing. Even blocks keep the first mip levels
+// exact halves.
+constexpr int kAtlasBlock = 64;
+
+int WholeBlocks(int v) { return (v + kAtlasBlock - 1) / kAtlasBlock * kAtlasBlock; }
 
 // Tallest first, left to right in rows; returns the used height.
 int Pack(const std::vector<Sprite>& sprites, int width, std::vector<Placed>& placed) {
@@ -764,15 +765,15 @@ std::string IndexText(const std::string& name, int width, int height, const std:
 }
 
 bool WriteAtlas(const std::filesystem::path& folder, const std::string& name, const std::vector<Sprite>& sprites) {
-    // The power-of-two size of least area, the wider one on a tie.
+    // The size of least area in whole blocks of kAtlasBlock texels, the wider one on a tie.
     int width = 0;
     int height = 0;
     std::vector<Placed> placed;
     int widest = 0;
     for (const Sprite& s : sprites) widest = std::max(widest, s.canvas.width() + 2 * kPadding);
-    for (int w = NextPowerOfTwo(widest); w <= 4096; w *= 2) {
+    for (int w = WholeBlocks(widest); w <= 4096; w += kAtlasBlock) {
         std::vector<Placed> trial;
-        const int h = NextPowerOfTwo(Pack(sprites, w, trial));
+        const int h = WholeBlocks(Pack(sprites, w, trial));
         const long area = long(w) * h;
         const long best = long(width) * height;
         if (width == 0 || area < best || (area == best && h < height)) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace platform::fs {
@@ -36,6 +37,8 @@ public:
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Hands the descriptor on: it is no longer closed here.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes now and reports the result: close can be where a delayed write error shows.
     int Close() {
         const int result = ::close(fd_);
@@ -218,12 +221,12 @@ ReadProblem OpenProblem(int code) {
 
 }  // namespace
 
-StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes) {
-    StoredFileRead result;
+StoredFileOpen OpenStoredFile(const std::string& path, std::size_t maxBytes) {
+    StoredFileOpen result;
     auto fail = [&](ReadProblem problem, std::string text) {
         result.problem = problem;
         result.error = std::move(text);
-        return result;
+        return std::move(result);
     };
     // Looked at before it is opened: opening a device may do something, and a FIFO would wait for a writer.
     struct stat info {};
@@ -245,21 +248,57 @@ StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes) {
         return fail(ReadProblem::TooLarge, TooLargeText(path, static_cast<std::uint64_t>(info.st_size), maxBytes, false));
     }
     if (const int flags = ::fcntl(file.get(), F_GETFL); flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-    std::string contents;
-    contents.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
+    result.file = std::make_unique<CheckedFile>(file.Release(), static_cast<std::uint64_t>(info.st_size));
+    return result;
+}
+
+CheckedFile::~CheckedFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::int64_t CheckedFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(descriptor_, static_cast<char*>(buffer) + done, count - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0) {
             if (errno == EINTR) continue;
-            return fail(ReadProblem::Unreadable, ErrnoText("cannot read", path, errno));
+            return -1;
         }
-        if (count == 0) break;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes) {
+    StoredFileRead result;
+    StoredFileOpen opened = OpenStoredFile(path, maxBytes);
+    if (!opened.file) {
+        result.problem = opened.problem;
+        result.error = std::move(opened.error);
+        return result;
+    }
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(opened.file->size()));
+    char buffer[64 * 1024];
+    for (std::uint64_t offset = 0;;) {
+        const std::int64_t read = opened.file->ReadAt(offset, buffer, sizeof buffer);
+        if (read < 0) {
+            result.problem = ReadProblem::Unreadable;
+            result.error = ErrnoText("cannot read", path, errno);
+            return result;
+        }
+        if (read == 0) break;
+        const auto count = static_cast<std::size_t>(read);
         // A file that grows while it is read is held to the same limit.
-        if (contents.size() + static_cast<std::size_t>(count) > maxBytes) {
-            return fail(ReadProblem::TooLarge, TooLargeText(path, maxBytes, maxBytes, true));
+        if (contents.size() + count > maxBytes) {
+            result.problem = ReadProblem::TooLarge;
+            result.error = TooLargeText(path, maxBytes, maxBytes, true);
+            return result;
         }
-        contents.append(buffer, static_cast<std::size_t>(count));
+        contents.append(buffer, count);
+        offset += count;
     }
     result.bytes = std::move(contents);
     return result;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +75,35 @@ struct StoredFileRead {
 // The bytes of a file the game keeps in its data folder, read only when it is a regular file (links followed) of
 // at most `maxBytes`: a pipe, a device or a folder is refused without blocking, and nothing larger is read.
 [[nodiscard]] StoredFileRead ReadStoredFile(const std::string& path, std::size_t maxBytes);
+
+// A file opened for reading as ReadStoredFile opens it (a regular file of at most its limit, never blocking on a
+// FIFO or a device), for a reader that takes a few parts of a large file when it needs them (a font collection)
+// rather than all of it into memory at once. Closed with the object.
+class CheckedFile {
+public:
+    CheckedFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+    ~CheckedFile();
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+
+    // The size when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Up to `count` bytes from `offset` into `buffer`, through interrupted reads: how many were read (fewer at the
+    // end of the file), or -1 on an error (errno set).
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
+
+private:
+    int descriptor_;
+    std::uint64_t size_;
+};
+
+struct StoredFileOpen {
+    std::unique_ptr<CheckedFile> file;  // set when the problem is None
+    ReadProblem problem = ReadProblem::None;
+    std::string error;  // what was wrong, naming the file
+};
+
+[[nodiscard]] StoredFileOpen OpenStoredFile(const std::string& path, std::size_t maxBytes);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

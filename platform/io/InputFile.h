@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/io/FileSystem.h"
 
 namespace platform::input_file {
 
@@ -16,5 +19,10 @@ inline constexpr std::size_t kDefaultLimit = 4u * 1024u * 1024u;
 // too large: N bytes, the limit is M", "cannot open '<path>': No such file or directory") otherwise.
 [[nodiscard]] std::optional<std::string> Read(const std::string& path, std::string* error = nullptr,
                                               std::size_t limit = kDefaultLimit);
+
+// The file open for reading, checked as Read checks it, for a reader that takes only the parts it needs when it needs
+// them (a font collection of megabytes, of which a text uses a few glyphs); null with `error` as Read gives it.
+[[nodiscard]] std::unique_ptr<fs::CheckedFile> Open(const std::string& path, std::string* error = nullptr,
+                                                    std::size_t limit = kDefaultLimit);
 
 }  // namespace platform::input_file

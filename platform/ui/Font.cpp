@@ -3,6 +3,7 @@
 #include "platform/ui/Font.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include FT_FREETYPE_H
 
 #include "platform/core/Log.h"
+#include "platform/io/FileSystem.h"
 #include "platform/io/InputFile.h"
 #include "platform/ui/UIState.h"
 
@@ -47,14 +49,20 @@ struct FontUnits {
 
 }  // namespace
 
+// A face's file, which FreeType reads the parts it needs from, as it needs them, for as long as the face lives: the
+// CJK collection is megabytes, of which a text uses a few glyphs. Freed after its face.
+struct FontSource {
+    std::unique_ptr<fs::CheckedFile> file;
+    FT_StreamRec stream{};
+};
+
 struct Font::Impl {
     std::shared_ptr<FreeTypeLibrary> library;  // outlives the faces
     FT_Face face = nullptr;
     FT_Face cjk = nullptr;  // glyphs the face lacks; null when the face is the CJK face itself
     std::string facePath;
-    // The files' bytes, which FreeType reads from for as long as the faces live (freed after them).
-    std::unique_ptr<std::string> faceBytes;
-    std::unique_ptr<std::string> cjkBytes;
+    std::unique_ptr<FontSource> faceSource;
+    std::unique_ptr<FontSource> cjkSource;
     float unitsPerEm = 1000;
     float ascender = 800, descender = -200, lineHeight = 1000;
     bool kerning = false;
@@ -106,19 +114,34 @@ namespace {
 // Font collections run to tens of megabytes; still a bound, so a device file cannot fill the memory.
 constexpr std::size_t kFontFileLimit = 64u * 1024u * 1024u;
 
-// Read through the checked reader, so a FIFO or a device named as a font is refused instead of blocking.
-FT_Face FontOpen(FT_Library library, const std::string& path, std::unique_ptr<std::string>& bytes) {
-    bytes.reset();
+// FreeType's reads (a count of 0 is a seek, which answers 0 when it may go there).
+unsigned long FontStreamRead(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    const auto* file = static_cast<const fs::CheckedFile*>(stream->descriptor.pointer);
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    const std::int64_t read = file->ReadAt(offset, buffer, count);
+    return read > 0 ? static_cast<unsigned long>(read) : 0;
+}
+
+void FontStreamClose(FT_Stream) {}  // the source closes its file
+
+// Opened through the checked reader, so a FIFO or a device named as a font is refused instead of blocking.
+FT_Face FontOpen(FT_Library library, const std::string& path, std::unique_ptr<FontSource>& source) {
+    source.reset();
     if (library == nullptr) return nullptr;
-    std::optional<std::string> read = input_file::Read(path, nullptr, kFontFileLimit);
-    if (!read) return nullptr;
-    bytes = std::make_unique<std::string>(std::move(*read));
+    auto opened = std::make_unique<FontSource>();
+    opened->file = input_file::Open(path, nullptr, kFontFileLimit);
+    if (!opened->file) return nullptr;
+    FT_StreamRec& stream = opened->stream;
+    stream.size = static_cast<unsigned long>(opened->file->size());
+    stream.descriptor.pointer = opened->file.get();
+    stream.read = &FontStreamRead;
+    stream.close = &FontStreamClose;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes->data()), static_cast<FT_Long>(bytes->size()),
-                           0, &face) != 0) {
-        bytes.reset();
-        return nullptr;
-    }
+    if (FT_Open_Face(library, &args, 0, &face) != 0) return nullptr;
+    source = std::move(opened);
     return face;
 }
 
@@ -136,21 +159,21 @@ Font& Font::Get(std::string_view path) {
     if (!state.fontLibrary) state.fontLibrary = std::make_shared<FreeTypeLibrary>();
     auto library = std::static_pointer_cast<FreeTypeLibrary>(state.fontLibrary);
     std::string facePath = key;
-    std::unique_ptr<std::string> faceBytes;
-    FT_Face face = FontOpen(library->library, key, faceBytes);
+    std::unique_ptr<FontSource> faceSource;
+    FT_Face face = FontOpen(library->library, key, faceSource);
     if (face == nullptr && key == kDefaultPath) {
         // The rounded face is a nicety: without it every character comes from the CJK face.
         Log::Info("Font: \"" + key + "\" is not installed; texts use \"" + kCjkPath + "\"");
         facePath = kCjkPath;
-        face = FontOpen(library->library, facePath, faceBytes);
+        face = FontOpen(library->library, facePath, faceSource);
     }
     if (face != nullptr) {
         impl = std::make_unique<Impl>();
         impl->library = library;
         impl->face = face;
-        impl->faceBytes = std::move(faceBytes);
+        impl->faceSource = std::move(faceSource);
         impl->facePath = facePath;
-        if (facePath != kCjkPath) impl->cjk = FontOpen(library->library, kCjkPath, impl->cjkBytes);
+        if (facePath != kCjkPath) impl->cjk = FontOpen(library->library, kCjkPath, impl->cjkSource);
         if (face->units_per_EM > 0) impl->unitsPerEm = static_cast<float>(face->units_per_EM);
         impl->ascender = static_cast<float>(face->ascender);
         impl->descender = static_cast<float>(face->descender);

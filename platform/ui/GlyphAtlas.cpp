@@ -37,14 +37,15 @@ bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
         shelfHeight_ = 0;
     }
     if (pages_.empty() || shelfY_ + h > kPageSize) {
-        Page fresh;
-        fresh.pixels.assign(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
-        pages_.push_back(std::move(fresh));
+        pages_.emplace_back();
         shelfX_ = shelfY_ = shelfHeight_ = 0;
     }
     page = static_cast<int>(pages_.size()) - 1;
     x = shelfX_;
     y = shelfY_;
+    std::vector<std::uint8_t>& pixels = pages_.back().pixels;
+    const std::size_t rows = static_cast<std::size_t>(y + h) * kPageSize;
+    if (pixels.size() < rows) pixels.resize(rows, 0);
     shelfX_ += w;
     shelfHeight_ = std::max(shelfHeight_, h);
     return true;

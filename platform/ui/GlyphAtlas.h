@@ -25,7 +25,9 @@ public:
     static constexpr int kMaxPixels = 160;  // larger texts scale this size up
 
     struct Page {
-        std::vector<std::uint8_t> pixels;  // kPageSize rows of kPageSize bytes, top row first
+        // The rows drawn into so far, kPageSize bytes each, top row first: a page grows shelf by shelf, so the
+        // rows below its last shelf take no memory (nor need uploading) until glyphs come there.
+        std::vector<std::uint8_t> pixels;
         // Rows written since the renderer last took them: [dirtyBegin, dirtyEnd), empty when equal.
         int dirtyBegin = 0;
         int dirtyEnd = 0;

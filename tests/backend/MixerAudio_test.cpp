@@ -1,8 +1,9 @@
 // The SDL2_mixer backend on SDL's dummy driver: what the sources play shows up in the mixed output (through the
 // mix tap), pause / stop / volume / mute act on it, the music loops, the sound switch keeps it silent, and a
-// machine without a device falls back to silence with one warning.
+// machine without a device opens no mixer at all: one warning, and the game keeps its headless backend.
 #include "platform/backend/sdl/MixerAudio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,7 +154,7 @@ protected:
 
 TEST_F(MixerAudioTest, OpensTheDummyDeviceAndMixesSilenceWhileNothingPlays) {
     EXPECT_EQ(mixer->driver(), "dummy");
-    EXPECT_FALSE(mixer->silent());
+    EXPECT_EQ(mixer->frequency(), MixerAudioBackend::kFrequency);
     EXPECT_EQ(platform::Audio::backend().name(), "sdl_mixer");
     // Nothing plays: the mixer runs and hands silence to the tap.
     const std::vector<std::int16_t> quiet = recorder.Next(4 * kBufferSamples);
@@ -375,55 +377,80 @@ TEST_F(MixerSoundSwitchTest, SwitchOffKeepsMusicAndEffectsSilentUntilItIsOn) {
     EXPECT_TRUE(music->isPause);
 }
 
-// No device: the dummy driver stands in, with one warning, and everything above still works.
+// One environment variable set (or unset, for null) for a scope, then put back.
+class MixerEnvironment {
+public:
+    MixerEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~MixerEnvironment() {
+        if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+    MixerEnvironment(const MixerEnvironment&) = delete;
+    MixerEnvironment& operator=(const MixerEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// No device: no mixer opens (not even SDL's dummy driver as a stand-in), one warning says so, and the game plays on
+// silently on its headless backend.
 class MixerFallbackTest : public testing::Test {
 protected:
     void TearDown() override {
         platform::Audio::SetBackend(nullptr);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    MixRecorder recorder;
     test::TestWorld world;
+    test::TempFolder noServer{"mixer-no-server"};  // a runtime folder without a sound server's socket
 };
 
-TEST_F(MixerFallbackTest, ADriverThatCannotOpenFallsBackToSilenceWithOneWarning) {
-    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-    LogCapture log;
-    std::string warning;
-    std::unique_ptr<MixerAudioBackend> opened = platform::sdl::OpenDesktopAudio(&warning);
-    ASSERT_NE(opened, nullptr);
-    EXPECT_TRUE(opened->silent());
-    EXPECT_EQ(opened->driver(), "dummy");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].level, platform::LogLevel::Warning);
-    EXPECT_EQ(log.lines[0].text, warning);
-    EXPECT_EQ(warning.rfind("no audio device (", 0), 0u) << warning;
-    EXPECT_NE(warning.find("): playing silently"), std::string::npos) << warning;
+TEST_F(MixerFallbackTest, WithoutADeviceNoMixerOpensAndOneWarningSaysSo) {
+    struct NoDevice {
+        const char* name;
+        const char* driver;  // SDL_AUDIODRIVER; null: unset (and no sound card or server on a test machine)
+        const char* why;
+    };
+    const MixerEnvironment noPulse("PULSE_SERVER", nullptr);
+    const MixerEnvironment runtime("XDG_RUNTIME_DIR", noServer.path().c_str());
+    for (const NoDevice c : {NoDevice{"a driver that cannot open", "no_such_driver", "no_such_driver"},
+                             NoDevice{"no driver named", nullptr, "no sound card or sound server found"}}) {
+        if (c.driver == nullptr && std::filesystem::exists("/dev/snd")) continue;  // a sound card to find here
+        const MixerEnvironment driver("SDL_AUDIODRIVER", c.driver);
+        LogCapture log;
+        std::string warning;
+        EXPECT_EQ(platform::sdl::OpenDesktopAudio(&warning), nullptr) << c.name;
+        ASSERT_EQ(log.lines.size(), 1u) << c.name;
+        EXPECT_EQ(log.lines[0].level, platform::LogLevel::Warning) << c.name;
+        EXPECT_EQ(log.lines[0].text, warning) << c.name;
+        EXPECT_EQ(warning.rfind("no audio device (", 0), 0u) << c.name << ": " << warning;
+        EXPECT_NE(warning.find(c.why), std::string::npos) << c.name << ": " << warning;
+        EXPECT_NE(warning.find("): playing silently"), std::string::npos) << c.name << ": " << warning;
+        // Nothing of SDL's sound is left running.
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << c.name;
 
-    // The game plays on: sources are mirrored and mixed as ever.
-    MixerAudioBackend* mixer = opened.get();
-    mixer->SetMixTap([this](std::span<const std::int16_t> buffer) { recorder.Take(buffer); });
-    platform::Audio::SetBackend(std::move(opened));
-    AudioSource& source = world.world().CreateGameObject("Source").AddComponent<AudioSource>();
-    source.SetClip(MixerTone(0.2));
-    source.SetLoop(true);
-    source.Play();
-    EXPECT_EQ(mixer->activeChannels(), 1u);
-    EXPECT_GT(MixerPeak(recorder.Next(4 * kBufferSamples)), 0);
-    EXPECT_EQ(log.lines.size(), 1u);
+        // The game's sources play on the headless backend's clock as ever.
+        EXPECT_EQ(platform::Audio::backend().name(), "headless") << c.name;
+        AudioSource& source = world.world().CreateGameObject("Source").AddComponent<AudioSource>();
+        source.SetClip(MixerTone(0.2));
+        source.Play();
+        EXPECT_TRUE(source.isPlaying()) << c.name;
+        platform::Audio::Advance(0.3);
+        EXPECT_FALSE(source.isPlaying()) << c.name;
+        EXPECT_EQ(log.lines.size(), 1u) << c.name;
+    }
 
-    // The fallback does not stick: the next open looks for the asked driver again (and falls back again).
-    platform::Audio::SetBackend(nullptr);
-    std::unique_ptr<MixerAudioBackend> again = MixerAudioBackend::Open();
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->silent());
-    EXPECT_EQ(log.lines.size(), 2u);
-    again.reset();
+    // A device found later is opened: nothing of the failed open sticks.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LogCapture log;
     std::unique_ptr<MixerAudioBackend> normal = MixerAudioBackend::Open();
     ASSERT_NE(normal, nullptr);
-    EXPECT_FALSE(normal->silent());
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(normal->driver(), "dummy");
+    EXPECT_TRUE(log.lines.empty());
 }
 
 }  // namespace mixertest

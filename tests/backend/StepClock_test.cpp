@@ -52,4 +52,24 @@ TEST(StepClock, TellsHowLongUntilTheNextStepAndForgetsOnReset) {
     EXPECT_EQ(clock.Advance(kStep * 0.1), 1);
 }
 
+TEST(StepClock, AStepOwedAtOnceIsTakenAtOnceAndThePaceGoesOnFromIt) {
+    StepClock clock(kStep, 8);
+    EXPECT_EQ(clock.Advance(0), 0);  // a new clock owes nothing yet
+    clock.OweOneStep();
+    EXPECT_EQ(clock.untilNext(), 0.0);
+    EXPECT_EQ(clock.Advance(0), 1);
+    EXPECT_NEAR(clock.untilNext(), kStep, 1e-12);
+    EXPECT_EQ(clock.Advance(kStep * 0.5), 0);
+    EXPECT_EQ(clock.Advance(kStep * 0.5), 1);
+    // Owed on top of a part of a step already owed, it is still one step, not two.
+    EXPECT_EQ(clock.Advance(kStep * 0.5), 0);
+    clock.OweOneStep();
+    EXPECT_EQ(clock.Advance(0), 1);
+    EXPECT_EQ(clock.Advance(kStep * 0.25), 0);
+    // Ten seconds at 60 Hz afterwards: the same 600 steps as ever.
+    int total = 0;
+    for (int i = 0; i < 600; ++i) total += clock.Advance(kStep);
+    EXPECT_NEAR(total, 600, 1);
+}
+
 }  // namespace stepclocktest

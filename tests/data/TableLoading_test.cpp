@@ -79,15 +79,45 @@ protected:
 };
 
 TEST_F(TableFilesTest, ShippedTablesAreSound) {
-    EXPECT_EQ(DataManager::CheckTables(), "");
-    EXPECT_EQ(LocalizationManager::CheckTable(), "");
+    EXPECT_EQ(DataManager::instance().LoadTables(), "");
+    EXPECT_EQ(DataManager::instance().upgradeDataDic().size(), std::size(kUpgradeTypeNames));
+    EXPECT_EQ(LocalizationManager::LoadTable(), "");
+    ASSERT_NE(LocalizationManager::languageDataDic(), nullptr);
+    EXPECT_FALSE(LocalizationManager::languageDataDic()->empty());
+}
+
+// The start checks the tables and keeps what it read: Main's start-up reads no table file a second time, so a file
+// changed (or gone) since is not seen and nothing is logged.
+TEST_F(TableFilesTest, TheTablesCheckedAtTheStartAreNotReadAgain) {
+    ASSERT_EQ(DataManager::instance().LoadTables(), "");
+    const auto checked = DataManager::instance().upgradeDataDic();
+    ASSERT_EQ(checked.size(), std::size(kUpgradeTypeNames));
+    for (const auto& [type, name] : kUpgradeTypeNames) {
+        const std::filesystem::path file = folder.path() / "Res/Data" / (std::string(name) + ".json");
+        if (type == UpgradeType::CashierCount) std::filesystem::remove(file);
+        else shelltest::WriteFile(file, R"([{"level":0,"result":1,"upgradeGold":"10"}])");
+    }
+    LogCapture log;
+    DataManager::instance().OnInit();
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
+    EXPECT_EQ(DataManager::instance().upgradeDataDic(), checked);
+}
+
+// So is the language table: the first lookup takes its text from what the start read.
+TEST_F(TableFilesTest, TheLanguageTableCheckedAtTheStartIsNotReadAgain) {
+    ASSERT_EQ(LocalizationManager::LoadTable(), "");
+    std::filesystem::remove(folder.path() / "Res/Data/Language.json");
+    LogCapture log;
+    EXPECT_EQ(LocalizationManager::GetLanguageData(900007), "提示");
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
 }
 
 TEST_F(TableFilesTest, DamagedTableFileIsNamedByCheckAndByTheLoad) {
     shelltest::WriteFile(folder / "Res/Data/WaiterCount.json", R"([{"level":0,"result":1,"upgradeGold":"10"}])");
     const std::string file = (folder.path() / "Res/Data/WaiterCount.json").generic_string();
-    const std::string problem = DataManager::CheckTables();
+    const std::string problem = DataManager::instance().LoadTables();
     EXPECT_EQ(problem, file + R"(: row 0: "upgradeGold" must be a whole number of at least -1, not "10")");
+    EXPECT_TRUE(DataManager::instance().upgradeDataDic().empty()) << "nothing loaded on a refusal";
     LogCapture log;
     DataManager::instance().OnInit();
     EXPECT_TRUE(AnyLineContains(log, file, LogLevel::Error));
@@ -97,10 +127,13 @@ TEST_F(TableFilesTest, DamagedTableFileIsNamedByCheckAndByTheLoad) {
 
 TEST_F(TableFilesTest, MissingTableFilesAreNamedAsMissing) {
     std::filesystem::remove(folder / "Res/Data/CashierCount.json");
-    EXPECT_NE(DataManager::CheckTables().find("Res/Data/CashierCount: the upgrade table is missing"), std::string::npos);
-    std::filesystem::remove(folder / "Res/Data/Language.json");
-    EXPECT_NE(LocalizationManager::CheckTable().find("Res/Data/Language: the language table is missing"),
+    EXPECT_NE(DataManager::instance().LoadTables().find("Res/Data/CashierCount: the upgrade table is missing"),
               std::string::npos);
+    EXPECT_TRUE(DataManager::instance().upgradeDataDic().empty());
+    std::filesystem::remove(folder / "Res/Data/Language.json");
+    EXPECT_NE(LocalizationManager::LoadTable().find("Res/Data/Language: the language table is missing"),
+              std::string::npos);
+    EXPECT_EQ(LocalizationManager::languageDataDic(), nullptr) << "nothing loaded on a refusal";
     LogCapture log;
     EXPECT_EQ(LocalizationManager::GetLanguageData(900007), LocalizationManager::kMissingText);
     EXPECT_TRUE(AnyLineContains(log, "the language table is missing", LogLevel::Error));
@@ -109,8 +142,9 @@ TEST_F(TableFilesTest, MissingTableFilesAreNamedAsMissing) {
 TEST_F(TableFilesTest, DamagedLanguageFileIsNamed) {
     shelltest::WriteFile(folder / "Res/Data/Language.json", R"([{"templateId":900007,)");
     const std::string file = (folder.path() / "Res/Data/Language.json").generic_string();
-    const std::string problem = LocalizationManager::CheckTable();
+    const std::string problem = LocalizationManager::LoadTable();
     EXPECT_EQ(problem.rfind(file + ": not valid JSON", 0), 0u) << problem;
+    EXPECT_EQ(LocalizationManager::languageDataDic(), nullptr) << "nothing loaded on a refusal";
     LogCapture log;
     LocalizationManager::LoadLanguageData();
     EXPECT_TRUE(AnyLineContains(log, file + " is not a JSON array of rows", LogLevel::Error));

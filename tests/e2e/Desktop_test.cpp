@@ -203,6 +203,54 @@ TEST(DesktopVirtualController, ABadScriptIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// A window on a machine without a sound device: no mixer is opened, one warning says the game plays silently, and
+// the game starts, plays, saves and quits as ever, from a fresh data folder and from a player's.
+TEST(DesktopSound, WithoutASoundDeviceTheWindowPlaysSilentlySavesAndQuits) {
+    struct SoundlessCase {
+        const char* name;
+        bool prepared;  // a player with the tutorial done, whose quit saves the game
+    };
+    for (const SoundlessCase c : {SoundlessCase{"fresh", false}, SoundlessCase{"prepared", true}}) {
+        shelltest::TempFolder folder;
+        const std::string data = folder / "data";
+        if (c.prepared) {
+            shelltest::StoreGuideRecord(data, kGuideDone);
+            shelltest::StorePlayerRecord(data, shelltest::PlayerRecordWithGold(1000));
+        }
+        const std::string report = folder / "report.json";
+        // A driver that cannot open stands for a machine without sound, whatever this one has.
+        const auto run = e2e::RunNightcap({"--frames", "20", "--size", "270x480", "--data-dir", data, "--report", report,
+                                           "--seed", "1", "--verbose"},
+                                          {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "no_such_driver"},
+                                           {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LP_NUM_THREADS", "2"}});
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.err;
+        EXPECT_NE(run.err.find("window: video driver offscreen"), std::string::npos) << c.name << run.err;
+        const std::string line = "[warning] no audio device (";
+        const auto at = run.err.find(line);
+        ASSERT_NE(at, std::string::npos) << c.name << run.err;
+        EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << c.name << ": said once\n" << run.err;
+        EXPECT_NE(run.err.find("): playing silently\n", at), std::string::npos) << c.name << run.err;
+        EXPECT_EQ(run.err.find("[error]"), std::string::npos) << c.name << run.err;
+        const auto written = platform::json::Parse(shelltest::ReadFile(report));
+        ASSERT_TRUE(written.has_value()) << c.name << run.err;
+        EXPECT_EQ((*written)["frames"], 20) << c.name;
+        EXPECT_TRUE((*written)["errorLogs"].empty()) << c.name << (*written)["errorLogs"].dump();
+        // Quit the way the app quits: the window's settings are kept, and a player's game is saved.
+        EXPECT_NE(run.err.find("游戏退出，保存数据"), std::string::npos) << c.name << run.err;
+        auto store = platform::KeyValueStore::Open(data + "/prefs.db");
+        ASSERT_NE(store, nullptr) << c.name;
+        EXPECT_EQ(store->GetString("window.width"), "270") << c.name;
+        EXPECT_EQ(store->GetString("window.height"), "480") << c.name;
+        EXPECT_EQ(store->GetString("window.volume"), "1") << c.name;
+        if (c.prepared) {
+            EXPECT_GE(std::stoll(store->GetString(PlayerDataManager::kSaveTimeKey, "0")),
+                      PlayerDataManager::WallClockSeconds() - 60)
+                << c.name;
+            EXPECT_GE(std::stoll(store->GetString(PlayerDataManager::kSaveGenerationKey, "0")), 1) << c.name;
+        }
+    }
+}
+
 TEST(DesktopFallback, APictureIsStillDrawnWhenTheDisplayCannotBeReached) {
     shelltest::TempFolder folder;
     const std::string shot = folder / "shot.png";

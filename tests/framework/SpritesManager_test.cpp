@@ -98,14 +98,14 @@ TEST(SpritesManagerShipped, ShownSpritesAreKnownToTheUiWithTheirPlaceInTheTextur
     SpritesManager::GetWineIcon(&image, 3);
     platform::Log::SetEcho(true);
     ASSERT_EQ(image.sprite, "wineicon/3");
-    // Sprite "3" of the 1024 x 256 index: x 262, y 2 from the top, 128 pixels square.
+    // Sprite "3" of the 448 x 320 index: x 262, y 2 from the top, 128 pixels square.
     const platform::SpriteInfo info = image.spriteInfo();
     EXPECT_EQ(info.size, (platform::Vector2{128, 128}));
     EXPECT_EQ(info.border, (platform::Vector4{0, 0, 0, 0}));
-    EXPECT_FLOAT_EQ(info.uv.x, 262.0f / 1024);
-    EXPECT_FLOAT_EQ(info.uv.y, 1 - 130.0f / 256);
-    EXPECT_FLOAT_EQ(info.uv.z, 390.0f / 1024);
-    EXPECT_FLOAT_EQ(info.uv.w, 1 - 2.0f / 256);
+    EXPECT_FLOAT_EQ(info.uv.x, 262.0f / 448);
+    EXPECT_FLOAT_EQ(info.uv.y, 1 - 130.0f / 320);
+    EXPECT_FLOAT_EQ(info.uv.z, 390.0f / 448);
+    EXPECT_FLOAT_EQ(info.uv.w, 1 - 2.0f / 320);
 
     SpritesManager::GetCommonTipsBg(&image, 1);
     EXPECT_EQ(image.spriteInfo().border, (platform::Vector4{48, 48, 48, 48})) << "nine-slice borders come along";

@@ -2,8 +2,10 @@
 // packing into pages (a second page when one is full), and the rows a renderer has to upload.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Font.h"
 #include "platform/ui/GlyphAtlas.h"
@@ -115,6 +117,39 @@ TEST_F(GlyphAtlasTest, AFullPageIsFollowedByASecond) {
     EXPECT_EQ(atlas.pages().size(), 2u);
     // Glyphs on the first page keep their places.
     EXPECT_EQ(atlas.Find(font, U'一', GlyphAtlas::kMaxPixels).page, 0);
+}
+
+// A page holds the rows its shelves reach and no more: the rows below take memory only once glyphs come there, and
+// what was drawn above stays where it was.
+TEST_F(GlyphAtlasTest, APageGrowsByItsShelves) {
+    GlyphAtlas atlas;
+    const Font& font = Font::Get();
+    const GlyphAtlasEntry first = atlas.Find(font, U'W', 30);
+    ASSERT_EQ(first.page, 0);
+    const std::size_t row = GlyphAtlas::kPageSize;
+    const std::size_t oneShelf = atlas.pages()[0].pixels.size();
+    EXPECT_EQ(oneShelf % row, 0u);
+    EXPECT_GE(oneShelf, static_cast<std::size_t>(first.v1 * GlyphAtlas::kPageSize) * row);
+    EXPECT_LT(oneShelf, row * 64) << "one shelf of 30-pixel glyphs, not the whole page";
+    // The first glyph's bitmap, as the page holds it.
+    const auto bitmap = [&first](const GlyphAtlas::Page& page) {
+        std::vector<std::uint8_t> texels;
+        const int k = GlyphAtlas::kPageSize;
+        for (int y = static_cast<int>(first.v0 * k); y < static_cast<int>(first.v1 * k); ++y)
+            for (int x = static_cast<int>(first.u0 * k); x < static_cast<int>(first.u1 * k); ++x)
+                texels.push_back(page.pixels[static_cast<std::size_t>(y) * GlyphAtlas::kPageSize + x]);
+        return texels;
+    };
+    const std::vector<std::uint8_t> drawn = bitmap(atlas.pages()[0]);
+    // Enough glyphs for several shelves: the page grows, the first glyph's bitmap kept.
+    for (char32_t c = U'A'; c <= U'Z'; ++c) atlas.Find(font, c, 60);
+    for (char32_t c = U'a'; c <= U'z'; ++c) atlas.Find(font, c, 60);
+    ASSERT_EQ(atlas.pages().size(), 1u);
+    const GlyphAtlas::Page& page = atlas.pages()[0];
+    EXPECT_GT(page.pixels.size(), oneShelf);
+    EXPECT_LE(page.pixels.size(), row * GlyphAtlas::kPageSize);
+    EXPECT_EQ(bitmap(page), drawn);
+    EXPECT_LE(static_cast<std::size_t>(page.dirtyEnd) * row, page.pixels.size()) << "the rows to upload are there";
 }
 
 }  // namespace glyphatlastest

@@ -1,7 +1,13 @@
 // Text layout with real glyph metrics: measurement, wrapping, rich-text colour tags, CJK glyphs, alignment and
 // truncation, the fallback when the font is missing, and per-vertex colours reaching mesh modifiers.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -10,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Text.h"
 #include "UITestSupport.h"
+#include "support/TempFolder.h"
 
 namespace uitexttest {
 
@@ -156,6 +163,27 @@ TEST_F(UITextTest, AMissingFontWarnsOnceAndLaysOutWithFixedAdvances) {
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(platform::Font::Get().isFallback());
     platform::Log::RemoveListener(listener);
+}
+
+// A font named that is a FIFO (or a device) is refused at once through the checked open, never waited on; the
+// texts are laid out with fixed advances as for a missing one.
+TEST_F(UITextTest, AFontThatIsAFifoIsRefusedAtOnce) {
+    test::TempFolder folder{"font-fifo"};
+    const std::string fifo = (folder.path() / "font.ttf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        auto pending = std::async(std::launch::async, [path] {
+            const platform::Font& font = platform::Font::Get(path);
+            return font.isFallback();
+        });
+        if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            pending.wait();
+            if (writer >= 0) ::close(writer);
+            FAIL() << "blocked on " << path;
+        }
+        EXPECT_TRUE(pending.get()) << path;
+    }
 }
 
 // Records the vertices it gets and paints the second character's upper corners.

@@ -47,7 +47,10 @@ GLuint LinkGlProgram(std::string_view name, const char* vertexSource, const char
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     glLinkProgram(program);
-    // The program keeps what it linked; the stages are not needed past this point either way.
+    // The program keeps what it linked; the stages are not needed past this point either way. Detached first: a
+    // stage still attached lives on (with the compiler's whole tree of it) as long as the program does.
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     GLint linked = 0;

@@ -104,8 +104,9 @@ MixerAudioBackend::ChunkPtr MixerAudioBackend::Own(Mix_Chunk* chunk) const {
 std::unique_ptr<MixerAudioBackend> OpenDesktopAudio(std::string* warning) { return MixerAudioBackend::Open(warning); }
 
 namespace {
-// Whether this machine could have a sound device at all: a sound card, or a sound server's socket. Without either,
-// probing the real drivers only fills stderr with the sound library's own complaints.
+// Whether this machine could have a sound device at all: a driver named in SDL_AUDIODRIVER (the dummy one too), a
+// sound card, or a sound server's socket. Without any, probing the real drivers only costs time and fills stderr with
+// the sound library's own complaints.
 bool MayHaveSoundDevice() {
     const char* named = std::getenv("SDL_AUDIODRIVER");
     if (named != nullptr && *named != '\0') return true;
@@ -121,51 +122,43 @@ bool MayHaveSoundDevice() {
 }  // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* warning) {
+    const auto give = [warning](std::string line) {
+        if (warning != nullptr) *warning = std::move(line);
+    };
+    const auto noDevice = [&give](const std::string& why) {
+        std::string line = "no audio device (";
+        line += why;
+        line += "): playing silently";
+        Log::Warning(line);
+        give(std::move(line));
+    };
+    // Asked first: without a device the mixer library and the sound libraries it brings are not even loaded.
+    if (!MayHaveSoundDevice()) {
+        noDevice("no sound card or sound server found");
+        return nullptr;
+    }
     std::string error;
     std::unique_ptr<const MixerLibrary> mix = LoadMixer(error);
     if (mix == nullptr) {
         std::string failed = "no sound: ";
         failed += error;
         Log::Error(failed);
-        if (warning != nullptr) *warning = std::move(failed);
+        give(std::move(failed));
         return nullptr;
     }
-    bool silent = false;
-    const bool mayHaveDevice = MayHaveSoundDevice();
-    if (!mayHaveDevice) error = "no sound card or sound server found";
-    if (!mayHaveDevice || !OpenMixerDevice(*mix, error)) {
-        std::string line = "no audio device (";
-        line += error;
-        line += "): playing silently";
-        // The environment's SDL_AUDIODRIVER outranks a plain hint; the override is dropped again once opened, so
-        // the next open looks for a real device.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        std::string dummyError;
-        const bool opened = OpenMixerDevice(*mix, dummyError);
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-        if (!opened) {
-            std::string failed = "no audio device (";
-            failed += error;
-            failed += "), and no dummy driver either (";
-            failed += dummyError;
-            failed += "): no sound";
-            Log::Error(failed);
-            if (warning != nullptr) *warning = std::move(failed);
-            return nullptr;
-        }
-        Log::Warning(line);
-        if (warning != nullptr) *warning = std::move(line);
-        silent = true;
+    if (!OpenMixerDevice(*mix, error)) {
+        noDevice(error);
+        return nullptr;
     }
     // Opened allowing no changes: SDL converts to exactly the format asked for.
     const char* driver = SDL_GetCurrentAudioDriver();
     return std::make_unique<MixerAudioBackend>(Token{}, std::move(mix), kFrequency, kChannels,
-                                               driver != nullptr ? driver : "", silent);
+                                               driver != nullptr ? driver : "");
 }
 
 MixerAudioBackend::MixerAudioBackend(Token, std::unique_ptr<const MixerLibrary> mix, int frequency, int channels,
-                                     std::string driver, bool silent)
-    : mix_(std::move(mix)), frequency_(frequency), channels_(channels), driver_(std::move(driver)), silent_(silent) {
+                                     std::string driver)
+    : mix_(std::move(mix)), frequency_(frequency), channels_(channels), driver_(std::move(driver)) {
     slots_.resize(static_cast<std::size_t>(mix_->allocateChannels(kFirstMixChannels)));
     mix_->masterVolume(MIX_MAX_VOLUME);
     mix_->setPostMix(&MixerAudioBackend::PostMix, this);

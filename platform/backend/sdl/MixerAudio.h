@@ -12,9 +12,12 @@
 //     ...
 //     platform::Audio::SetBackend(nullptr); // before SDL_Quit: closes the device
 //
-// Without a sound device it opens SDL's "dummy" driver instead and says so once in the log (*warning gets the
-// same line, already logged: the caller need not log it again): the game plays on, silently. The sound switch of the player record needs nothing here: the game's sound system
-// keeps effects from starting and holds the music paused while it is off, and the backend mirrors the sources.
+// Without a sound device there is no backend: the game keeps the headless one and plays silently, as it does
+// headless, and Open says so in one warning line (*warning gets the same line, already logged: the caller need not
+// log it again). SDL's "dummy" driver is opened only when SDL_AUDIODRIVER names it (the tests listen to the mix
+// through it): as a stand-in it would only cost a mixing thread, the mixer's copies of every clip and a slow close.
+// The sound switch of the player record needs nothing here: the game's sound system keeps effects from starting and
+// holds the music paused while it is off, and the backend mirrors the sources.
 // The mixer device belongs to the process: one backend open at a time.
 #pragma once
 
@@ -51,15 +54,14 @@ private:
     };
 
 public:
-    MixerAudioBackend(Token, std::unique_ptr<const MixerLibrary> mix, int frequency, int channels, std::string driver,
-                      bool silent);
+    MixerAudioBackend(Token, std::unique_ptr<const MixerLibrary> mix, int frequency, int channels, std::string driver);
     ~MixerAudioBackend() override;
     MixerAudioBackend(const MixerAudioBackend&) = delete;
     MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
-    // Loads the mixer library, inits SDL's audio and opens the mixer; falls back to the dummy driver as described
-    // above. Null only when even that fails or the library cannot be loaded (the reason logged as an error and in
-    // *warning); the caller then keeps the headless backend.
+    // Loads the mixer library, inits SDL's audio and opens the mixer on the sound device. Null when there is no
+    // device (a warning, see above) or the library cannot be loaded (an error); the reason is logged and in
+    // *warning, and the caller keeps the headless backend.
     static std::unique_ptr<MixerAudioBackend> Open(std::string* warning = nullptr);
 
     std::string_view name() const override { return "sdl_mixer"; }
@@ -86,8 +88,6 @@ public:
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
     const std::string& driver() const { return driver_; }
-    // Opened on the dummy driver because no device could be had.
-    bool silent() const { return silent_; }
     // Sources with a mixer channel (playing or paused).
     std::size_t activeChannels() const { return channelOf_.size(); }
     // Clips converted so far (each once, however often it plays).
@@ -122,7 +122,6 @@ private:
     int frequency_;
     int channels_;
     std::string driver_;
-    bool silent_;
     float masterVolume_ = 1;
     bool muted_ = false;
     std::unordered_map<const AudioClip*, CachedClip> chunks_;

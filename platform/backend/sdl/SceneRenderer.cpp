@@ -314,7 +314,10 @@ struct SceneRenderer::Impl {
         if (size == shadowSize && shadowTexture != 0) return {};
         if (shadowTexture == 0) glGenTextures(1, &shadowTexture);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        // Sixteen bits of depth: a step of the map is a hundredth of the comparison's bias, so the shadows fall where
+        // they would with more, in half the memory.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -367,6 +370,9 @@ struct SceneRenderer::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexScratch.size() * sizeof(std::uint32_t)),
                      indexScratch.data(), GL_STATIC_DRAW);
         uploadedMeshes = meshes.size();
+        // The driver holds its own copy now; the library grows seldom, so the scratch is not kept for it.
+        std::vector<float>().swap(vertexScratch);
+        std::vector<std::uint32_t>().swap(indexScratch);
     }
 
     void UploadInstances() {

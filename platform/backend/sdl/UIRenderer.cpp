@@ -198,10 +198,10 @@ struct UIRenderer::Impl {
         }
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             const GlyphAtlas::Page& page = wanted[i];
+            // A new page's texture starts undrawn: only the rows glyphs were drawn into go up, below, and quads
+            // sample only those.
             if (i >= pages.size()) {
-                pages.push_back(UITexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RED, page.pixels.data(), false));
-                glyphs.MarkUploaded(i);
-                continue;
+                pages.push_back(UITexture(GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RED, nullptr, false));
             }
             if (page.dirtyBegin == page.dirtyEnd) continue;
             glBindTexture(GL_TEXTURE_2D, pages[i]);
