@@ -19,16 +19,23 @@ enum class Cut { Fail, Kill };
 
 bool SameSettings(const WindowSettings& a, const WindowSettings& b) {
     return a.width == b.width && a.height == b.height && a.fullscreen == b.fullscreen && a.volume == b.volume &&
-           a.muteOnFocusLoss == b.muteOnFocusLoss;
+           a.muteOnFocusLoss == b.muteOnFocusLoss && a.quality == b.quality;
 }
 
 std::string Describe(const WindowSettings& s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height) + (s.fullscreen ? " fullscreen" : " windowed") +
-           " volume " + std::to_string(s.volume) + (s.muteOnFocusLoss ? " mute" : " no mute");
+           " volume " + std::to_string(s.volume) + (s.muteOnFocusLoss ? " mute" : " no mute") + " quality " +
+           (s.quality ? platform::QualityChoiceName(*s.quality) : "unset");
 }
 
-constexpr WindowSettings kOld{.width = 600, .height = 800, .fullscreen = false, .volume = 0.5f, .muteOnFocusLoss = true};
-constexpr WindowSettings kNew{.width = 720, .height = 1280, .fullscreen = true, .volume = 0.2f, .muteOnFocusLoss = false};
+constexpr WindowSettings kOld{
+    .width = 600, .height = 800, .fullscreen = false, .volume = 0.5f, .muteOnFocusLoss = true, .quality = platform::QualityChoice::Medium};
+constexpr WindowSettings kNew{.width = 720,
+                              .height = 1280,
+                              .fullscreen = true,
+                              .volume = 0.2f,
+                              .muteOnFocusLoss = false,
+                              .quality = platform::QualityChoice::Low};
 
 class WindowSettingsTest : public testing::Test {
 protected:
@@ -68,9 +75,9 @@ TEST_F(WindowSettingsTest, ASaveIsOneTransaction) {
         writes += step.rfind(platform::fault::OpName(platform::fault::Op::StoreWrite), 0) == 0;
         commits += step.rfind(platform::fault::OpName(platform::fault::Op::Commit), 0) == 0;
     }
-    EXPECT_EQ(writes, 5);
+    EXPECT_EQ(writes, 6);
     EXPECT_EQ(commits, 1) << "one commit for all the keys";
-    EXPECT_EQ(counter->steps(), 6);
+    EXPECT_EQ(counter->steps(), 7);
 }
 
 TEST_F(WindowSettingsTest, AWriteCutAtAnyStepLeavesTheOldSettingsWhole) {
@@ -81,7 +88,7 @@ TEST_F(WindowSettingsTest, AWriteCutAtAnyStepLeavesTheOldSettingsWhole) {
     ASSERT_TRUE(kNew.Save());
     platform::fault::Install(nullptr);
     const std::int64_t steps = counter->steps();
-    ASSERT_GE(steps, 6);
+    ASSERT_GE(steps, 7);
 
     for (const Cut cut : {Cut::Fail, Cut::Kill}) {
         for (std::int64_t n = 1; n <= steps; ++n) {
