@@ -26,22 +26,31 @@ void FrameRenderer::SetQuality(RenderQuality quality) {
     ui_.SetQuality(quality);
 }
 
+namespace {
+
+// A framebuffer of colour and depth-with-stencil at the size, made on first use and resized after; left bound.
+void AllocateTarget(unsigned& framebuffer, unsigned& colour, unsigned& depth, int width, int height) {
+    if (framebuffer == 0) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glGenRenderbuffers(1, &depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+}
+
+}  // namespace
+
 void FrameRenderer::ResizeScene(int width, int height) {
     if (width == sceneBufferWidth_ && height == sceneBufferHeight_ && sceneFramebuffer_ != 0) return;
-    if (sceneFramebuffer_ == 0) {
-        glGenFramebuffers(1, &sceneFramebuffer_);
-        glGenRenderbuffers(1, &sceneColour_);
-        glGenRenderbuffers(1, &sceneDepth_);
-    }
     sceneBufferWidth_ = width;
     sceneBufferHeight_ = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    AllocateTarget(sceneFramebuffer_, sceneColour_, sceneDepth_, width, height);
 }
 
 std::string FrameRenderer::Init() {
@@ -51,20 +60,9 @@ std::string FrameRenderer::Init() {
 
 void FrameRenderer::Resize(int width, int height) {
     if (width == width_ && height == height_ && framebuffer_ != 0) return;
-    if (framebuffer_ == 0) {
-        glGenFramebuffers(1, &framebuffer_);
-        glGenRenderbuffers(1, &colour_);
-        glGenRenderbuffers(1, &depth_);
-    }
     width_ = width;
     height_ = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    AllocateTarget(framebuffer_, colour_, depth_, width, height);
 }
 
 void FrameRenderer::Render(World& world, int width, int height) {

@@ -18,7 +18,9 @@ namespace platform::sdl {
 
 namespace {
 
-const char* const kSceneVertexShader = R"(#version 330 core
+// What every pass's vertex stage starts with: the mesh's vertex, the instance's transform (three columns and a
+// translation), colour and extras, and the transform applied, so each pass puts a piece at the same depth.
+const char* const kInstancedVertexHeader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 iC0;
@@ -27,6 +29,15 @@ layout(location = 4) in vec3 iC2;
 layout(location = 5) in vec3 iT;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iExtra;
+vec3 InstanceWorld() { return iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT; }
+// Columns over their squared lengths: the inverse transpose of a rotation times a scale.
+vec3 InstanceNormal() {
+    return iC0 * (aNormal.x / max(dot(iC0, iC0), 1e-8)) + iC1 * (aNormal.y / max(dot(iC1, iC1), 1e-8))
+         + iC2 * (aNormal.z / max(dot(iC2, iC2), 1e-8));
+}
+)";
+
+const std::string kSceneVertexShader = std::string(kInstancedVertexHeader) + R"(
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vNormal;
@@ -35,10 +46,8 @@ out vec4 vColor;
 out vec4 vLight;
 out vec2 vExtra;
 void main() {
-    vec3 world = iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT;
-    // Columns over their squared lengths: the inverse transpose of a rotation times a scale.
-    vNormal = iC0 * (aNormal.x / max(dot(iC0, iC0), 1e-8)) + iC1 * (aNormal.y / max(dot(iC1, iC1), 1e-8))
-            + iC2 * (aNormal.z / max(dot(iC2, iC2), 1e-8));
+    vec3 world = InstanceWorld();
+    vNormal = InstanceNormal();
     vWorld = world;
     vColor = iColor;
     vExtra = iExtra.xy;
@@ -120,23 +129,14 @@ void main() {
 // The low level's lighting: the same warm sky, key light, sheen and filmic shoulder, worked out once per vertex (the
 // pieces are small, and the floor and walls flat), so a pixel only takes the corners' darkening. No shadow map: the
 // characters' blobs stand in for it.
-const char* const kCheapVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec3 iC0;
-layout(location = 3) in vec3 iC1;
-layout(location = 4) in vec3 iC2;
-layout(location = 5) in vec3 iT;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iExtra;
+const std::string kCheapVertexShader = std::string(kInstancedVertexHeader) + R"(
 uniform mat4 uViewProjection;
 uniform vec3 uLightDirection;
 uniform vec3 uCameraPosition;
 out vec3 vShade;
 void main() {
-    vec3 world = iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT;
-    vec3 n = normalize(iC0 * (aNormal.x / max(dot(iC0, iC0), 1e-8)) + iC1 * (aNormal.y / max(dot(iC1, iC1), 1e-8))
-                       + iC2 * (aNormal.z / max(dot(iC2, iC2), 1e-8)));
+    vec3 world = InstanceWorld();
+    vec3 n = normalize(InstanceNormal());
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     vec3 albedo = pow(iColor.rgb, vec3(2.2));
     vec3 hemisphere = mix(vec3(0.20, 0.13, 0.09), vec3(0.46, 0.40, 0.34), n.y * 0.5 + 0.5);
@@ -163,20 +163,14 @@ void main() {
 )";
 
 // A character's blob: the plane's square lying on the floor, darkest in the middle and fading to nothing at its rim.
-const char* const kBlobVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec3 iC0;
-layout(location = 3) in vec3 iC1;
-layout(location = 4) in vec3 iC2;
-layout(location = 5) in vec3 iT;
-layout(location = 6) in vec4 iColor;
+const std::string kBlobVertexShader = std::string(kInstancedVertexHeader) + R"(
 uniform mat4 uViewProjection;
 out vec2 vAt;
 flat out float vStrength;
 void main() {
     vAt = aPosition.xz * 2.0;
     vStrength = iColor.a;
-    vec3 world = iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT;
+    vec3 world = InstanceWorld();
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
@@ -192,15 +186,10 @@ void main() {
 }
 )";
 
-const char* const kShadowVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 2) in vec3 iC0;
-layout(location = 3) in vec3 iC1;
-layout(location = 4) in vec3 iC2;
-layout(location = 5) in vec3 iT;
+const std::string kShadowVertexShader = std::string(kInstancedVertexHeader) + R"(
 uniform mat4 uLightViewProjection;
 void main() {
-    vec3 world = iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT;
+    vec3 world = InstanceWorld();
     gl_Position = uLightViewProjection * vec4(world, 1.0);
 }
 )";
@@ -210,22 +199,14 @@ void main() {}
 )";
 
 // The position is worked out as the scene's shader does, so a piece's own visible surface matches its depth.
-const char* const kSilhouetteVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec3 iC0;
-layout(location = 3) in vec3 iC1;
-layout(location = 4) in vec3 iC2;
-layout(location = 5) in vec3 iT;
-layout(location = 6) in vec4 iColor;
+const std::string kSilhouetteVertexShader = std::string(kInstancedVertexHeader) + R"(
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
 flat out vec4 vColor;
 void main() {
-    vec3 world = iC0 * aPosition.x + iC1 * aPosition.y + iC2 * aPosition.z + iT;
-    vNormal = iC0 * (aNormal.x / max(dot(iC0, iC0), 1e-8)) + iC1 * (aNormal.y / max(dot(iC1, iC1), 1e-8))
-            + iC2 * (aNormal.z / max(dot(iC2, iC2), 1e-8));
+    vec3 world = InstanceWorld();
+    vNormal = InstanceNormal();
     vWorld = world;
     vColor = iColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
@@ -306,7 +287,7 @@ struct SceneRenderer::Impl {
         std::string fragment = "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
         fragment += plainPowers ? "#define PLAIN_POWERS 1\n" : "#define PLAIN_POWERS 0\n";
         fragment += kSceneFragmentShader;
-        return LinkScene(out, "the scene's", kSceneVertexShader, fragment.c_str(), error);
+        return LinkScene(out, "the scene's", kSceneVertexShader.c_str(), fragment.c_str(), error);
     }
 
     // The depth map at the level's size; "" or why not.
@@ -505,18 +486,18 @@ std::string SceneRenderer::Init() {
     auto impl = std::make_unique<Impl>();
     std::string error;
     if (!Impl::LinkFull(impl->full, 9, false, error) || !Impl::LinkFull(impl->coarse, 4, true, error) ||
-        !Impl::LinkScene(impl->cheap, "the low level's scene", kCheapVertexShader, kCheapFragmentShader, error)) {
+        !Impl::LinkScene(impl->cheap, "the low level's scene", kCheapVertexShader.c_str(), kCheapFragmentShader, error)) {
         return error;
     }
-    impl->shadowProgram = LinkGlProgram("the shadow map's", kShadowVertexShader, kShadowFragmentShader, error);
+    impl->shadowProgram = LinkGlProgram("the shadow map's", kShadowVertexShader.c_str(), kShadowFragmentShader, error);
     if (impl->shadowProgram == 0) return error;
     impl->uShadowLight = glGetUniformLocation(impl->shadowProgram, "uLightViewProjection");
     impl->silhouetteProgram =
-        LinkGlProgram("the silhouettes'", kSilhouetteVertexShader, kSilhouetteFragmentShader, error);
+        LinkGlProgram("the silhouettes'", kSilhouetteVertexShader.c_str(), kSilhouetteFragmentShader, error);
     if (impl->silhouetteProgram == 0) return error;
     impl->uSilhouetteViewProjection = glGetUniformLocation(impl->silhouetteProgram, "uViewProjection");
     impl->uSilhouetteCamera = glGetUniformLocation(impl->silhouetteProgram, "uCameraPosition");
-    impl->blobProgram = LinkGlProgram("the blob shadows'", kBlobVertexShader, kBlobFragmentShader, error);
+    impl->blobProgram = LinkGlProgram("the blob shadows'", kBlobVertexShader.c_str(), kBlobFragmentShader, error);
     if (impl->blobProgram == 0) return error;
     impl->uBlobViewProjection = glGetUniformLocation(impl->blobProgram, "uViewProjection");
 
