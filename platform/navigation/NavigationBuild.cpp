@@ -19,8 +19,9 @@ void NavigationSystem::Impl::Release() {
     for (NavMeshAgent* agent : agents) {
         agent->crowdIndex_ = -1;
         agent->walking_ = false;
-        agent->velocity_ = {};
-        agent->currentSpeed_ = 0;
+        NavWalker& w = WalkerOf(*agent);
+        w.velocity = {};
+        w.currentSpeed = 0;
         if (agent->hasDestination_ && !agent->arrived_) agent->needsPath_ = true;
     }
     for (NavMeshObstacle* obstacle : obstacles) {

@@ -25,6 +25,7 @@
 namespace platform {
 
 class NavMeshObstacle;
+class Transform;
 class World;
 struct NavCacheFile;
 struct NavGeometry;
@@ -38,6 +39,29 @@ inline constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
 inline constexpr float kSnapFirstExtents[3] = {0.25f, 0.6f, 0.25f};
 
 inline Vector3 NavToVector(const float* v) { return {v[0], v[1], v[2]}; }
+
+// What a walking step reads and writes of an enabled agent, apart from its settings and flags: one record per agent
+// in one array, so that a phase over hundreds of walkers streams through it instead of chasing each agent's corner
+// lists. An agent's slot stays the same while it is enabled.
+struct alignas(64) NavWalker {
+    NavMeshAgent* agent = nullptr;
+    Transform* transform = nullptr;  // the agent's, which its steps write
+    std::uint64_t order = 0;         // the agent's agentOrder_, for the busy list's order
+    Vector3 lastWritten{};           // the position it wrote last, to notice moves by game code
+    float currentSpeed = 0;
+    Vector3 velocity{};
+    // Path following: the corner walked towards, corners_[nextCorner], and the path's length after it
+    // (cornersAfter_[nextCorner]); valid while nextCorner < cornerCount.
+    Vector3 corner{};
+    float after = 0;
+    std::uint32_t nextCorner = 0;
+    std::uint32_t cornerCount = 0;
+    // See NavMeshAgent's facedDirection_: the heading it turned to last and the rotation that left it with.
+    Vector3 facedDirection{};
+    Quaternion facedRotation{};
+    bool faceSettled = false;
+};
+static_assert(sizeof(NavWalker) == 128);
 
 struct NavigationSystem::Impl {
     struct Deleter {
@@ -80,9 +104,13 @@ struct NavigationSystem::Impl {
     Owned<dtCrowd> crowd;
     dtQueryFilter filter;
     std::vector<NavMeshAgent*> agents;  // enabled ones, in the order they were enabled
-    // The agents that walk or wait for a plan (and some that stopped since), in the same order, so that a path
-    // following phase visits no standing agent. Entered when one starts walking or waiting; left in that phase.
-    std::vector<NavMeshAgent*> busy;
+    // The enabled agents' records by slot, and the slots free for the next one enabled.
+    std::vector<NavWalker> walkers;
+    std::vector<std::uint32_t> freeSlots;
+    // The slots of the agents that walk or wait for a plan (and some that stopped since), in the order they were
+    // enabled, so that a path following phase visits no standing agent. Entered when one starts walking or waiting;
+    // left in that phase.
+    std::vector<std::uint32_t> busy;
     std::uint64_t nextAgentOrder = 1;
     std::vector<NavMeshObstacle*> obstacles;
     std::vector<NavMeshAgent*> byCrowdIndex;
@@ -94,12 +122,19 @@ struct NavigationSystem::Impl {
     std::string pendingCache;  // a build's cache file held back (writeCache off)
     bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
 
+    NavWalker& WalkerOf(const NavMeshAgent& agent) { return walkers[agent.slot_]; }
+    // Copies the walker record's heading back to the agent, which keeps it while disabled.
+    void KeepFacing(NavMeshAgent& agent) const;  // NavigationAgents.cpp
+    const NavWalker& WalkerOf(const NavMeshAgent& agent) const { return walkers[agent.slot_]; }
+
     void MarkBusy(NavMeshAgent& agent) {
         if (agent.busy_) return;
         agent.busy_ = true;
         const auto at = std::lower_bound(busy.begin(), busy.end(), agent.agentOrder_,
-                                         [](const NavMeshAgent* a, std::uint64_t order) { return a->agentOrder_ < order; });
-        busy.insert(at, &agent);
+                                         [this](std::uint32_t slot, std::uint64_t order) {
+                                             return walkers[slot].order < order;
+                                         });
+        busy.insert(at, agent.slot_);
     }
 
     bool Nearest(Vector3 p, const float* extents, dtPolyRef& ref, float* out) const {

@@ -99,6 +99,13 @@ public:
     Vector3 TransformVector(Vector3 localVector) const { return WorldMatrix().MultiplyVector(localVector); }
     const Matrix3x4& localToWorldMatrix() const { return WorldMatrix(); }
 
+    // A hint for loops over many transforms: fetches the lines a move and a read of its placement use.
+    void PrefetchPlacement() const {
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&colliderRoomHi_);
+        __builtin_prefetch(&world_.t);
+    }
+
 private:
     friend class GameObject;
     friend class World;
@@ -120,29 +127,30 @@ private:
     void DetachFromParent();
     void NoteMoved();
 
+    // What a move of a clean root reads and writes (its placement, the stale flags, the collider index's room) comes
+    // first and together, so that a walker's step touches as few of its lines as it can.
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
-    Vector3 localScale_{1, 1, 1};
-
-    // World placement cache; valid while stale_ is None.
-    mutable Matrix3x4 world_{};
-    mutable Quaternion worldRotation_{};
-    mutable Vector3 worldScale_{1, 1, 1};
     mutable Stale stale_ = Stale::All;
     // Every child is at least this stale, so marking them again can stop here.
     Stale childrenStale_ = Stale::None;
     // Colliders indexed by the physics on this transform: a move is reported once until the index read it back.
     friend class PhysicsIndexAccess;
-    std::uint32_t colliderSlot_ = 0;  // where the index lists it (checked by address before use)
     bool colliderWatch_ = false;
-    std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
     bool moveNoted_ = false;
     // The translations a clean root can move to without the index changing anything (its colliders' grid boxes
     // still hold them), a little inside the exact bound; the index sets it and an axes change clears it.
     bool colliderRoom_ = false;
     Vector3 colliderRoomLo_{}, colliderRoomHi_{};
+    // World placement cache; valid while stale_ is None.
+    mutable Matrix3x4 world_{};
+    std::uint32_t colliderSlot_ = 0;  // where the index lists it (checked by address before use)
+    std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
+    Vector3 localScale_{1, 1, 1};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
+    std::vector<Transform*> children_;
 };
 
 }  // namespace platform
