@@ -540,26 +540,42 @@ void NavigationSystem::FollowerStep(NavMeshAgent& agent, NavWalker& w, float dt,
 }
 
 bool NavigationSystem::PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& out, NavMeshPathStatus& result) {
+    Impl& d = *impl_;
+    if (const NavPlanMemo::Entry* kept = d.plans.Find(from, to)) {
+        out.clear();
+        result = kept->status;
+        if (!kept->found) return false;
+        // Room for a typical path at once, as a plan made anew leaves it.
+        out.reserve(std::max<std::size_t>(kept->count, 16));
+        out.insert(out.end(), kept->corners, kept->corners + kept->count);
+        return true;
+    }
+    const bool found = d.PlanFresh(from, to, out, result);
+    d.plans.Offer(from, to, found, result, out);
+    return found;
+}
+
+bool NavigationSystem::Impl::PlanFresh(Vector3 from, Vector3 to, std::vector<Vector3>& out,
+                                       NavMeshPathStatus& result) const {
     out.clear();
     result = NavMeshPathStatus::PathInvalid;
-    Impl& d = *impl_;
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (!d.Snap(from, startRef, start) || !d.Snap(to, endRef, end)) return false;
+    if (!Snap(from, startRef, start) || !Snap(to, endRef, end)) return false;
     dtPolyRef polys[kMaxPathPolys];
     int polyCount = 0;
-    const dtStatus status = d.query->findPath(startRef, endRef, start, end, &d.filter, polys, &polyCount, kMaxPathPolys);
+    const dtStatus status = query->findPath(startRef, endRef, start, end, &filter, polys, &polyCount, kMaxPathPolys);
     if (dtStatusFailed(status) || polyCount == 0) return false;
     float endPoint[3];
     dtVcopy(endPoint, end);
     const bool complete = polys[polyCount - 1] == endRef;
-    if (!complete) d.query->closestPointOnPoly(polys[polyCount - 1], end, endPoint, nullptr);
+    if (!complete) query->closestPointOnPoly(polys[polyCount - 1], end, endPoint, nullptr);
     float corners[kMaxPathPolys * 3];
     int cornerCount = 0;
-    d.query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
+    query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
     if (cornerCount == 0) return false;
     // Room for a typical path at once, so that an agent's later plans reuse it.
-    out.reserve(std::max<std::size_t>(out.size() + static_cast<std::size_t>(cornerCount), 16));
+    out.reserve(std::max<std::size_t>(static_cast<std::size_t>(cornerCount), 16));
     for (int i = 0; i < cornerCount; ++i) out.push_back(NavToVector(&corners[i * 3]));
     result = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
     return true;

@@ -28,6 +28,7 @@ void NavigationSystem::Impl::Release() {
         obstacle->carved_ = false;
         obstacle->ref_ = 0;
     }
+    plans.Forget();
     crowd.reset();
     query.reset();
     navMesh.reset();
@@ -185,6 +186,7 @@ bool NavigationSystem::Impl::BuildTileLayers(rcContext& ctx, const NavGeometry& 
 
 bool NavigationSystem::Impl::BuildFailed() {
     Log::Error("Navigation: building the navmesh failed");
+    plans.Forget();
     crowd.reset();
     query.reset();
     navMesh.reset();

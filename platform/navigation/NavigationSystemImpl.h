@@ -10,6 +10,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,106 @@ struct alignas(64) NavWalker {
     bool faceSettled = false;
 };
 static_assert(sizeof(NavWalker) == 128);
+
+// The paths planned since the navmesh last changed, by their exact ends: guests walk the same few ways again and
+// again (from the door to a seat, from a seat to the checkout, to the door), and a plan is the dearest thing a walker
+// does. A plan depends on nothing but its ends and the navmesh, so a kept one is the very plan made anew. Walks from
+// wherever a walker happened to stop are seldom asked for twice: a pair of ends is kept only once it comes again.
+class NavPlanMemo {
+public:
+    static constexpr std::size_t kCorners = 8;  // longer paths (a few in a hundred) are planned each time
+
+    struct Entry {
+        Vector3 from{}, to{};
+        std::uint32_t generation = 0;  // holds a plan while equal to the memo's
+        std::uint32_t used = 0;        // the memo's clock when last asked for, to give way to newer ones
+        std::uint8_t count = 0;
+        bool found = false;
+        NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+        Vector3 corners[kCorners];
+    };
+
+    // The plan kept for these ends, or nullptr.
+    const Entry* Find(Vector3 from, Vector3 to) {
+        if (entries_.empty()) return nullptr;
+        Entry* set = SetOf(Hash(from, to));
+        for (std::size_t i = 0; i < kWays; ++i) {
+            Entry& e = set[i];
+            if (e.generation == generation_ && Same(e.from, from) && Same(e.to, to)) {
+                e.used = ++clock_;
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+    // A plan just made for these ends: kept if they were asked for before (and it is short enough).
+    void Offer(Vector3 from, Vector3 to, bool found, NavMeshPathStatus status, const std::vector<Vector3>& corners) {
+        if (corners.size() > kCorners) return;
+        if (entries_.empty()) {
+            entries_.resize(kSets * kWays);
+            seen_.assign(kSeen, 0);
+        }
+        const std::uint64_t h = Hash(from, to);
+        std::uint32_t& seen = seen_[static_cast<std::size_t>(h & (kSeen - 1))];
+        const auto mark = static_cast<std::uint32_t>(h >> 32) | 1u;
+        if (seen != mark) {
+            seen = mark;
+            return;
+        }
+        Entry* set = SetOf(h);
+        Entry* oldest = set;
+        for (std::size_t i = 0; i < kWays; ++i) {
+            Entry& e = set[i];
+            if (e.generation != generation_) {
+                oldest = &e;
+                break;
+            }
+            if (e.used < oldest->used) oldest = &e;
+        }
+        Entry& e = *oldest;
+        e.from = from;
+        e.to = to;
+        e.generation = generation_;
+        e.used = ++clock_;
+        e.found = found;
+        e.status = status;
+        e.count = static_cast<std::uint8_t>(corners.size());
+        std::copy(corners.begin(), corners.end(), e.corners);
+    }
+    // The navmesh changed: every kept plan is stale, and so is what was seen.
+    void Forget() {
+        std::fill(seen_.begin(), seen_.end(), 0u);
+        if (++generation_ == 0) {
+            for (Entry& e : entries_) e.generation = 0;
+            generation_ = 1;
+        }
+    }
+
+private:
+    static constexpr std::size_t kWays = 4;
+    static constexpr int kSetBits = 9;
+    static constexpr std::size_t kSets = std::size_t{1} << kSetBits;
+    static constexpr std::size_t kSeen = 8192;
+    // Ends are told apart by their bits, as the plan would (a negative zero is its own end).
+    static std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+    static bool Same(Vector3 a, Vector3 b) {
+        return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
+    }
+    static std::uint64_t Hash(Vector3 from, Vector3 to) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (float v : {from.x, from.y, from.z, to.x, to.y, to.z}) {
+            h = (h ^ Bits(v)) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        return h;
+    }
+    Entry* SetOf(std::uint64_t h) { return &entries_[static_cast<std::size_t>(h >> (64 - kSetBits)) * kWays]; }
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> seen_;  // marks of ends asked for once, by their hash
+    std::uint32_t generation_ = 1;
+    std::uint32_t clock_ = 0;
+};
 
 struct NavigationSystem::Impl {
     struct Deleter {
@@ -121,6 +222,7 @@ struct NavigationSystem::Impl {
     std::vector<std::string> keptLayers, keptTiles;  // a build from scratch's, with keepCarvedTiles
     std::string pendingCache;  // a build's cache file held back (writeCache off)
     bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
+    NavPlanMemo plans;  // forgotten whenever the navmesh changes
 
     NavWalker& WalkerOf(const NavMeshAgent& agent) { return walkers[agent.slot_]; }
     // Copies the walker record's heading back to the agent, which keeps it while disabled.
@@ -145,6 +247,10 @@ struct NavigationSystem::Impl {
         return dtStatusSucceed(status) && ref != 0;
     }
 
+    // Corners of the path between the navmesh points nearest to from and to, planned by Detour; false when either has
+    // none.
+    bool PlanFresh(Vector3 from, Vector3 to, std::vector<Vector3>& out,
+                   NavMeshPathStatus& result) const;  // NavigationAgents.cpp
     // Detour's slide from a navmesh point towards `to`, its height on the polygon it ends on; false when it fails.
     bool Slide(dtPolyRef startRef, const float* start, Vector3 to, Vector3& result) const;  // NavigationQueries.cpp
     // Nearest(p, kSnapExtents, ...), the same polygon and point, found through the small box first: its answer stands
