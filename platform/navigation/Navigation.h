@@ -133,7 +133,12 @@ private:
     void FollowerStart(NavMeshAgent& agent);
     void FollowerPlan(NavMeshAgent& agent, NavWalker& walker, Vector3& here);
     void FollowerAdvance(NavMeshAgent& agent, NavWalker& walker, Vector3 here, float dt, bool planned);
+    // Turns the agent towards its velocity, at its angular speed.
     static void FaceVelocity(const NavMeshAgent& agent, NavWalker& walker, float dt);
+    static void FaceTurn(const NavMeshAgent& agent, NavWalker& walker, float dt, Vector3 flat, Quaternion now);
+    // The step of a walker in the middle of a leg: no plan to make, no corner to round. False, having changed
+    // nothing, for any other step (FollowerStep takes those).
+    bool FollowerStride(NavMeshAgent& agent, NavWalker& walker, float dt, bool navmeshChanged);
     // Corners of the path between the navmesh points nearest to from and to; false when either has none.
     bool PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& corners, NavMeshPathStatus& status);
 

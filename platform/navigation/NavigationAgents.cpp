@@ -343,14 +343,18 @@ void NavigationSystem::FaceVelocity(const NavMeshAgent& agent, NavWalker& w, flo
     if (!agent.updateRotation) return;
     const Vector3 flat{w.velocity.x, 0, w.velocity.z};
     if (Vector3::Dot(flat, flat) <= 0.01f) return;
-    Transform& t = *w.transform;
-    const Quaternion now = t.rotation();
+    const Quaternion now = w.transform->rotation();
     if (w.faceSettled && now == w.facedRotation) {
         const Vector3 f = w.facedDirection;
         const float dot = flat.x * f.x + flat.z * f.z;
         const float cross = flat.x * f.z - flat.z * f.x;
         if (dot > 0 && std::fabs(cross) <= 1e-4f * dot) return;  // still facing its way
     }
+    FaceTurn(agent, w, dt, flat, now);
+}
+
+void NavigationSystem::FaceTurn(const NavMeshAgent& agent, NavWalker& w, float dt, Vector3 flat, Quaternion now) {
+    Transform& t = *w.transform;
     const Quaternion want = Quaternion::LookRotation(flat);
     const float angle = Quaternion::Angle(now, want);
     const float step = agent.angularSpeed * dt;
@@ -506,7 +510,7 @@ void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
         if (i + 6 < count) NavPrefetchRecord(walkers[busy[i + 6]]);
         if (i + 3 < count) NavPrefetchPlace(walkers[busy[i + 3]]);
         NavMeshAgent& agent = *w.agent;
-        FollowerStep(agent, w, dt, navmeshChanged);
+        if (!FollowerStride(agent, w, dt, navmeshChanged)) FollowerStep(agent, w, dt, navmeshChanged);
         if (agent.walking_ || agent.needsPath_) {
             busy[kept++] = busy[i];
         } else {
@@ -514,6 +518,43 @@ void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
         }
     }
     busy.resize(kept);
+}
+
+bool NavigationSystem::FollowerStride(NavMeshAgent& agent, NavWalker& w, float dt, bool navmeshChanged) {
+    // FollowerStep and FollowerAdvance for this one case, the same sums in the same order.
+    if (!agent.walking_ || agent.needsPath_ || navmeshChanged || !(dt > 0) || !agent.hasDestination_) return false;
+    if (w.nextCorner >= w.cornerCount) return false;
+    const Vector3 here = w.transform->position();
+    if (!(here == w.lastWritten)) return false;
+    const float firstLeg = NavFlatDistance(here, w.corner);
+    const float remaining = firstLeg + w.after;
+    const float stop = std::max(agent.stoppingDistance, kArriveEpsilon);
+    if (!(remaining > stop)) return false;
+    float speed = agent.speed;
+    if (agent.acceleration > 0) {
+        speed = std::min(speed, w.currentSpeed + agent.acceleration * dt);
+        const float room = 2 * agent.acceleration * (remaining - stop);
+        if (!(room > speed * speed * 1.001f)) speed = std::min(speed, std::sqrt(room));
+    }
+    speed = std::max(speed, 0.0f);
+    const float budget = std::min(speed * dt, remaining - stop);
+    float walked = 0;
+    Vector3 p = here;
+    if (budget > 0) {
+        if (firstLeg <= budget) return false;  // rounds the corner
+        p = p + (w.corner - p) * (budget / firstLeg);
+        walked += budget;
+    }
+    w.currentSpeed = speed;
+    w.velocity = (p - here) / dt;
+    w.transform->SetPosition(p);
+    w.lastWritten = p;
+    FaceVelocity(agent, w, dt);
+    if (!(remaining - walked > stop + 1e-4f)) {
+        agent.arrived_ = true;
+        AgentPark(agent);
+    }
+    return true;
 }
 
 void NavigationSystem::FollowerStep(NavMeshAgent& agent, NavWalker& w, float dt, bool navmeshChanged) {

@@ -84,7 +84,7 @@ Vector3 Transform::lossyScale() const {
     return worldScale_;
 }
 
-void Transform::SetLocalPosition(Vector3 position) {
+void Transform::MoveLocalPosition(Vector3 position) {
     localPosition_ = position;
     if (parent_ == nullptr && stale_ == Stale::None) {
         // A root's move is its translation and nothing else; written through, so a read after it costs nothing.

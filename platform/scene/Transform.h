@@ -57,7 +57,19 @@ public:
 
     // Local placement (relative to the parent).
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 position);
+    void SetLocalPosition(Vector3 position) {
+        // The move of a clean root whose children are marked already and whose colliders' grid boxes still hold it:
+        // its translation and nothing else (what walkers do every frame).
+        if (parent_ == nullptr && stale_ == Stale::None && childrenStale_ >= Stale::Translation &&
+            (!colliderWatch_ || (colliderRoom_ && position.x >= colliderRoomLo_.x && position.y >= colliderRoomLo_.y &&
+                                 position.z >= colliderRoomLo_.z && position.x <= colliderRoomHi_.x &&
+                                 position.y <= colliderRoomHi_.y && position.z <= colliderRoomHi_.z))) {
+            localPosition_ = position;
+            world_.t = position;
+            return;
+        }
+        MoveLocalPosition(position);
+    }
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(Quaternion rotation);
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
@@ -119,6 +131,8 @@ private:
         return world_;
     }
     void Recompute() const;
+    // SetLocalPosition's other cases.
+    void MoveLocalPosition(Vector3 position);
     void SetPositionUnderParent(Vector3 position);
     Quaternion RotationUnderParent() const;
     // Marks this subtree stale to at least `level`. A stale transform always has descendants at least as stale.
