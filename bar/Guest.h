@@ -44,6 +44,8 @@ public:
 
     // The tutorial's seated guests: sit at a free wine seat and drink wine 1, without an order.
     void ForceDrink();
+    // A hint for the manager's pass: fetches the lines of this guest and of its transform that its update reads.
+    void PrefetchTick() const;
 
     // Seated, waiting, no wine yet.
     bool GetIsCanGotWine() const;
@@ -99,27 +101,32 @@ protected:
     // The bottle is in the hand: drinking starts, the icon goes, and a served guest tips its seat.
     void WineInHand(bool isTips);
 
+    // What the manager's pass over the guests reads of every guest each frame, first and together (the state, and
+    // what a walk, a drink or a dance checks), so that a full bar's thousands of guests cost a line or two each.
+    friend class GuestManager;
+    std::uint64_t tickPass_ = 0;  // the manager's last pass over the guests that ran this one
+    GuestState guestState_ = GuestState::Idle;
+    GuestIntention guestIntention_ = GuestIntention::None;
+    float timer_ = 0;
+    float drinkSpeed_ = 4;
+    // Arrived and not yet on its way to a seat (DrinkWine not done, or no seat free).
+    bool waitsForSeat_ = false;
+    platform::Transform* targetTrans_ = nullptr;
+    // targetTrans_'s world position, taken when it is set: seats and the bar's points stay where the scene put them,
+    // so the walk's arrival check each frame need not read the target's transform again.
+    platform::Vector3 targetAt_{};
+
     GuestType guestType_ = GuestType::Guest1;
     double stateSince_ = 0;
-    GuestState guestState_ = GuestState::Idle;
-    float drinkSpeed_ = 4;
     float moveSpeed_ = 0;  // not used: the agent's speed comes from the template
     platform::Animator* animator_ = nullptr;
     int isIdleId_ = 0, isWalkId_ = 0, isSitId_ = 0, isDrinkId_ = 0, isDanceId_ = 0, danceBlendId_ = 0;
     platform::NavMeshAgent* agent_ = nullptr;
     platform::Image* wineIcon_ = nullptr;
-    GuestIntention guestIntention_ = GuestIntention::None;
-    // Arrived and not yet on its way to a seat (DrinkWine not done, or no seat free).
-    bool waitsForSeat_ = false;
     PartInfo* partInfo_ = nullptr;  // the seat taken; owned by its part
     WineInfo wineInfo_{};
     bool isHasWine_ = false;
     WineObjInfo wineObjInfo_{};
-    platform::Transform* targetTrans_ = nullptr;
-    // targetTrans_'s world position, taken when it is set: seats and the bar's points stay where the scene put them,
-    // so the walk's arrival check each frame need not read the target's transform again.
-    platform::Vector3 targetAt_{};
-    float timer_ = 0;
     platform::Tween iconTween_;
     // Where the camera, the icon and the guest's heading were when the icon last turned to the camera.
     bool iconFacing_ = false;
@@ -127,7 +134,4 @@ protected:
     platform::Vector3 iconAt_{};
     platform::Quaternion iconTurn_{};
     platform::Tween bottleTween_;
-
-    friend class GuestManager;
-    std::uint64_t tickPass_ = 0;  // the manager's last pass over the guests that ran this one
 };

@@ -85,11 +85,18 @@ void NavigationSystem::Impl::KeepFacing(NavMeshAgent& agent) const {
 void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
     Impl& d = *impl_;
     AgentPark(agent);
+    // Both lists are in enabling order: the agent is found by its order, not by a walk through thousands.
     auto& list = d.agents;
-    list.erase(std::remove(list.begin(), list.end(), &agent), list.end());
+    const auto listed = std::lower_bound(list.begin(), list.end(), agent.agentOrder_,
+                                         [](const NavMeshAgent* a, std::uint64_t order) { return a->agentOrder_ < order; });
+    if (listed != list.end() && *listed == &agent) list.erase(listed);
     if (agent.busy_) {
         auto& busy = d.busy;
-        busy.erase(std::remove(busy.begin(), busy.end(), agent.slot_), busy.end());
+        const auto at = std::lower_bound(busy.begin(), busy.end(), agent.agentOrder_,
+                                         [&d](std::uint32_t slot, std::uint64_t order) {
+                                             return d.walkers[slot].order < order;
+                                         });
+        if (at != busy.end() && *at == agent.slot_) busy.erase(at);
         agent.busy_ = false;
     }
     d.KeepFacing(agent);

@@ -38,7 +38,7 @@ public:
     static void SetRoom(Transform& transform, bool valid, Vector3 lo, Vector3 hi);
 };
 
-class Transform final : public Component {
+class alignas(64) Transform final : public Component {
 public:
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -114,7 +114,6 @@ public:
     // A hint for loops over many transforms: fetches the lines a move and a read of its placement use.
     void PrefetchPlacement() const {
         __builtin_prefetch(&parent_);
-        __builtin_prefetch(&colliderRoomHi_);
         __builtin_prefetch(&world_.t);
     }
 
@@ -141,8 +140,9 @@ private:
     void DetachFromParent();
     void NoteMoved();
 
-    // What a move of a clean root reads and writes (its placement, the stale flags, the collider index's room) comes
-    // first and together, so that a walker's step touches as few of its lines as it can.
+    // What a move of a clean root reads and writes (its placement, the stale flags, the collider index's room) and
+    // what a read of its placement needs come first and together: with the object on a cache line's start, they fill
+    // the two lines after the component's own, so a walker's step touches no more.
     Transform* parent_ = nullptr;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
@@ -152,13 +152,13 @@ private:
     // Colliders indexed by the physics on this transform: a move is reported once until the index read it back.
     friend class PhysicsIndexAccess;
     bool colliderWatch_ = false;
-    bool moveNoted_ = false;
     // The translations a clean root can move to without the index changing anything (its colliders' grid boxes
     // still hold them), a little inside the exact bound; the index sets it and an axes change clears it.
     bool colliderRoom_ = false;
     Vector3 colliderRoomLo_{}, colliderRoomHi_{};
     // World placement cache; valid while stale_ is None.
     mutable Matrix3x4 world_{};
+    bool moveNoted_ = false;
     std::uint32_t colliderSlot_ = 0;  // where the index lists it (checked by address before use)
     std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
     Vector3 localScale_{1, 1, 1};
