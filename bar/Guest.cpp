@@ -120,13 +120,6 @@ void Guest::ChooseSeat() {
     }
 }
 
-void Guest::PrefetchTick() const {
-    __builtin_prefetch(this);
-    __builtin_prefetch(&tickPass_);
-    __builtin_prefetch(&targetAt_);
-    transform().PrefetchPlacement();
-}
-
 void Guest::OnUpdate() {
     switch (guestState_) {
         case GuestState::Idle: DoIdle(); break;

@@ -44,8 +44,6 @@ public:
 
     // The tutorial's seated guests: sit at a free wine seat and drink wine 1, without an order.
     void ForceDrink();
-    // A hint for the manager's pass: fetches the lines of this guest and of its transform that its update reads.
-    void PrefetchTick() const;
 
     // Seated, waiting, no wine yet.
     bool GetIsCanGotWine() const;

@@ -67,8 +67,15 @@ void GuestManager::OnUpdate() {
     // the list is run once per pass: the index only moves past a guest that is still where it was.
     const std::uint64_t pass = ++tickPass_;
     for (std::size_t i = 0; i < guests.size();) {
-        // The guests are scattered over the heap: the next ones are fetched while this one runs.
-        if (i + 4 < guests.size()) guests[i + 4]->PrefetchTick();
+        // The guests are scattered over the heap: the next ones are fetched while this one runs, each in two steps
+        // (its own lines, then, once those are in, its transform's).
+        if (i + 8 < guests.size()) {
+            const Guest* ahead = guests[i + 8];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->tickPass_);
+            __builtin_prefetch(&ahead->targetAt_);
+        }
+        if (i + 4 < guests.size()) guests[i + 4]->transform().PrefetchPlacement();
         Guest* guest = guests[i];
         if (guest->tickPass_ == pass) {
             ++i;
