@@ -259,6 +259,32 @@ void NavigationSystem::Update(float dt) {
     }
 }
 
+// Inline into the steps: most leave at the check that the walker still faces its way.
+[[gnu::always_inline]] inline void NavigationSystem::FaceVelocity(const NavMeshAgent& agent, NavWalker& w, float dt) {
+    if (!agent.updateRotation) return;
+    const Vector3 flat{w.velocity.x, 0, w.velocity.z};
+    if (Vector3::Dot(flat, flat) <= 0.01f) return;
+    const Quaternion now = w.transform->rotation();
+    if (w.faceSettled && now == w.facedRotation) {
+        const Vector3 f = w.facedDirection;
+        const float dot = flat.x * f.x + flat.z * f.z;
+        const float cross = flat.x * f.z - flat.z * f.x;
+        if (dot > 0 && std::fabs(cross) <= 1e-4f * dot) return;  // still facing its way
+    }
+    FaceTurn(agent, w, dt, flat, now);
+}
+
+void NavigationSystem::FaceTurn(const NavMeshAgent& agent, NavWalker& w, float dt, Vector3 flat, Quaternion now) {
+    Transform& t = *w.transform;
+    const Quaternion want = Quaternion::LookRotation(flat);
+    const float angle = Quaternion::Angle(now, want);
+    const float step = agent.angularSpeed * dt;
+    w.faceSettled = angle <= step;
+    if (angle >= 1e-3f) t.SetRotation(w.faceSettled ? want : Quaternion::Slerp(now, want, step / angle));
+    w.facedDirection = flat;
+    w.facedRotation = t.rotation();
+}
+
 void NavigationSystem::UpdateCrowd(float dt) {
     Impl& d = *impl_;
     // Agents: settings changes, moved transforms, waiting destinations.
@@ -345,31 +371,6 @@ void NavigationSystem::UpdateCrowd(float dt) {
     }
 }
 
-
-void NavigationSystem::FaceVelocity(const NavMeshAgent& agent, NavWalker& w, float dt) {
-    if (!agent.updateRotation) return;
-    const Vector3 flat{w.velocity.x, 0, w.velocity.z};
-    if (Vector3::Dot(flat, flat) <= 0.01f) return;
-    const Quaternion now = w.transform->rotation();
-    if (w.faceSettled && now == w.facedRotation) {
-        const Vector3 f = w.facedDirection;
-        const float dot = flat.x * f.x + flat.z * f.z;
-        const float cross = flat.x * f.z - flat.z * f.x;
-        if (dot > 0 && std::fabs(cross) <= 1e-4f * dot) return;  // still facing its way
-    }
-    FaceTurn(agent, w, dt, flat, now);
-}
-
-void NavigationSystem::FaceTurn(const NavMeshAgent& agent, NavWalker& w, float dt, Vector3 flat, Quaternion now) {
-    Transform& t = *w.transform;
-    const Quaternion want = Quaternion::LookRotation(flat);
-    const float angle = Quaternion::Angle(now, want);
-    const float step = agent.angularSpeed * dt;
-    w.faceSettled = angle <= step;
-    if (angle >= 1e-3f) t.SetRotation(w.faceSettled ? want : Quaternion::Slerp(now, want, step / angle));
-    w.facedDirection = flat;
-    w.facedRotation = t.rotation();
-}
 
 // ---- path following ----
 // Each walker plans once and walks its corners; walkers neither avoid nor push each other and may pass through

@@ -28,7 +28,7 @@ void NavigationSystem::Impl::Release() {
         obstacle->carved_ = false;
         obstacle->ref_ = 0;
     }
-    plans.Forget();
+    ForgetPlans();
     crowd.reset();
     query.reset();
     navMesh.reset();
@@ -186,7 +186,7 @@ bool NavigationSystem::Impl::BuildTileLayers(rcContext& ctx, const NavGeometry& 
 
 bool NavigationSystem::Impl::BuildFailed() {
     Log::Error("Navigation: building the navmesh failed");
-    plans.Forget();
+    ForgetPlans();
     crowd.reset();
     query.reset();
     navMesh.reset();

@@ -156,7 +156,7 @@ bool NavigationSystem::UpdateCarving(float dt) {
         }
         if (!changed && !waiting) break;
         bool upToDate = false;
-        d.plans.Forget();
+        d.ForgetPlans();
         for (int i = 0; i < 64 && !upToDate; ++i) {
             d.tileCache->update(0, d.navMesh.get(), &upToDate);
             d.carved.PlacePending(*d.navMesh);

@@ -164,6 +164,52 @@ private:
     std::uint32_t clock_ = 0;
 };
 
+// The navmesh points nearest to the points snapped since the navmesh last changed, by their exact bits: walkers are
+// sent to the same seats and doors again and again. One entry a place, the newest kept.
+class NavSnapMemo {
+public:
+    struct Entry {
+        Vector3 at{};
+        std::uint32_t generation = 0;  // holds a snap while equal to the memo's
+        bool found = false;
+        dtPolyRef ref = 0;
+        float out[3] = {0, 0, 0};
+    };
+
+    Entry& Find(Vector3 p) {
+        if (entries_.empty()) entries_.resize(kEntries);
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (float v : {p.x, p.y, p.z}) {
+            h = (h ^ std::bit_cast<std::uint32_t>(v)) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        return entries_[static_cast<std::size_t>(h >> (64 - kEntryBits))];
+    }
+    bool Holds(const Entry& e, Vector3 p) const {
+        return e.generation == generation_ && std::bit_cast<std::uint32_t>(e.at.x) == std::bit_cast<std::uint32_t>(p.x) &&
+               std::bit_cast<std::uint32_t>(e.at.y) == std::bit_cast<std::uint32_t>(p.y) &&
+               std::bit_cast<std::uint32_t>(e.at.z) == std::bit_cast<std::uint32_t>(p.z);
+    }
+    void Keep(Entry& e, Vector3 p, bool found) const {
+        e.at = p;
+        e.found = found;
+        e.generation = generation_;
+    }
+    // The navmesh changed: every kept point is stale.
+    void Forget() {
+        if (++generation_ == 0) {
+            for (Entry& e : entries_) e.generation = 0;
+            generation_ = 1;
+        }
+    }
+
+private:
+    static constexpr int kEntryBits = 10;
+    static constexpr std::size_t kEntries = std::size_t{1} << kEntryBits;
+    std::vector<Entry> entries_;
+    std::uint32_t generation_ = 1;
+};
+
 struct NavigationSystem::Impl {
     struct Deleter {
         void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
@@ -223,6 +269,11 @@ struct NavigationSystem::Impl {
     std::string pendingCache;  // a build's cache file held back (writeCache off)
     bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
     NavPlanMemo plans;  // forgotten whenever the navmesh changes
+    mutable NavSnapMemo snaps;  // the same
+    void ForgetPlans() {
+        plans.Forget();
+        snaps.Forget();
+    }
 
     NavWalker& WalkerOf(const NavMeshAgent& agent) { return walkers[agent.slot_]; }
     // Copies the walker record's heading back to the agent, which keeps it while disabled.
@@ -256,6 +307,7 @@ struct NavigationSystem::Impl {
     // Nearest(p, kSnapExtents, ...), the same polygon and point, found through the small box first: its answer stands
     // when no polygon outside the small box could be nearer, else the big box decides.
     bool Snap(Vector3 p, dtPolyRef& ref, float* out) const;  // NavigationQueries.cpp
+    bool SnapFresh(Vector3 p, dtPolyRef& ref, float* out) const;  // NavigationQueries.cpp
 
     // The steps of NavigationSystem::Build, in its order.
     // Walkers leave the crowd and obstacles the tile cache; all Detour objects go.

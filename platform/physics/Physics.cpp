@@ -208,6 +208,11 @@ void PhysicsPlace(PhysicsLayerIndex& layer, std::uint32_t index, Vector3 nowLo, 
 // more than the rounding of the subtractions, so a translation inside passes those float tests too (rounding is
 // monotonic and lo, hi are floats). Only while the transform's axes are those its entries were read with.
 void PhysicsUpdateRoom(PhysicsState& physics, std::size_t first, Transform& transform) {
+    // Only a root's moves take the room (a child's go through its parent), and becoming a root clears it.
+    if (transform.parent() != nullptr) {
+        PhysicsIndexAccess::SetRoom(transform, false, {}, {});
+        return;
+    }
     bool valid = true;
     Vector3 lo{-1e30f, -1e30f, -1e30f}, hi{1e30f, 1e30f, 1e30f};
     auto margin = [](float a, float b) { return 1e-5f * (1.0f + std::fabs(a) + std::fabs(b)); };

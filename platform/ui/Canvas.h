@@ -49,6 +49,8 @@ public:
     // a world-space canvas turned into an overlay by code is scaled from the next screen change (or once it is
     // enabled again).
     bool ApplyScaler();
+    // ApplyScaler for a canvas known to be a root (the UI step's, between changes of the canvases or the hierarchy).
+    bool ApplyRootScaler();
     // Drawn over the scene in screen pixels, with its rectangle: what a scaler can place.
     bool screenSpaceOverlay() const { return rect_ != nullptr && renderMode == CanvasRenderMode::ScreenSpaceOverlay; }
 

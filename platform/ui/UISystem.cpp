@@ -154,7 +154,8 @@ void UISystem::UpdateLayout() {
         scalersHeight_ = Screen::height();
         scalersHierarchyVersion_ = world_.hierarchyVersion();
     } else {
-        for (Canvas* canvas : scalers_) canvas->ApplyScaler();
+        // Roots still: which canvases are roots changes only with the canvases or the hierarchy.
+        for (Canvas* canvas : scalers_) canvas->ApplyRootScaler();
     }
     if (layouts_.empty()) return;
     if (layoutsDirty_ || layoutHierarchyVersion_ != world_.hierarchyVersion()) {
