@@ -77,7 +77,10 @@ public:
     void SetLocalScale(Vector3 scale);
 
     // World placement.
-    Vector3 position() const { return WorldMatrix().t; }
+    Vector3 position() const {
+        if (stale_ == Stale::None || stale_ == Stale::Axes) return world_.t;
+        return FreshTranslation();
+    }
     void SetPosition(Vector3 position) {
         if (parent_ == nullptr) {
             SetLocalPosition(position);  // a root's world placement is its own
@@ -122,19 +125,23 @@ private:
     friend class World;
 
     // How much of the world placement is stale: nothing, only the translation (the local position or an
-    // ancestor's translation changed), or everything.
-    enum class Stale : unsigned char { None = 0, Translation = 1, All = 2 };
+    // ancestor's translation changed), only the axes (everything was, and a read of the position brought the
+    // translation up to date: a LookAt reads the position of what it then turns), or everything.
+    enum class Stale : unsigned char { None = 0, Translation = 1, Axes = 2, All = 3 };
 
     const Matrix3x4& WorldMatrix() const {
         if (stale_ != Stale::None) Recompute();
         return world_;
     }
     void Recompute() const;
+    // The world translation of a transform whose translation is stale, leaving the axes as stale as they are.
+    Vector3 FreshTranslation() const;
     // SetLocalPosition's other cases.
     void MoveLocalPosition(Vector3 position);
     void SetPositionUnderParent(Vector3 position);
     Quaternion RotationUnderParent() const;
-    // Marks this subtree stale to at least `level`. A stale transform always has descendants at least as stale.
+    // Marks this subtree stale to at least `level` (Translation or All). A stale transform always has descendants at
+    // least as stale.
     void MarkDirty(Stale level = Stale::All);
     void MarkChildrenDirty(Stale level);
     void DetachFromParent();
