@@ -90,8 +90,7 @@ Quaternion Transform::RotationUnderParent() const {
     return worldRotation_;
 }
 
-Vector3 Transform::lossyScale() const {
-    if (parent_ == nullptr) return localScale_;
+Vector3 Transform::ScaleUnderParent() const {
     if (stale_ >= Stale::Axes) Recompute();
     return worldScale_;
 }

@@ -90,6 +90,7 @@ public:
     }
     Quaternion rotation() const {
         if (parent_ == nullptr) return localRotation_;  // a root's world rotation is its own: nothing to recompute
+        if (stale_ < Stale::Axes) return worldRotation_;
         return RotationUnderParent();
     }
     void SetRotation(Quaternion rotation);
@@ -97,7 +98,11 @@ public:
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
     void SetPositionAndRotation(Vector3 position, Quaternion rotation);
     // World scale as the product of the local scales (exact unless a rotated parent is scaled unevenly).
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        if (parent_ == nullptr) return localScale_;
+        if (stale_ < Stale::Axes) return worldScale_;
+        return ScaleUnderParent();
+    }
 
     Vector3 forward() const { return rotation() * Vector3::Forward(); }
     Vector3 up() const { return rotation() * Vector3::Up(); }
@@ -140,6 +145,7 @@ private:
     void MoveLocalPosition(Vector3 position);
     void SetPositionUnderParent(Vector3 position);
     Quaternion RotationUnderParent() const;
+    Vector3 ScaleUnderParent() const;
     // Marks this subtree stale to at least `level` (Translation or All). A stale transform always has descendants at
     // least as stale.
     void MarkDirty(Stale level = Stale::All);
