@@ -100,7 +100,8 @@ protected:
     void WineInHand(bool isTips);
 
     // What the manager's pass over the guests reads of every guest each frame, first and together (the state, and
-    // what a walk, a drink or a dance checks), so that a full bar's thousands of guests cost a line or two each.
+    // what a walk, a drink, a dance or a seated guest's icon checks), so that a full bar's thousands of guests cost a
+    // line or two each.
     friend class GuestManager;
     std::uint64_t tickPass_ = 0;  // the manager's last pass over the guests that ran this one
     GuestState guestState_ = GuestState::Idle;
@@ -113,6 +114,12 @@ protected:
     // targetTrans_'s world position, taken when it is set: seats and the bar's points stay where the scene put them,
     // so the walk's arrival check each frame need not read the target's transform again.
     platform::Vector3 targetAt_{};
+    platform::Image* wineIcon_ = nullptr;
+    // Where the camera, the icon and the guest's heading were when the icon last turned to the camera.
+    bool iconFacing_ = false;
+    platform::Vector3 iconEye_{};
+    platform::Vector3 iconAt_{};
+    platform::Quaternion iconTurn_{};
 
     GuestType guestType_ = GuestType::Guest1;
     double stateSince_ = 0;
@@ -120,16 +127,10 @@ protected:
     platform::Animator* animator_ = nullptr;
     int isIdleId_ = 0, isWalkId_ = 0, isSitId_ = 0, isDrinkId_ = 0, isDanceId_ = 0, danceBlendId_ = 0;
     platform::NavMeshAgent* agent_ = nullptr;
-    platform::Image* wineIcon_ = nullptr;
     PartInfo* partInfo_ = nullptr;  // the seat taken; owned by its part
     WineInfo wineInfo_{};
     bool isHasWine_ = false;
     WineObjInfo wineObjInfo_{};
     platform::Tween iconTween_;
-    // Where the camera, the icon and the guest's heading were when the icon last turned to the camera.
-    bool iconFacing_ = false;
-    platform::Vector3 iconEye_{};
-    platform::Vector3 iconAt_{};
-    platform::Quaternion iconTurn_{};
     platform::Tween bottleTween_;
 };
