@@ -294,10 +294,6 @@ void Guest::DoSit() {
     iconTurn_ = turn;
 }
 
-bool Guest::GetIsCanGotWine() const { return !isHasWine_ && guestState_ == GuestState::Sit; }
-
-std::int32_t Guest::GetWantWineId() const { return guestState_ == GuestState::Sit ? wineInfo_.id : -1; }
-
 bool Guest::GotWine(WineObjInfo wineObjInfo, bool isTips) {
     if (wineObjInfo.id != wineInfo_.id) return false;
     // A second bottle while the first is on its way would be left in the guest's hand for good.

@@ -46,9 +46,9 @@ public:
     void ForceDrink();
 
     // Seated, waiting, no wine yet.
-    bool GetIsCanGotWine() const;
+    bool GetIsCanGotWine() const { return !isHasWine_ && guestState_ == GuestState::Sit; }
     // The ordered wine while seated, else -1.
-    std::int32_t GetWantWineId() const;
+    std::int32_t GetWantWineId() const { return guestState_ == GuestState::Sit ? wineInfo_.id : -1; }
     // Offers a bottle; true if accepted (the bottle flies into the hand and drinking starts 0.2 s later).
     bool GotWine(WineObjInfo wineObjInfo, bool isTips);
 
@@ -110,6 +110,8 @@ protected:
     float drinkSpeed_ = 4;
     // Arrived and not yet on its way to a seat (DrinkWine not done, or no seat free).
     bool waitsForSeat_ = false;
+    bool isHasWine_ = false;
+    WineInfo wineInfo_{};
     platform::Transform* targetTrans_ = nullptr;
     // targetTrans_'s world position, taken when it is set: seats and the bar's points stay where the scene put them,
     // so the walk's arrival check each frame need not read the target's transform again.
@@ -128,8 +130,6 @@ protected:
     int isIdleId_ = 0, isWalkId_ = 0, isSitId_ = 0, isDrinkId_ = 0, isDanceId_ = 0, danceBlendId_ = 0;
     platform::NavMeshAgent* agent_ = nullptr;
     PartInfo* partInfo_ = nullptr;  // the seat taken; owned by its part
-    WineInfo wineInfo_{};
-    bool isHasWine_ = false;
     WineObjInfo wineObjInfo_{};
     platform::Tween iconTween_;
     platform::Tween bottleTween_;

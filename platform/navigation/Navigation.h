@@ -136,9 +136,9 @@ private:
     // Turns the agent towards its velocity, at its angular speed.
     static void FaceVelocity(const NavMeshAgent& agent, NavWalker& walker, float dt);
     static void FaceTurn(const NavMeshAgent& agent, NavWalker& walker, float dt, Vector3 flat, Quaternion now);
-    // The step of a walker in the middle of a leg: no plan to make, no corner to round. False, having changed
-    // nothing, for any other step (FollowerStep takes those).
-    bool FollowerStride(NavMeshAgent& agent, NavWalker& walker, float dt, bool navmeshChanged);
+    // The step of a walker in the middle of a leg: no plan to make, no corner to round (dt > 0, the navmesh as it
+    // was). False, having changed nothing, for any other step (FollowerStep takes those).
+    bool FollowerStride(NavMeshAgent& agent, NavWalker& walker, float dt);
     // Corners of the path between the navmesh points nearest to from and to; false when either has none.
     bool PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& corners, NavMeshPathStatus& status);
 

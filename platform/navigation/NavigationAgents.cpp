@@ -511,6 +511,7 @@ void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
     NavWalker* walkers = d.walkers.data();
     const std::size_t count = busy.size();
     std::size_t kept = 0;
+    const bool strides = dt > 0 && !navmeshChanged;
     for (std::size_t i = 0; i < count; ++i) {
         NavWalker& w = walkers[busy[i]];
         // The records are in slot order, the agents and transforms scattered over the heap: the next ones are fetched
@@ -518,7 +519,7 @@ void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
         if (i + 6 < count) NavPrefetchRecord(walkers[busy[i + 6]]);
         if (i + 3 < count) NavPrefetchPlace(walkers[busy[i + 3]]);
         NavMeshAgent& agent = *w.agent;
-        if (!FollowerStride(agent, w, dt, navmeshChanged)) FollowerStep(agent, w, dt, navmeshChanged);
+        if (!(strides && FollowerStride(agent, w, dt))) FollowerStep(agent, w, dt, navmeshChanged);
         if (agent.walking_ || agent.needsPath_) {
             busy[kept++] = busy[i];
         } else {
@@ -528,9 +529,10 @@ void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
     busy.resize(kept);
 }
 
-bool NavigationSystem::FollowerStride(NavMeshAgent& agent, NavWalker& w, float dt, bool navmeshChanged) {
-    // FollowerStep and FollowerAdvance for this one case, the same sums in the same order.
-    if (!agent.walking_ || agent.needsPath_ || navmeshChanged || !(dt > 0) || !agent.hasDestination_) return false;
+bool NavigationSystem::FollowerStride(NavMeshAgent& agent, NavWalker& w, float dt) {
+    // FollowerStep and FollowerAdvance for this one case, the same sums in the same order (the phase asks only
+    // with time passing over an unchanged navmesh).
+    if (!agent.walking_ || agent.needsPath_ || !agent.hasDestination_) return false;
     if (w.nextCorner >= w.cornerCount) return false;
     const Vector3 here = w.transform->position();
     if (!(here == w.lastWritten)) return false;
