@@ -185,7 +185,7 @@ void PhysicsPlace(PhysicsLayerIndex& layer, std::uint32_t index, Vector3 nowLo, 
     if (nowLo.x >= entry.lo.x && nowLo.y >= entry.lo.y && nowLo.z >= entry.lo.z && nowHi.x <= entry.hi.x &&
         nowHi.y <= entry.hi.y && nowHi.z <= entry.hi.z)
         return;
-    constexpr float kRoom = 0.5f;
+    constexpr float kRoom = 1.0f;
     const Vector3 lo = nowLo - Vector3{kRoom, kRoom, kRoom};
     const Vector3 hi = nowHi + Vector3{kRoom, kRoom, kRoom};
     const int x0 = PhysicsCell(lo.x, layer.originX, layer.inverseCell, layer.columns);
