@@ -42,7 +42,10 @@ constexpr float kGuestBottleFlyTime = 0.2f;
 // The navigation agent's avoidance priorities run from 0 (most important) to 99; ids grow past that.
 constexpr int kGuestMaxAvoidancePriority = 99;
 
-Bar* GuestBar() { return BarManager::HasInstance() ? BarManager::instance().bar() : nullptr; }
+Bar* GuestBar() {
+    BarManager* manager = BarManager::Existing();
+    return manager != nullptr ? manager->bar() : nullptr;
+}
 
 // The scene seat of item `id` in a 1-based seat array, or null with an error log.
 template <typename Seat>
@@ -276,7 +279,8 @@ void Guest::HideWineIcon() {
 }
 
 void Guest::DoSit() {
-    platform::Camera* camera = BarManager::HasInstance() ? BarManager::instance().mainCamera() : nullptr;
+    BarManager* manager = BarManager::Existing();
+    platform::Camera* camera = manager != nullptr ? manager->mainCamera() : nullptr;
     if (wineIcon_ == nullptr || camera == nullptr) return;
     // A seated guest is still: the icon only turns again when the camera (or the guest) has moved.
     const platform::Vector3 eye = camera->transform().position();
@@ -289,10 +293,6 @@ void Guest::DoSit() {
     iconAt_ = at;
     iconTurn_ = turn;
 }
-
-bool Guest::GetIsCanGotWine() const { return !isHasWine_ && guestState_ == GuestState::Sit; }
-
-std::int32_t Guest::GetWantWineId() const { return guestState_ == GuestState::Sit ? wineInfo_.id : -1; }
 
 bool Guest::GotWine(WineObjInfo wineObjInfo, bool isTips) {
     if (wineObjInfo.id != wineInfo_.id) return false;

@@ -46,9 +46,9 @@ public:
     void ForceDrink();
 
     // Seated, waiting, no wine yet.
-    bool GetIsCanGotWine() const;
+    bool GetIsCanGotWine() const { return !isHasWine_ && guestState_ == GuestState::Sit; }
     // The ordered wine while seated, else -1.
-    std::int32_t GetWantWineId() const;
+    std::int32_t GetWantWineId() const { return guestState_ == GuestState::Sit ? wineInfo_.id : -1; }
     // Offers a bottle; true if accepted (the bottle flies into the hand and drinking starts 0.2 s later).
     bool GotWine(WineObjInfo wineObjInfo, bool isTips);
 
@@ -99,35 +99,38 @@ protected:
     // The bottle is in the hand: drinking starts, the icon goes, and a served guest tips its seat.
     void WineInHand(bool isTips);
 
-    GuestType guestType_ = GuestType::Guest1;
-    double stateSince_ = 0;
+    // What the manager's pass over the guests reads of every guest each frame, first and together (the state, and
+    // what a walk, a drink, a dance or a seated guest's icon checks), so that a full bar's thousands of guests cost a
+    // line or two each.
+    friend class GuestManager;
+    std::uint64_t tickPass_ = 0;  // the manager's last pass over the guests that ran this one
     GuestState guestState_ = GuestState::Idle;
-    float drinkSpeed_ = 4;
-    float moveSpeed_ = 0;  // not used: the agent's speed comes from the template
-    platform::Animator* animator_ = nullptr;
-    int isIdleId_ = 0, isWalkId_ = 0, isSitId_ = 0, isDrinkId_ = 0, isDanceId_ = 0, danceBlendId_ = 0;
-    platform::NavMeshAgent* agent_ = nullptr;
-    platform::Image* wineIcon_ = nullptr;
     GuestIntention guestIntention_ = GuestIntention::None;
+    float timer_ = 0;
+    float drinkSpeed_ = 4;
     // Arrived and not yet on its way to a seat (DrinkWine not done, or no seat free).
     bool waitsForSeat_ = false;
-    PartInfo* partInfo_ = nullptr;  // the seat taken; owned by its part
-    WineInfo wineInfo_{};
     bool isHasWine_ = false;
-    WineObjInfo wineObjInfo_{};
+    WineInfo wineInfo_{};
     platform::Transform* targetTrans_ = nullptr;
     // targetTrans_'s world position, taken when it is set: seats and the bar's points stay where the scene put them,
     // so the walk's arrival check each frame need not read the target's transform again.
     platform::Vector3 targetAt_{};
-    float timer_ = 0;
-    platform::Tween iconTween_;
+    platform::Image* wineIcon_ = nullptr;
     // Where the camera, the icon and the guest's heading were when the icon last turned to the camera.
     bool iconFacing_ = false;
     platform::Vector3 iconEye_{};
     platform::Vector3 iconAt_{};
     platform::Quaternion iconTurn_{};
-    platform::Tween bottleTween_;
 
-    friend class GuestManager;
-    std::uint64_t tickPass_ = 0;  // the manager's last pass over the guests that ran this one
+    GuestType guestType_ = GuestType::Guest1;
+    double stateSince_ = 0;
+    float moveSpeed_ = 0;  // not used: the agent's speed comes from the template
+    platform::Animator* animator_ = nullptr;
+    int isIdleId_ = 0, isWalkId_ = 0, isSitId_ = 0, isDrinkId_ = 0, isDanceId_ = 0, danceBlendId_ = 0;
+    platform::NavMeshAgent* agent_ = nullptr;
+    PartInfo* partInfo_ = nullptr;  // the seat taken; owned by its part
+    WineObjInfo wineObjInfo_{};
+    platform::Tween iconTween_;
+    platform::Tween bottleTween_;
 };

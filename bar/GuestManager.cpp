@@ -67,15 +67,26 @@ void GuestManager::OnUpdate() {
     // the list is run once per pass: the index only moves past a guest that is still where it was.
     const std::uint64_t pass = ++tickPass_;
     for (std::size_t i = 0; i < guests.size();) {
+        // The guests are scattered over the heap: the next ones are fetched while this one runs, each in two steps
+        // (its own lines, then, once those are in, its transform's).
+        if (i + 8 < guests.size()) {
+            const Guest* ahead = guests[i + 8];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->tickPass_);
+            __builtin_prefetch(&ahead->targetAt_);
+        }
+        if (i + 4 < guests.size()) guests[i + 4]->transform().PrefetchPlacement();
         Guest* guest = guests[i];
         if (guest->tickPass_ == pass) {
             ++i;
             continue;
         }
         guest->tickPass_ = pass;
+        ticking_ = i;
         guest->OnUpdate();
         if (i < guests.size() && guests[i] == guest) ++i;
     }
+    ticking_ = kNotTicking;
 }
 
 Guest* GuestManager::AddGuest() {
@@ -130,7 +141,10 @@ void GuestManager::RecycleGuest(GuestType guestType, Guest* guest) {
     if (std::find(pool->second.begin(), pool->second.end(), guest) == pool->second.end()) {
         pool->second.push_back(guest);
     }
-    auto inBar = std::find(guests.begin(), guests.end(), guest);
+    // Most leave during their own update, where the pass stands: no search through the whole bar for those.
+    auto inBar = ticking_ < guests.size() && guests[ticking_] == guest
+                     ? guests.begin() + static_cast<std::ptrdiff_t>(ticking_)
+                     : std::find(guests.begin(), guests.end(), guest);
     if (inBar != guests.end()) guests.erase(inBar);
 }
 

@@ -39,4 +39,7 @@ private:
     Guest* MakeGuest(GuestType type);
 
     std::uint64_t tickPass_ = 0;  // counts the passes over `guests`
+    // Where the pass over the guests stands (kNotTicking between passes).
+    static constexpr std::size_t kNotTicking = ~std::size_t{0};
+    std::size_t ticking_ = kNotTicking;
 };

@@ -17,9 +17,11 @@ public:
 
     // The current game's manager; made by T's default constructor on first use. Creating it does not call OnInit.
     static T& instance() { return GameContext::Current().singletons().Get<T>(); }
-    static bool HasInstance() {
+    static bool HasInstance() { return Existing() != nullptr; }
+    // The current game's manager if it was made, else nullptr (never makes one): HasInstance and instance at once.
+    static T* Existing() {
         const GameContext* context = GameContext::CurrentOrNull();
-        return context != nullptr && context->singletons().Find<T>() != nullptr;
+        return context != nullptr ? context->singletons().Find<T>() : nullptr;
     }
 
     virtual void OnInit() {}

@@ -57,8 +57,9 @@ void Worker::OnUpdate() {
 }
 
 void Worker::DoWalk() {
-    if (progress == nullptr || !BarManager::HasInstance()) return;
-    const platform::Camera* camera = BarManager::instance().mainCamera();
+    BarManager* manager = progress != nullptr ? BarManager::Existing() : nullptr;
+    if (manager == nullptr) return;
+    const platform::Camera* camera = manager->mainCamera();
     if (camera == nullptr) return;
     progress->transform().LookAt(camera->transform().position());
 }

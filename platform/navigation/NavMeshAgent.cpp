@@ -17,7 +17,6 @@ void NavMeshAgent::OnEnable() {
     stopped_ = false;
     arrived_ = false;
     needsPath_ = false;
-    velocity_ = {};
     pathStatus_ = NavMeshPathStatus::PathInvalid;
     NavigationSystem::Of(gameObject().world()).AddAgent(*this);
 }
@@ -54,6 +53,8 @@ bool NavMeshAgent::Warp(Vector3 position) {
     if (system_ == nullptr) return false;
     return system_->AgentWarp(*this, position);
 }
+
+Vector3 NavMeshAgent::velocity() const { return system_ != nullptr ? system_->AgentVelocity(*this) : Vector3{}; }
 
 float NavMeshAgent::remainingDistance() const {
     return system_ != nullptr ? system_->AgentRemaining(*this) : 0.0f;

@@ -33,6 +33,18 @@ public:
     ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::Low;
     bool updateRotation = true;
 
+private:
+    // What a walking step reads besides the settings above, next to them: one cache line of the agent per step.
+    bool walking_ = false;
+    bool needsPath_ = false;  // a destination waits for its plan, the navmesh or a crowd slot
+    bool hasDestination_ = false;
+    bool stopped_ = false;
+    bool arrived_ = false;
+    bool busy_ = false;                   // in the system's list of walking and waiting agents
+    // Its record among the system's walkers (see NavigationSystemImpl.h) while enabled.
+    std::uint32_t slot_ = 0;
+
+public:
     ~NavMeshAgent() override;
 
     // Walks to the navmesh point nearest to target. False (and nothing changes) when the agent is not active and
@@ -56,7 +68,7 @@ public:
     // A destination was set and its path is not computed yet (it is, at the next navigation phase).
     bool pathPending() const;
     NavMeshPathStatus pathStatus() const { return pathStatus_; }
-    Vector3 velocity() const { return velocity_; }
+    Vector3 velocity() const;
     // Walking towards a destination right now (planned or about to be).
     bool isWalking() const { return walking_; }
 
@@ -69,28 +81,19 @@ private:
 
     NavigationSystem* system_ = nullptr;  // set while enabled
     std::uint64_t agentOrder_ = 0;        // when it was last enabled, for the system's lists
-    bool busy_ = false;                   // in the system's list of walking and waiting agents
-    bool walking_ = false;
     int crowdIndex_ = -1;                 // crowd steering only
-    // Path following: the planned corners, the one walked towards, and the speed reached.
-    std::vector<Vector3> corners_;
+    // Path following: the planned corners (the one walked towards is its walker record's) and, for each,
     // cornersAfter_[i]: the path's length from corner i to its end, so the distance left costs one step.
+    std::vector<Vector3> corners_;
     std::vector<float> cornersAfter_;
-    std::size_t nextCorner_ = 0;
-    float currentSpeed_ = 0;
-    // The heading it turned to last and the rotation that left it with, so a straight walk does not turn anew.
+    // The heading it turned to last and the rotation that left it with, kept here while disabled; the walker
+    // record holds them while enabled.
     Vector3 facedDirection_{};
     Quaternion facedRotation_{};
     bool faceSettled_ = false;
     Vector3 destination_{};
     Vector3 pathEnd_{};   // the point the current path ends at (the destination unless partial)
-    Vector3 lastWritten_{};
-    Vector3 velocity_{};
     NavMeshPathStatus pathStatus_ = NavMeshPathStatus::PathInvalid;
-    bool hasDestination_ = false;
-    bool stopped_ = false;
-    bool arrived_ = false;
-    bool needsPath_ = false;  // a destination waits for its plan, the navmesh or a crowd slot
     // What the crowd was last given, to notice changed settings.
     float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
     int appliedAvoidance_ = -1;

@@ -50,6 +50,7 @@ NavigationSystem::NavigationSystem(World& world) : impl_(std::make_unique<Impl>(
 
 NavigationSystem::~NavigationSystem() {
     for (NavMeshAgent* agent : impl_->agents) {
+        impl_->KeepFacing(*agent);
         agent->system_ = nullptr;
         agent->crowdIndex_ = -1;
         agent->walking_ = false;

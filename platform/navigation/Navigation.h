@@ -12,6 +12,7 @@ namespace platform {
 class NavMeshAgent;
 class NavMeshObstacle;
 class World;
+struct NavWalker;
 enum class NavMeshPathStatus;
 
 // How walking agents move. PathFollow plans each path once and walks its corners, with nothing between agents, so the
@@ -117,6 +118,7 @@ private:
     bool AgentJoin(NavMeshAgent& agent, Vector3 position);
     bool AgentWarp(NavMeshAgent& agent, Vector3 position);
     float AgentRemaining(const NavMeshAgent& agent) const;
+    Vector3 AgentVelocity(const NavMeshAgent& agent) const;
     bool AgentPathPending(const NavMeshAgent& agent) const;
     void AddObstacle(NavMeshObstacle& obstacle);
     void RemoveObstacle(NavMeshObstacle& obstacle);
@@ -124,14 +126,19 @@ private:
     bool UpdateCarving(float dt);
     void UpdateCrowd(float dt);
     void UpdateFollowers(float dt, bool navmeshChanged);
-    void FollowerStep(NavMeshAgent& agent, float dt, bool navmeshChanged);
-    static void NavPrefetchPlace(const NavMeshAgent& agent);
+    void FollowerStep(NavMeshAgent& agent, NavWalker& walker, float dt, bool navmeshChanged);
+    static void NavPrefetchPlace(const NavWalker& walker);
     // Path following's distance left to the end, for an agent standing at here.
-    static float FollowerRemaining(const NavMeshAgent& agent, Vector3 here);
+    static float FollowerRemaining(const NavMeshAgent& agent, const NavWalker& walker, Vector3 here);
     void FollowerStart(NavMeshAgent& agent);
-    void FollowerPlan(NavMeshAgent& agent, Vector3& here);
-    void FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt, bool planned);
-    static void FaceVelocity(NavMeshAgent& agent, float dt);
+    void FollowerPlan(NavMeshAgent& agent, NavWalker& walker, Vector3& here);
+    void FollowerAdvance(NavMeshAgent& agent, NavWalker& walker, Vector3 here, float dt, bool planned);
+    // Turns the agent towards its velocity, at its angular speed.
+    static void FaceVelocity(const NavMeshAgent& agent, NavWalker& walker, float dt);
+    static void FaceTurn(const NavMeshAgent& agent, NavWalker& walker, float dt, Vector3 flat, Quaternion now);
+    // The step of a walker in the middle of a leg: no plan to make, no corner to round (dt > 0, the navmesh as it
+    // was). False, having changed nothing, for any other step (FollowerStep takes those).
+    bool FollowerStride(NavMeshAgent& agent, NavWalker& walker, float dt);
     // Corners of the path between the navmesh points nearest to from and to; false when either has none.
     bool PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& corners, NavMeshPathStatus& status);
 

@@ -51,25 +51,61 @@ bool NavigationSystem::Impl::CreateCrowd(const NavMeshBuildSettings& s) {
 int NavigationSystem::walkingAgentCount() const { return impl_->walking; }
 
 void NavigationSystem::AddAgent(NavMeshAgent& agent) {
+    Impl& d = *impl_;
     agent.system_ = this;
     agent.crowdIndex_ = -1;
     agent.walking_ = false;
-    agent.agentOrder_ = impl_->nextAgentOrder++;
+    agent.agentOrder_ = d.nextAgentOrder++;
     agent.busy_ = false;
-    impl_->agents.push_back(&agent);
+    if (d.freeSlots.empty()) {
+        agent.slot_ = static_cast<std::uint32_t>(d.walkers.size());
+        d.walkers.emplace_back();
+    } else {
+        agent.slot_ = d.freeSlots.back();
+        d.freeSlots.pop_back();
+    }
+    NavWalker& w = d.walkers[agent.slot_];
+    w = NavWalker{};
+    w.agent = &agent;
+    w.transform = &agent.transform();
+    w.order = agent.agentOrder_;
+    w.facedDirection = agent.facedDirection_;
+    w.facedRotation = agent.facedRotation_;
+    w.faceSettled = agent.faceSettled_;
+    d.agents.push_back(&agent);
+}
+
+void NavigationSystem::Impl::KeepFacing(NavMeshAgent& agent) const {
+    const NavWalker& w = WalkerOf(agent);
+    agent.facedDirection_ = w.facedDirection;
+    agent.facedRotation_ = w.facedRotation;
+    agent.faceSettled_ = w.faceSettled;
 }
 
 void NavigationSystem::RemoveAgent(NavMeshAgent& agent) {
+    Impl& d = *impl_;
     AgentPark(agent);
-    auto& list = impl_->agents;
-    list.erase(std::remove(list.begin(), list.end(), &agent), list.end());
+    // Both lists are in enabling order: the agent is found by its order, not by a walk through thousands.
+    auto& list = d.agents;
+    const auto listed = std::lower_bound(list.begin(), list.end(), agent.agentOrder_,
+                                         [](const NavMeshAgent* a, std::uint64_t order) { return a->agentOrder_ < order; });
+    if (listed != list.end() && *listed == &agent) list.erase(listed);
     if (agent.busy_) {
-        auto& busy = impl_->busy;
-        busy.erase(std::remove(busy.begin(), busy.end(), &agent), busy.end());
+        auto& busy = d.busy;
+        const auto at = std::lower_bound(busy.begin(), busy.end(), agent.agentOrder_,
+                                         [&d](std::uint32_t slot, std::uint64_t order) {
+                                             return d.walkers[slot].order < order;
+                                         });
+        if (at != busy.end() && *at == agent.slot_) busy.erase(at);
         agent.busy_ = false;
     }
+    d.KeepFacing(agent);
+    d.walkers[agent.slot_].agent = nullptr;
+    d.freeSlots.push_back(agent.slot_);
     agent.system_ = nullptr;
 }
+
+Vector3 NavigationSystem::AgentVelocity(const NavMeshAgent& agent) const { return impl_->WalkerOf(agent).velocity; }
 
 void NavigationSystem::AgentPark(NavMeshAgent& agent) {
     Impl& d = *impl_;
@@ -80,8 +116,9 @@ void NavigationSystem::AgentPark(NavMeshAgent& agent) {
     if (agent.walking_) --d.walking;
     agent.walking_ = false;
     agent.crowdIndex_ = -1;
-    agent.velocity_ = {};
-    agent.currentSpeed_ = 0;
+    NavWalker& w = d.WalkerOf(agent);
+    w.velocity = {};
+    w.currentSpeed = 0;
 }
 
 bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
@@ -120,7 +157,7 @@ bool NavigationSystem::AgentJoin(NavMeshAgent& agent, Vector3 position) {
     agent.appliedRadius_ = agent.radius;
     agent.appliedHeight_ = agent.height;
     agent.appliedAvoidance_ = avoidance;
-    agent.lastWritten_ = agent.transform().position();
+    d.WalkerOf(agent).lastWritten = agent.transform().position();
     return true;
 }
 
@@ -162,23 +199,23 @@ bool NavigationSystem::AgentWarp(NavMeshAgent& agent, Vector3 position) {
     AgentPark(agent);
     const Vector3 p = NavToVector(snapped);
     agent.transform().SetPosition(p);
-    agent.lastWritten_ = p;
+    d.WalkerOf(agent).lastWritten = p;
     if (walking && agent.hasDestination_) AgentSetDestination(agent, agent.destination_);
     return true;
 }
 
-float NavigationSystem::FollowerRemaining(const NavMeshAgent& agent, Vector3 here) {
-    if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+float NavigationSystem::FollowerRemaining(const NavMeshAgent& agent, const NavWalker& w, Vector3 here) {
+    if (!agent.walking_ || agent.needsPath_ || w.nextCorner >= w.cornerCount) {
         return NavFlatDistance(here, agent.pathEnd_);
     }
-    return NavFlatDistance(here, agent.corners_[agent.nextCorner_]) + agent.cornersAfter_[agent.nextCorner_];
+    return NavFlatDistance(here, w.corner) + w.after;
 }
 
 float NavigationSystem::AgentRemaining(const NavMeshAgent& agent) const {
     if (!agent.hasDestination_) return 0;
     const Vector3 here = agent.transform().position();
     const Impl& d = *impl_;
-    if (!d.crowd) return FollowerRemaining(agent, here);
+    if (!d.crowd) return FollowerRemaining(agent, d.WalkerOf(agent), here);
     if (agent.crowdIndex_ < 0 || !d.crowd) return Vector3::Distance(here, agent.pathEnd_);
     const dtCrowdAgent* a = const_cast<dtCrowd&>(*d.crowd).getAgent(agent.crowdIndex_);
     if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->ncorners == 0) {
@@ -222,6 +259,32 @@ void NavigationSystem::Update(float dt) {
     }
 }
 
+// Inline into the steps: most leave at the check that the walker still faces its way.
+[[gnu::always_inline]] inline void NavigationSystem::FaceVelocity(const NavMeshAgent& agent, NavWalker& w, float dt) {
+    if (!agent.updateRotation) return;
+    const Vector3 flat{w.velocity.x, 0, w.velocity.z};
+    if (Vector3::Dot(flat, flat) <= 0.01f) return;
+    const Quaternion now = w.transform->rotation();
+    if (w.faceSettled && now == w.facedRotation) {
+        const Vector3 f = w.facedDirection;
+        const float dot = flat.x * f.x + flat.z * f.z;
+        const float cross = flat.x * f.z - flat.z * f.x;
+        if (dot > 0 && std::fabs(cross) <= 1e-4f * dot) return;  // still facing its way
+    }
+    FaceTurn(agent, w, dt, flat, now);
+}
+
+void NavigationSystem::FaceTurn(const NavMeshAgent& agent, NavWalker& w, float dt, Vector3 flat, Quaternion now) {
+    Transform& t = *w.transform;
+    const Quaternion want = Quaternion::LookRotation(flat);
+    const float angle = Quaternion::Angle(now, want);
+    const float step = agent.angularSpeed * dt;
+    w.faceSettled = angle <= step;
+    if (angle >= 1e-3f) t.SetRotation(w.faceSettled ? want : Quaternion::Slerp(now, want, step / angle));
+    w.facedDirection = flat;
+    w.facedRotation = t.rotation();
+}
+
 void NavigationSystem::UpdateCrowd(float dt) {
     Impl& d = *impl_;
     // Agents: settings changes, moved transforms, waiting destinations.
@@ -232,7 +295,7 @@ void NavigationSystem::UpdateCrowd(float dt) {
         }
         if (agent->crowdIndex_ < 0) continue;
         const Vector3 here = agent->transform().position();
-        if (Vector3::Distance(here, agent->lastWritten_) > 1e-4f) {  // moved by game code: walk on from there
+        if (Vector3::Distance(here, d.WalkerOf(*agent).lastWritten) > 1e-4f) {  // moved by game code: walk on from there
             AgentPark(*agent);
             AgentSetDestination(*agent, agent->destination_);
             if (agent->crowdIndex_ < 0) continue;
@@ -270,9 +333,10 @@ void NavigationSystem::UpdateCrowd(float dt) {
         if (agent == nullptr) continue;
         const dtCrowdAgent* a = d.crowd->getAgent(static_cast<int>(i));
         const Vector3 p = NavToVector(a->npos);
+        NavWalker& w = d.WalkerOf(*agent);
         agent->transform().SetPosition(p);
-        agent->lastWritten_ = p;
-        agent->velocity_ = NavToVector(a->vel);
+        w.lastWritten = p;
+        w.velocity = NavToVector(a->vel);
         if (a->targetState == DT_CROWDAGENT_TARGET_FAILED) {
             agent->pathStatus_ = NavMeshPathStatus::PathInvalid;
             agent->arrived_ = true;
@@ -287,14 +351,14 @@ void NavigationSystem::UpdateCrowd(float dt) {
         } else {
             agent->pathEnd_ = agent->destination_;
         }
-        FaceVelocity(*agent, dt);
+        FaceVelocity(*agent, w, dt);
         // The corridor drops corners closer than a centimetre, so no corners at all means the end is reached.
         const bool endKnown =
             a->ncorners == 0 || (a->cornerFlags[a->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
         // Arrived when within stopping distance, or when the next step would carry it past that. A partial path
         // ends on the navmesh's edge, often in a corner, which avoidance keeps the agent off: near it, or stalled
         // before it, is as far as it gets.
-        const float speed = agent->velocity_.Magnitude();
+        const float speed = w.velocity.Magnitude();
         const float step = speed * dt;
         const float close = a->partial ? std::max(agent->stoppingDistance, agent->radius * 2 + kArriveEpsilon)
                                        : std::max(agent->stoppingDistance, kArriveEpsilon);
@@ -308,27 +372,6 @@ void NavigationSystem::UpdateCrowd(float dt) {
 }
 
 
-void NavigationSystem::FaceVelocity(NavMeshAgent& agent, float dt) {
-    if (!agent.updateRotation) return;
-    const Vector3 flat{agent.velocity_.x, 0, agent.velocity_.z};
-    if (Vector3::Dot(flat, flat) <= 0.01f) return;
-    Transform& t = agent.transform();
-    const Quaternion now = t.rotation();
-    if (agent.faceSettled_ && now == agent.facedRotation_) {
-        const Vector3 f = agent.facedDirection_;
-        const float dot = flat.x * f.x + flat.z * f.z;
-        const float cross = flat.x * f.z - flat.z * f.x;
-        if (dot > 0 && std::fabs(cross) <= 1e-4f * dot) return;  // still facing its way
-    }
-    const Quaternion want = Quaternion::LookRotation(flat);
-    const float angle = Quaternion::Angle(now, want);
-    const float step = agent.angularSpeed * dt;
-    agent.faceSettled_ = angle <= step;
-    if (angle >= 1e-3f) t.SetRotation(agent.faceSettled_ ? want : Quaternion::Slerp(now, want, step / angle));
-    agent.facedDirection_ = flat;
-    agent.facedRotation_ = t.rotation();
-}
-
 // ---- path following ----
 // Each walker plans once and walks its corners; walkers neither avoid nor push each other and may pass through
 // one another, which keeps a full bar's cost linear in its guests.
@@ -338,15 +381,18 @@ void NavigationSystem::FollowerStart(NavMeshAgent& agent) {
     agent.walking_ = true;
     impl_->MarkBusy(agent);
     ++impl_->walking;
-    agent.currentSpeed_ = 0;
-    agent.velocity_ = {};
-    agent.lastWritten_ = agent.transform().position();
+    NavWalker& w = impl_->WalkerOf(agent);
+    w.currentSpeed = 0;
+    w.velocity = {};
+    w.lastWritten = w.transform->position();
 }
 
-void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
+void NavigationSystem::FollowerPlan(NavMeshAgent& agent, NavWalker& w, Vector3& here) {
     agent.needsPath_ = false;
     NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
-    if (!PlanCorners(here, agent.destination_, agent.corners_, status)) {
+    const bool found = PlanCorners(here, agent.destination_, agent.corners_, status);
+    w.cornerCount = static_cast<std::uint32_t>(agent.corners_.size());
+    if (!found) {
         // Off the navmesh, or its goal gone with a rebuild: it gives up where it stands.
         agent.pathStatus_ = NavMeshPathStatus::PathInvalid;
         agent.arrived_ = true;
@@ -367,15 +413,17 @@ void NavigationSystem::FollowerPlan(NavMeshAgent& agent, Vector3& here) {
     // there first, the others head for the next corner at once.
     const Vector3 start = agent.corners_.front();
     const bool onMesh = NavFlatDistance(start, here) <= agent.radius;
-    agent.nextCorner_ = onMesh && agent.corners_.size() > 1 ? 1 : 0;
+    w.nextCorner = onMesh && agent.corners_.size() > 1 ? 1 : 0;
+    w.corner = corners[w.nextCorner];
+    w.after = agent.cornersAfter_[w.nextCorner];
     if (onMesh && here.y != start.y) {  // stands on the navmesh's surface, as it walks on it
         here.y = start.y;
-        agent.transform().SetPosition(here);
-        agent.lastWritten_ = here;
+        w.transform->SetPosition(here);
+        w.lastWritten = here;
     }
 }
 
-void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float dt, bool planned) {
+void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, NavWalker& w, Vector3 here, float dt, bool planned) {
     // The distance left from where its transform stands: here, unless a plan just put it on the navmesh's surface
     // (under a parent, the transform's reading of that may differ from here in the last bit).
     float remaining = 0;
@@ -383,13 +431,13 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
     float firstLeg = 0;
     bool firstLegKnown = false;
     if (agent.hasDestination_) {
-        const Vector3 at = planned ? agent.transform().position() : here;
-        if (!agent.walking_ || agent.needsPath_ || agent.nextCorner_ >= agent.corners_.size()) {
+        const Vector3 at = planned ? w.transform->position() : here;
+        if (!agent.walking_ || agent.needsPath_ || w.nextCorner >= w.cornerCount) {
             remaining = NavFlatDistance(at, agent.pathEnd_);
         } else {
-            firstLeg = NavFlatDistance(at, agent.corners_[agent.nextCorner_]);
+            firstLeg = NavFlatDistance(at, w.corner);
             firstLegKnown = at == here;
-            remaining = firstLeg + agent.cornersAfter_[agent.nextCorner_];
+            remaining = firstLeg + w.after;
         }
     }
     const float stop = std::max(agent.stoppingDistance, kArriveEpsilon);
@@ -397,7 +445,7 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
         // Speeds up at its acceleration and brakes so that it comes to rest at its stopping distance.
         float speed = agent.speed;
         if (agent.acceleration > 0) {
-            speed = std::min(speed, agent.currentSpeed_ + agent.acceleration * dt);
+            speed = std::min(speed, w.currentSpeed + agent.acceleration * dt);
             // Braking only matters near the end: far from it the root is plainly above the speed, so skip it.
             const float room = 2 * agent.acceleration * (remaining - stop);
             if (!(room > speed * speed * 1.001f)) speed = std::min(speed, std::sqrt(room));
@@ -406,28 +454,31 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
         float budget = std::min(speed * dt, remaining - stop);
         float walked = 0;
         Vector3 p = here;
-        const std::vector<Vector3>& corners = agent.corners_;
-        while (budget > 0 && agent.nextCorner_ < corners.size()) {
-            const Vector3 corner = corners[agent.nextCorner_];
+        while (budget > 0 && w.nextCorner < w.cornerCount) {
+            const Vector3 corner = w.corner;
             const float length = firstLegKnown ? firstLeg : NavFlatDistance(p, corner);
             firstLegKnown = false;
             if (length <= budget) {
                 p = corner;
                 budget -= length;
                 walked += length;
-                ++agent.nextCorner_;
+                // Round a corner: the next one comes from the agent's list.
+                if (++w.nextCorner < w.cornerCount) {
+                    w.corner = agent.corners_[w.nextCorner];
+                    w.after = agent.cornersAfter_[w.nextCorner];
+                }
             } else {
                 p = p + (corner - p) * (budget / length);
                 walked += budget;
                 budget = 0;
             }
         }
-        agent.currentSpeed_ = speed;
-        agent.velocity_ = (p - here) / dt;
-        agent.transform().SetPosition(p);
-        agent.lastWritten_ = p;
-        FaceVelocity(agent, dt);
-        if (remaining - walked > stop + 1e-4f && agent.nextCorner_ < corners.size()) return;
+        w.currentSpeed = speed;
+        w.velocity = (p - here) / dt;
+        w.transform->SetPosition(p);
+        w.lastWritten = p;
+        FaceVelocity(agent, w, dt);
+        if (remaining - walked > stop + 1e-4f && w.nextCorner < w.cornerCount) return;
     }
     agent.arrived_ = true;
     AgentPark(agent);
@@ -435,47 +486,88 @@ void NavigationSystem::FollowerAdvance(NavMeshAgent& agent, Vector3 here, float 
 
 namespace {
 
-// Hints only: the lines of an agent that a step of path following reads, and (once those are in) its transform's and
-// its next corner's.
-void NavPrefetchAgent(const NavMeshAgent& agent) {
-    const auto* bytes = reinterpret_cast<const char*>(&agent);
-    for (std::size_t line = 0; line < sizeof(NavMeshAgent); line += 64) __builtin_prefetch(bytes + line);
+// Hints only: a walker record's two lines, and (once those are in) the lines of its agent and transform that a step
+// reads.
+void NavPrefetchRecord(const NavWalker& w) {
+    const auto* bytes = reinterpret_cast<const char*>(&w);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
 }
 
 }  // namespace
 
-void NavigationSystem::NavPrefetchPlace(const NavMeshAgent& agent) {
-    const auto* transform = reinterpret_cast<const char*>(&agent.transform());
-    __builtin_prefetch(transform);
-    __builtin_prefetch(transform + 64);
-    __builtin_prefetch(transform + 128);
-    if (agent.nextCorner_ < agent.corners_.size()) {
-        __builtin_prefetch(agent.corners_.data() + agent.nextCorner_);
-        __builtin_prefetch(agent.cornersAfter_.data() + agent.nextCorner_);
-    }
+void NavigationSystem::NavPrefetchPlace(const NavWalker& w) {
+    const NavMeshAgent& agent = *w.agent;
+    __builtin_prefetch(&agent.speed);
+    __builtin_prefetch(&agent.walking_);
+    w.transform->PrefetchPlacement();
 }
 
 void NavigationSystem::UpdateFollowers(float dt, bool navmeshChanged) {
     Impl& d = *impl_;
-    // Standing agents are not in the busy list; nothing in this loop adds to it (only the agent at hand starts).
-    std::vector<NavMeshAgent*>& busy = d.busy;
+    // Standing agents are not in the busy list; nothing in this loop adds to it (only the agent at hand starts) or
+    // enables an agent (so the records stay where they are).
+    std::vector<std::uint32_t>& busy = d.busy;
+    NavWalker* walkers = d.walkers.data();
+    const std::size_t count = busy.size();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < busy.size(); ++i) {
-        NavMeshAgent* agent = busy[i];
-        // Walkers are scattered over the heap: the next ones are fetched while this one walks.
-        if (i + 2 < busy.size()) NavPrefetchAgent(*busy[i + 2]);
-        if (i + 1 < busy.size()) NavPrefetchPlace(*busy[i + 1]);
-        FollowerStep(*agent, dt, navmeshChanged);
-        if (agent->walking_ || agent->needsPath_) {
-            busy[kept++] = agent;
+    const bool strides = dt > 0 && !navmeshChanged;
+    for (std::size_t i = 0; i < count; ++i) {
+        NavWalker& w = walkers[busy[i]];
+        // The records are in slot order, the agents and transforms scattered over the heap: the next ones are fetched
+        // while this one walks.
+        if (i + 6 < count) NavPrefetchRecord(walkers[busy[i + 6]]);
+        if (i + 3 < count) NavPrefetchPlace(walkers[busy[i + 3]]);
+        NavMeshAgent& agent = *w.agent;
+        if (!(strides && FollowerStride(agent, w, dt))) FollowerStep(agent, w, dt, navmeshChanged);
+        if (agent.walking_ || agent.needsPath_) {
+            busy[kept++] = busy[i];
         } else {
-            agent->busy_ = false;
+            agent.busy_ = false;
         }
     }
     busy.resize(kept);
 }
 
-void NavigationSystem::FollowerStep(NavMeshAgent& agent, float dt, bool navmeshChanged) {
+bool NavigationSystem::FollowerStride(NavMeshAgent& agent, NavWalker& w, float dt) {
+    // FollowerStep and FollowerAdvance for this one case, the same sums in the same order (the phase asks only
+    // with time passing over an unchanged navmesh).
+    if (!agent.walking_ || agent.needsPath_ || !agent.hasDestination_) return false;
+    if (w.nextCorner >= w.cornerCount) return false;
+    const Vector3 here = w.transform->position();
+    if (!(here == w.lastWritten)) return false;
+    const float firstLeg = NavFlatDistance(here, w.corner);
+    const float remaining = firstLeg + w.after;
+    const float stop = std::max(agent.stoppingDistance, kArriveEpsilon);
+    if (!(remaining > stop)) return false;
+    float speed = agent.speed;
+    if (agent.acceleration > 0) {
+        speed = std::min(speed, w.currentSpeed + agent.acceleration * dt);
+        const float room = 2 * agent.acceleration * (remaining - stop);
+        if (!(room > speed * speed * 1.001f)) speed = std::min(speed, std::sqrt(room));
+    }
+    speed = std::max(speed, 0.0f);
+    const float budget = std::min(speed * dt, remaining - stop);
+    float walked = 0;
+    Vector3 p = here;
+    if (budget > 0) {
+        if (firstLeg <= budget) return false;  // rounds the corner
+        p = p + (w.corner - p) * (budget / firstLeg);
+        walked += budget;
+    }
+    w.currentSpeed = speed;
+    w.velocity = (p - here) / dt;
+    w.transform->SetPosition(p);
+    w.lastWritten = p;
+    FaceVelocity(agent, w, dt);
+    if (!(remaining - walked > stop + 1e-4f)) {
+        agent.arrived_ = true;
+        AgentPark(agent);
+    }
+    return true;
+}
+
+void NavigationSystem::FollowerStep(NavMeshAgent& agent, NavWalker& w, float dt, bool navmeshChanged) {
     // Destinations from before a rebuild walk on.
     if (!agent.walking_ && agent.needsPath_) {
         if (!agent.hasDestination_ || agent.stopped_ || agent.arrived_) {
@@ -485,40 +577,56 @@ void NavigationSystem::FollowerStep(NavMeshAgent& agent, float dt, bool navmeshC
         FollowerStart(agent);
     }
     if (!agent.walking_) return;
-    Vector3 here = agent.transform().position();
+    Vector3 here = w.transform->position();
     // Moved by game code, or the navmesh changed under its path: planned again from where it is.
-    if (navmeshChanged || (here != agent.lastWritten_ && Vector3::Distance(here, agent.lastWritten_) > 1e-4f)) {
+    if (navmeshChanged || (here != w.lastWritten && Vector3::Distance(here, w.lastWritten) > 1e-4f)) {
         agent.needsPath_ = true;
     }
     const bool planned = agent.needsPath_;
     if (planned) {
-        FollowerPlan(agent, here);
+        FollowerPlan(agent, w, here);
         if (!agent.walking_) return;
     }
-    if (dt > 0) FollowerAdvance(agent, here, dt, planned);
+    if (dt > 0) FollowerAdvance(agent, w, here, dt, planned);
 }
 
 bool NavigationSystem::PlanCorners(Vector3 from, Vector3 to, std::vector<Vector3>& out, NavMeshPathStatus& result) {
+    Impl& d = *impl_;
+    if (const NavPlanMemo::Entry* kept = d.plans.Find(from, to)) {
+        out.clear();
+        result = kept->status;
+        if (!kept->found) return false;
+        // Room for a typical path at once, as a plan made anew leaves it.
+        out.reserve(std::max<std::size_t>(kept->count, 16));
+        out.insert(out.end(), kept->corners, kept->corners + kept->count);
+        return true;
+    }
+    const bool found = d.PlanFresh(from, to, out, result);
+    d.plans.Offer(from, to, found, result, out);
+    return found;
+}
+
+bool NavigationSystem::Impl::PlanFresh(Vector3 from, Vector3 to, std::vector<Vector3>& out,
+                                       NavMeshPathStatus& result) const {
     out.clear();
     result = NavMeshPathStatus::PathInvalid;
-    Impl& d = *impl_;
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (!d.Snap(from, startRef, start) || !d.Snap(to, endRef, end)) return false;
+    if (!Snap(from, startRef, start) || !Snap(to, endRef, end)) return false;
     dtPolyRef polys[kMaxPathPolys];
     int polyCount = 0;
-    const dtStatus status = d.query->findPath(startRef, endRef, start, end, &d.filter, polys, &polyCount, kMaxPathPolys);
+    const dtStatus status = query->findPath(startRef, endRef, start, end, &filter, polys, &polyCount, kMaxPathPolys);
     if (dtStatusFailed(status) || polyCount == 0) return false;
     float endPoint[3];
     dtVcopy(endPoint, end);
     const bool complete = polys[polyCount - 1] == endRef;
-    if (!complete) d.query->closestPointOnPoly(polys[polyCount - 1], end, endPoint, nullptr);
+    if (!complete) query->closestPointOnPoly(polys[polyCount - 1], end, endPoint, nullptr);
     float corners[kMaxPathPolys * 3];
     int cornerCount = 0;
-    d.query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
+    query->findStraightPath(start, endPoint, polys, polyCount, corners, nullptr, nullptr, &cornerCount, kMaxPathPolys);
     if (cornerCount == 0) return false;
     // Room for a typical path at once, so that an agent's later plans reuse it.
-    out.reserve(std::max<std::size_t>(out.size() + static_cast<std::size_t>(cornerCount), 16));
+    out.reserve(std::max<std::size_t>(static_cast<std::size_t>(cornerCount), 16));
     for (int i = 0; i < cornerCount; ++i) out.push_back(NavToVector(&corners[i * 3]));
     result = complete ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
     return true;

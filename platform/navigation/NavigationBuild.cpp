@@ -19,14 +19,16 @@ void NavigationSystem::Impl::Release() {
     for (NavMeshAgent* agent : agents) {
         agent->crowdIndex_ = -1;
         agent->walking_ = false;
-        agent->velocity_ = {};
-        agent->currentSpeed_ = 0;
+        NavWalker& w = WalkerOf(*agent);
+        w.velocity = {};
+        w.currentSpeed = 0;
         if (agent->hasDestination_ && !agent->arrived_) agent->needsPath_ = true;
     }
     for (NavMeshObstacle* obstacle : obstacles) {
         obstacle->carved_ = false;
         obstacle->ref_ = 0;
     }
+    ForgetPlans();
     crowd.reset();
     query.reset();
     navMesh.reset();
@@ -184,6 +186,7 @@ bool NavigationSystem::Impl::BuildTileLayers(rcContext& ctx, const NavGeometry& 
 
 bool NavigationSystem::Impl::BuildFailed() {
     Log::Error("Navigation: building the navmesh failed");
+    ForgetPlans();
     crowd.reset();
     query.reset();
     navMesh.reset();

@@ -106,9 +106,14 @@ bool NavigationSystem::UpdateCarving(float dt) {
             const Vector3 p = t.position();
             const Vector3 sc = t.lossyScale();
             const Quaternion r = t.rotation();
-            const bool moved = o->placed_ && (Vector3::Distance(p, o->carvedPosition_) > o->carvingMoveThreshold ||
-                                              Vector3::Distance(sc, o->carvedScale_) > 1e-3f ||
-                                              Quaternion::Angle(r, o->carvedRotation_) > 1.0f);
+            // Most obstacles stand exactly where they were carved: that is no move, without the measures (a
+            // transform's rotation is normalized, so its angle to itself is a rounding's worth, far below the degree).
+            const bool same = p == o->carvedPosition_ && sc == o->carvedScale_ && r == o->carvedRotation_ &&
+                              o->carvingMoveThreshold >= 0;
+            const bool moved = o->placed_ && !same &&
+                               (Vector3::Distance(p, o->carvedPosition_) > o->carvingMoveThreshold ||
+                                Vector3::Distance(sc, o->carvedScale_) > 1e-3f ||
+                                Quaternion::Angle(r, o->carvedRotation_) > 1.0f);
             if (round == 0) {
                 if (!o->placed_ || moved) {
                     o->carvedPosition_ = p;
@@ -151,6 +156,7 @@ bool NavigationSystem::UpdateCarving(float dt) {
         }
         if (!changed && !waiting) break;
         bool upToDate = false;
+        d.ForgetPlans();
         for (int i = 0; i < 64 && !upToDate; ++i) {
             d.tileCache->update(0, d.navMesh.get(), &upToDate);
             d.carved.PlacePending(*d.navMesh);

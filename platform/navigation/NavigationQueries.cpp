@@ -31,6 +31,16 @@ bool NavigationSystem::Impl::CreateQuery(bool tilesBuilt) {
 
 bool NavigationSystem::Impl::Snap(Vector3 p, dtPolyRef& ref, float* out) const {
     if (!query) return false;
+    NavSnapMemo::Entry& kept = snaps.Find(p);
+    if (!snaps.Holds(kept, p)) snaps.Keep(kept, p, SnapFresh(p, kept.ref, kept.out));
+    ref = kept.ref;
+    out[0] = kept.out[0];
+    out[1] = kept.out[1];
+    out[2] = kept.out[2];
+    return kept.found;
+}
+
+bool NavigationSystem::Impl::SnapFresh(Vector3 p, dtPolyRef& ref, float* out) const {
     const float pos[3] = {p.x, p.y, p.z};
     ref = 0;
     bool over = false;

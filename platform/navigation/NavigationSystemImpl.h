@@ -10,6 +10,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 namespace platform {
 
 class NavMeshObstacle;
+class Transform;
 class World;
 struct NavCacheFile;
 struct NavGeometry;
@@ -38,6 +40,175 @@ inline constexpr float kSnapExtents[3] = {2.0f, 4.0f, 2.0f};
 inline constexpr float kSnapFirstExtents[3] = {0.25f, 0.6f, 0.25f};
 
 inline Vector3 NavToVector(const float* v) { return {v[0], v[1], v[2]}; }
+
+// What a walking step reads and writes of an enabled agent, apart from its settings and flags: one record per agent
+// in one array, so that a phase over hundreds of walkers streams through it instead of chasing each agent's corner
+// lists. An agent's slot stays the same while it is enabled.
+struct alignas(64) NavWalker {
+    NavMeshAgent* agent = nullptr;
+    Transform* transform = nullptr;  // the agent's, which its steps write
+    std::uint64_t order = 0;         // the agent's agentOrder_, for the busy list's order
+    Vector3 lastWritten{};           // the position it wrote last, to notice moves by game code
+    float currentSpeed = 0;
+    Vector3 velocity{};
+    // Path following: the corner walked towards, corners_[nextCorner], and the path's length after it
+    // (cornersAfter_[nextCorner]); valid while nextCorner < cornerCount.
+    Vector3 corner{};
+    float after = 0;
+    std::uint32_t nextCorner = 0;
+    std::uint32_t cornerCount = 0;
+    // See NavMeshAgent's facedDirection_: the heading it turned to last and the rotation that left it with.
+    Vector3 facedDirection{};
+    Quaternion facedRotation{};
+    bool faceSettled = false;
+};
+static_assert(sizeof(NavWalker) == 128);
+
+// The paths planned since the navmesh last changed, by their exact ends: guests walk the same few ways again and
+// again (from the door to a seat, from a seat to the checkout, to the door), and a plan is the dearest thing a walker
+// does. A plan depends on nothing but its ends and the navmesh, so a kept one is the very plan made anew. Walks from
+// wherever a walker happened to stop are seldom asked for twice: a pair of ends is kept only once it comes again.
+class NavPlanMemo {
+public:
+    static constexpr std::size_t kCorners = 8;  // longer paths (a few in a hundred) are planned each time
+
+    struct Entry {
+        Vector3 from{}, to{};
+        std::uint32_t generation = 0;  // holds a plan while equal to the memo's
+        std::uint32_t used = 0;        // the memo's clock when last asked for, to give way to newer ones
+        std::uint8_t count = 0;
+        bool found = false;
+        NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+        Vector3 corners[kCorners];
+    };
+
+    // The plan kept for these ends, or nullptr.
+    const Entry* Find(Vector3 from, Vector3 to) {
+        if (entries_.empty()) return nullptr;
+        Entry* set = SetOf(Hash(from, to));
+        for (std::size_t i = 0; i < kWays; ++i) {
+            Entry& e = set[i];
+            if (e.generation == generation_ && Same(e.from, from) && Same(e.to, to)) {
+                e.used = ++clock_;
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+    // A plan just made for these ends: kept if they were asked for before (and it is short enough).
+    void Offer(Vector3 from, Vector3 to, bool found, NavMeshPathStatus status, const std::vector<Vector3>& corners) {
+        if (corners.size() > kCorners) return;
+        if (entries_.empty()) {
+            entries_.resize(kSets * kWays);
+            seen_.assign(kSeen, 0);
+        }
+        const std::uint64_t h = Hash(from, to);
+        std::uint32_t& seen = seen_[static_cast<std::size_t>(h & (kSeen - 1))];
+        const auto mark = static_cast<std::uint32_t>(h >> 32) | 1u;
+        if (seen != mark) {
+            seen = mark;
+            return;
+        }
+        Entry* set = SetOf(h);
+        Entry* oldest = set;
+        for (std::size_t i = 0; i < kWays; ++i) {
+            Entry& e = set[i];
+            if (e.generation != generation_) {
+                oldest = &e;
+                break;
+            }
+            if (e.used < oldest->used) oldest = &e;
+        }
+        Entry& e = *oldest;
+        e.from = from;
+        e.to = to;
+        e.generation = generation_;
+        e.used = ++clock_;
+        e.found = found;
+        e.status = status;
+        e.count = static_cast<std::uint8_t>(corners.size());
+        std::copy(corners.begin(), corners.end(), e.corners);
+    }
+    // The navmesh changed: every kept plan is stale, and so is what was seen.
+    void Forget() {
+        std::fill(seen_.begin(), seen_.end(), 0u);
+        if (++generation_ == 0) {
+            for (Entry& e : entries_) e.generation = 0;
+            generation_ = 1;
+        }
+    }
+
+private:
+    static constexpr std::size_t kWays = 4;
+    static constexpr int kSetBits = 9;
+    static constexpr std::size_t kSets = std::size_t{1} << kSetBits;
+    static constexpr std::size_t kSeen = 8192;
+    // Ends are told apart by their bits, as the plan would (a negative zero is its own end).
+    static std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+    static bool Same(Vector3 a, Vector3 b) {
+        return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
+    }
+    static std::uint64_t Hash(Vector3 from, Vector3 to) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (float v : {from.x, from.y, from.z, to.x, to.y, to.z}) {
+            h = (h ^ Bits(v)) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        return h;
+    }
+    Entry* SetOf(std::uint64_t h) { return &entries_[static_cast<std::size_t>(h >> (64 - kSetBits)) * kWays]; }
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> seen_;  // marks of ends asked for once, by their hash
+    std::uint32_t generation_ = 1;
+    std::uint32_t clock_ = 0;
+};
+
+// The navmesh points nearest to the points snapped since the navmesh last changed, by their exact bits: walkers are
+// sent to the same seats and doors again and again. One entry a place, the newest kept.
+class NavSnapMemo {
+public:
+    struct Entry {
+        Vector3 at{};
+        std::uint32_t generation = 0;  // holds a snap while equal to the memo's
+        bool found = false;
+        dtPolyRef ref = 0;
+        float out[3] = {0, 0, 0};
+    };
+
+    Entry& Find(Vector3 p) {
+        if (entries_.empty()) entries_.resize(kEntries);
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (float v : {p.x, p.y, p.z}) {
+            h = (h ^ std::bit_cast<std::uint32_t>(v)) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        return entries_[static_cast<std::size_t>(h >> (64 - kEntryBits))];
+    }
+    bool Holds(const Entry& e, Vector3 p) const {
+        return e.generation == generation_ && std::bit_cast<std::uint32_t>(e.at.x) == std::bit_cast<std::uint32_t>(p.x) &&
+               std::bit_cast<std::uint32_t>(e.at.y) == std::bit_cast<std::uint32_t>(p.y) &&
+               std::bit_cast<std::uint32_t>(e.at.z) == std::bit_cast<std::uint32_t>(p.z);
+    }
+    void Keep(Entry& e, Vector3 p, bool found) const {
+        e.at = p;
+        e.found = found;
+        e.generation = generation_;
+    }
+    // The navmesh changed: every kept point is stale.
+    void Forget() {
+        if (++generation_ == 0) {
+            for (Entry& e : entries_) e.generation = 0;
+            generation_ = 1;
+        }
+    }
+
+private:
+    static constexpr int kEntryBits = 10;
+    static constexpr std::size_t kEntries = std::size_t{1} << kEntryBits;
+    std::vector<Entry> entries_;
+    std::uint32_t generation_ = 1;
+};
 
 struct NavigationSystem::Impl {
     struct Deleter {
@@ -80,9 +251,13 @@ struct NavigationSystem::Impl {
     Owned<dtCrowd> crowd;
     dtQueryFilter filter;
     std::vector<NavMeshAgent*> agents;  // enabled ones, in the order they were enabled
-    // The agents that walk or wait for a plan (and some that stopped since), in the same order, so that a path
-    // following phase visits no standing agent. Entered when one starts walking or waiting; left in that phase.
-    std::vector<NavMeshAgent*> busy;
+    // The enabled agents' records by slot, and the slots free for the next one enabled.
+    std::vector<NavWalker> walkers;
+    std::vector<std::uint32_t> freeSlots;
+    // The slots of the agents that walk or wait for a plan (and some that stopped since), in the order they were
+    // enabled, so that a path following phase visits no standing agent. Entered when one starts walking or waiting;
+    // left in that phase.
+    std::vector<std::uint32_t> busy;
     std::uint64_t nextAgentOrder = 1;
     std::vector<NavMeshObstacle*> obstacles;
     std::vector<NavMeshAgent*> byCrowdIndex;
@@ -93,13 +268,26 @@ struct NavigationSystem::Impl {
     std::vector<std::string> keptLayers, keptTiles;  // a build from scratch's, with keepCarvedTiles
     std::string pendingCache;  // a build's cache file held back (writeCache off)
     bool cacheDirty = false;  // obstacle requests wait for the tile cache's update
+    NavPlanMemo plans;  // forgotten whenever the navmesh changes
+    mutable NavSnapMemo snaps;  // the same
+    void ForgetPlans() {
+        plans.Forget();
+        snaps.Forget();
+    }
+
+    NavWalker& WalkerOf(const NavMeshAgent& agent) { return walkers[agent.slot_]; }
+    // Copies the walker record's heading back to the agent, which keeps it while disabled.
+    void KeepFacing(NavMeshAgent& agent) const;  // NavigationAgents.cpp
+    const NavWalker& WalkerOf(const NavMeshAgent& agent) const { return walkers[agent.slot_]; }
 
     void MarkBusy(NavMeshAgent& agent) {
         if (agent.busy_) return;
         agent.busy_ = true;
         const auto at = std::lower_bound(busy.begin(), busy.end(), agent.agentOrder_,
-                                         [](const NavMeshAgent* a, std::uint64_t order) { return a->agentOrder_ < order; });
-        busy.insert(at, &agent);
+                                         [this](std::uint32_t slot, std::uint64_t order) {
+                                             return walkers[slot].order < order;
+                                         });
+        busy.insert(at, agent.slot_);
     }
 
     bool Nearest(Vector3 p, const float* extents, dtPolyRef& ref, float* out) const {
@@ -110,11 +298,16 @@ struct NavigationSystem::Impl {
         return dtStatusSucceed(status) && ref != 0;
     }
 
+    // Corners of the path between the navmesh points nearest to from and to, planned by Detour; false when either has
+    // none.
+    bool PlanFresh(Vector3 from, Vector3 to, std::vector<Vector3>& out,
+                   NavMeshPathStatus& result) const;  // NavigationAgents.cpp
     // Detour's slide from a navmesh point towards `to`, its height on the polygon it ends on; false when it fails.
     bool Slide(dtPolyRef startRef, const float* start, Vector3 to, Vector3& result) const;  // NavigationQueries.cpp
     // Nearest(p, kSnapExtents, ...), the same polygon and point, found through the small box first: its answer stands
     // when no polygon outside the small box could be nearer, else the big box decides.
     bool Snap(Vector3 p, dtPolyRef& ref, float* out) const;  // NavigationQueries.cpp
+    bool SnapFresh(Vector3 p, dtPolyRef& ref, float* out) const;  // NavigationQueries.cpp
 
     // The steps of NavigationSystem::Build, in its order.
     // Walkers leave the crowd and obstacles the tile cache; all Detour objects go.

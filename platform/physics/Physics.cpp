@@ -56,7 +56,10 @@ struct PhysicsLayerIndex {
     std::vector<std::uint32_t> stamps;
     std::uint32_t stamp = 0;
     float originX = 0, originZ = 0, inverseCell = 1;
+    float extentHiX = 0, extentHiZ = 0;  // the far edges of the area the grid was laid over
     int columns = 0, rows = 0;
+    // Boxes filed outside that area since the grid was laid; once they are many, it is laid anew.
+    std::size_t strays = 0;
 };
 
 // Which layer entry a watched transform's collider is, grouped by transform; each transform knows its first slot.
@@ -148,6 +151,11 @@ int PhysicsCell(float value, float origin, float inverseCell, int count) {
 
 void PhysicsInsert(PhysicsLayerIndex& layer, std::uint32_t i) {
     PhysicsLayerIndex::Entry& e = layer.entries[i];
+    // Filed in a border cell by clamping: a grid laid while its members stood together (the guests at the door)
+    // would end up holding them all in a few cells.
+    if (e.lo.x < layer.originX || e.lo.z < layer.originZ || e.hi.x > layer.extentHiX || e.hi.z > layer.extentHiZ) {
+        ++layer.strays;
+    }
     e.x0 = static_cast<std::int16_t>(PhysicsCell(e.lo.x, layer.originX, layer.inverseCell, layer.columns));
     e.x1 = static_cast<std::int16_t>(PhysicsCell(e.hi.x, layer.originX, layer.inverseCell, layer.columns));
     e.z0 = static_cast<std::int16_t>(PhysicsCell(e.lo.z, layer.originZ, layer.inverseCell, layer.rows));
@@ -177,7 +185,7 @@ void PhysicsPlace(PhysicsLayerIndex& layer, std::uint32_t index, Vector3 nowLo, 
     if (nowLo.x >= entry.lo.x && nowLo.y >= entry.lo.y && nowLo.z >= entry.lo.z && nowHi.x <= entry.hi.x &&
         nowHi.y <= entry.hi.y && nowHi.z <= entry.hi.z)
         return;
-    constexpr float kRoom = 0.5f;
+    constexpr float kRoom = 1.0f;
     const Vector3 lo = nowLo - Vector3{kRoom, kRoom, kRoom};
     const Vector3 hi = nowHi + Vector3{kRoom, kRoom, kRoom};
     const int x0 = PhysicsCell(lo.x, layer.originX, layer.inverseCell, layer.columns);
@@ -200,6 +208,11 @@ void PhysicsPlace(PhysicsLayerIndex& layer, std::uint32_t index, Vector3 nowLo, 
 // more than the rounding of the subtractions, so a translation inside passes those float tests too (rounding is
 // monotonic and lo, hi are floats). Only while the transform's axes are those its entries were read with.
 void PhysicsUpdateRoom(PhysicsState& physics, std::size_t first, Transform& transform) {
+    // Only a root's moves take the room (a child's go through its parent), and becoming a root clears it.
+    if (transform.parent() != nullptr) {
+        PhysicsIndexAccess::SetRoom(transform, false, {}, {});
+        return;
+    }
     bool valid = true;
     Vector3 lo{-1e30f, -1e30f, -1e30f}, hi{1e30f, 1e30f, 1e30f};
     auto margin = [](float a, float b) { return 1e-5f * (1.0f + std::fabs(a) + std::fabs(b)); };
@@ -218,6 +231,8 @@ void PhysicsUpdateRoom(PhysicsState& physics, std::size_t first, Transform& tran
     if (!(lo.x > -1e29f && lo.y > -1e29f && lo.z > -1e29f && hi.x < 1e29f && hi.y < 1e29f && hi.z < 1e29f)) valid = false;
     PhysicsIndexAccess::SetRoom(transform, valid, lo, hi);
 }
+
+void PhysicsGrid(PhysicsLayerIndex& layer);
 
 // Rebuilds a layer for its new members; the world boxes of members it had before and that did not move since
 // (moved is sorted) are kept, the others read.
@@ -247,8 +262,14 @@ void PhysicsBuildLayer(PhysicsLayerIndex& layer, const std::vector<Collider*>& m
     }
     layer.stamps.assign(members.size(), 0);
     layer.stamp = 0;
+    PhysicsGrid(layer);
+}
+
+// Lays the layer's grid over where its members' boxes are now and files every member in it.
+void PhysicsGrid(PhysicsLayerIndex& layer) {
     for (auto& cell : layer.cells) cell.clear();
-    if (members.empty()) return;
+    layer.strays = 0;
+    if (layer.entries.empty()) return;
     float minX = 1e30f, minZ = 1e30f, maxX = -1e30f, maxZ = -1e30f, sizes = 0;
     int finite = 0;
     for (const auto& e : layer.entries) {
@@ -273,7 +294,10 @@ void PhysicsBuildLayer(PhysicsLayerIndex& layer, const std::vector<Collider*>& m
     layer.rows = std::clamp(static_cast<int>((maxZ - minZ) / cell) + 1, 1, 64);
     const std::size_t count = static_cast<std::size_t>(layer.columns * layer.rows);
     if (layer.cells.size() < count) layer.cells.resize(count);
-    for (std::uint32_t i = 0; i < members.size(); ++i) PhysicsInsert(layer, i);
+    layer.extentHiX = layer.originX + static_cast<float>(layer.columns) * cell;
+    layer.extentHiZ = layer.originZ + static_cast<float>(layer.rows) * cell;
+    for (std::uint32_t i = 0; i < layer.entries.size(); ++i) PhysicsInsert(layer, i);
+    layer.strays = 0;
 }
 
 // The index, brought up to date: rebuilt when colliders came, went or changed layers (or were asked to be read
@@ -444,6 +468,8 @@ const std::vector<Collider*>& Physics::OverlapSphere(Vector3 center, float radiu
     for (std::uint32_t rest = layerMask; rest != 0; rest &= rest - 1) {
         PhysicsLayerIndex& layer = physics.index[static_cast<std::size_t>(std::countr_zero(rest))];
         if (layer.members.empty()) continue;
+        // Only where candidates are found changes, never which: the exact test decides.
+        if (layer.strays > layer.members.size() / 4 + 8) PhysicsGrid(layer);
         if (++layer.stamp == 0) {  // wrapped: every mark is stale
             std::fill(layer.stamps.begin(), layer.stamps.end(), 0u);
             layer.stamp = 1;

@@ -1,11 +1,14 @@
 // A named node of the scene graph: active flag, layer, tag, a Transform and the components attached to it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,28 @@
 namespace platform {
 
 class World;
+
+// dynamic_cast<T*> of a component, remembered by the component's dynamic type: a type is a T at one fixed offset or
+// not one at all, and the searches ask it again and again (which of a guest's components is its Guest, which of the
+// objects above a hit collider holds a Worker).
+template <typename T>
+T* ComponentCast(Component* component) {
+    struct Known {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool is = false;
+    };
+    static thread_local std::array<Known, 32> known;
+    const std::type_info& type = typeid(*component);
+    Known& k = known[(reinterpret_cast<std::uintptr_t>(&type) >> 4) & 31];
+    char* const bytes = reinterpret_cast<char*>(component);
+    if (k.type == &type) return k.is ? reinterpret_cast<T*>(bytes + k.offset) : nullptr;
+    T* cast = dynamic_cast<T*>(component);
+    k.type = &type;
+    k.is = cast != nullptr;
+    k.offset = cast != nullptr ? reinterpret_cast<char*>(cast) - bytes : 0;
+    return cast;
+}
 
 class GameObject final : public Object {
     struct CreateKey {
@@ -59,11 +84,11 @@ public:
     // Adds a component made elsewhere (the registry's factories), with the same lifecycle as AddComponent.
     Component& AddComponent(std::unique_ptr<Component> component);
 
-    // First component of type T (dynamic_cast), or nullptr.
+    // First component of type T (as dynamic_cast finds it), or nullptr.
     template <typename T>
     T* GetComponent() const {
         for (std::size_t i = FirstCandidate<T>(); i < components_.size(); ++i) {
-            if (auto* found = dynamic_cast<T*>(components_[i].get())) return found;
+            if (auto* found = ComponentCast<T>(components_[i].get())) return found;
         }
         return nullptr;
     }
@@ -71,7 +96,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (std::size_t i = FirstCandidate<T>(); i < components_.size(); ++i) {
-            if (auto* t = dynamic_cast<T*>(components_[i].get())) found.push_back(t);
+            if (auto* t = ComponentCast<T>(components_[i].get())) found.push_back(t);
         }
         return found;
     }
@@ -119,7 +144,7 @@ public:
         if (all == nullptr) return nullptr;
         for (Component* c : *all) {
             if (c->destroyed() || !c->isActiveAndEnabled()) continue;
-            if (auto* found = dynamic_cast<T*>(c)) return found;
+            if (auto* found = ComponentCast<T>(c)) return found;
         }
         return nullptr;
     }
@@ -130,7 +155,7 @@ public:
         if (all == nullptr) return found;
         for (Component* c : *all) {
             if (c->destroyed() || !c->isActiveAndEnabled()) continue;
-            if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+            if (auto* t = ComponentCast<T>(c)) found.push_back(t);
         }
         return found;
     }
@@ -150,7 +175,7 @@ private:
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (std::size_t i = FirstCandidate<T>(); i < components_.size(); ++i) {
-            if (auto* t = dynamic_cast<T*>(components_[i].get())) found.push_back(t);
+            if (auto* t = ComponentCast<T>(components_[i].get())) found.push_back(t);
         }
         for (const Transform* child : transform_->children_) {
             child->gameObject().CollectInChildren(found, includeInactive);

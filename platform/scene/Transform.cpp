@@ -52,14 +52,26 @@ void Transform::Recompute() const {
     stale_ = Stale::None;
 }
 
+Vector3 Transform::FreshTranslation() const {
+    if (stale_ == Stale::Translation) {
+        Recompute();
+        return world_.t;
+    }
+    // The very sum Recompute makes for the translation: (parent * local).t is the parent's point of the local one.
+    if (parent_ != nullptr) parent_->childrenStale_ = Stale::None;  // its parent's next change must reach it again
+    world_.t = parent_ != nullptr ? parent_->WorldMatrix().MultiplyPoint(localPosition_) : localPosition_;
+    stale_ = Stale::Axes;
+    return world_.t;
+}
+
 void Transform::MarkDirty(Stale level) {
-    if (stale_ >= level) return;  // its descendants are at least as stale already
-    if (stale_ == Stale::None) NoteMoved();
+    if (stale_ == Stale::All || stale_ == level) return;  // its descendants are at least as stale already
+    if (stale_ == Stale::None) NoteMoved();  // from Axes the move is noted already: it was All since the last read
     if (level == Stale::All) {
         ++axesVersion_;
         colliderRoom_ = false;
     }
-    stale_ = level;
+    stale_ = stale_ == Stale::None ? level : Stale::All;
     MarkChildrenDirty(level);
 }
 
@@ -74,17 +86,16 @@ void Transform::NoteMoved() {
 }
 
 Quaternion Transform::RotationUnderParent() const {
-    if (stale_ == Stale::All) Recompute();
+    if (stale_ >= Stale::Axes) Recompute();
     return worldRotation_;
 }
 
-Vector3 Transform::lossyScale() const {
-    if (parent_ == nullptr) return localScale_;
-    if (stale_ == Stale::All) Recompute();
+Vector3 Transform::ScaleUnderParent() const {
+    if (stale_ >= Stale::Axes) Recompute();
     return worldScale_;
 }
 
-void Transform::SetLocalPosition(Vector3 position) {
+void Transform::MoveLocalPosition(Vector3 position) {
     localPosition_ = position;
     if (parent_ == nullptr && stale_ == Stale::None) {
         // A root's move is its translation and nothing else; written through, so a read after it costs nothing.

@@ -38,7 +38,7 @@ public:
     static void SetRoom(Transform& transform, bool valid, Vector3 lo, Vector3 hi);
 };
 
-class Transform final : public Component {
+class alignas(64) Transform final : public Component {
 public:
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -57,7 +57,19 @@ public:
 
     // Local placement (relative to the parent).
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 position);
+    void SetLocalPosition(Vector3 position) {
+        // The move of a clean root whose children are marked already and whose colliders' grid boxes still hold it:
+        // its translation and nothing else (what walkers do every frame).
+        if (parent_ == nullptr && stale_ == Stale::None && childrenStale_ >= Stale::Translation &&
+            (!colliderWatch_ || (colliderRoom_ && position.x >= colliderRoomLo_.x && position.y >= colliderRoomLo_.y &&
+                                 position.z >= colliderRoomLo_.z && position.x <= colliderRoomHi_.x &&
+                                 position.y <= colliderRoomHi_.y && position.z <= colliderRoomHi_.z))) {
+            localPosition_ = position;
+            world_.t = position;
+            return;
+        }
+        MoveLocalPosition(position);
+    }
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(Quaternion rotation);
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
@@ -65,7 +77,10 @@ public:
     void SetLocalScale(Vector3 scale);
 
     // World placement.
-    Vector3 position() const { return WorldMatrix().t; }
+    Vector3 position() const {
+        if (stale_ == Stale::None || stale_ == Stale::Axes) return world_.t;
+        return FreshTranslation();
+    }
     void SetPosition(Vector3 position) {
         if (parent_ == nullptr) {
             SetLocalPosition(position);  // a root's world placement is its own
@@ -75,6 +90,7 @@ public:
     }
     Quaternion rotation() const {
         if (parent_ == nullptr) return localRotation_;  // a root's world rotation is its own: nothing to recompute
+        if (stale_ < Stale::Axes) return worldRotation_;
         return RotationUnderParent();
     }
     void SetRotation(Quaternion rotation);
@@ -82,7 +98,11 @@ public:
     void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
     void SetPositionAndRotation(Vector3 position, Quaternion rotation);
     // World scale as the product of the local scales (exact unless a rotated parent is scaled unevenly).
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        if (parent_ == nullptr) return localScale_;
+        if (stale_ < Stale::Axes) return worldScale_;
+        return ScaleUnderParent();
+    }
 
     Vector3 forward() const { return rotation() * Vector3::Forward(); }
     Vector3 up() const { return rotation() * Vector3::Up(); }
@@ -99,50 +119,65 @@ public:
     Vector3 TransformVector(Vector3 localVector) const { return WorldMatrix().MultiplyVector(localVector); }
     const Matrix3x4& localToWorldMatrix() const { return WorldMatrix(); }
 
+    // A hint for loops over many transforms: fetches the lines a move and a read of its placement use.
+    void PrefetchPlacement() const {
+        __builtin_prefetch(&parent_);
+        __builtin_prefetch(&world_.t);
+    }
+
 private:
     friend class GameObject;
     friend class World;
 
     // How much of the world placement is stale: nothing, only the translation (the local position or an
-    // ancestor's translation changed), or everything.
-    enum class Stale : unsigned char { None = 0, Translation = 1, All = 2 };
+    // ancestor's translation changed), only the axes (everything was, and a read of the position brought the
+    // translation up to date: a LookAt reads the position of what it then turns), or everything.
+    enum class Stale : unsigned char { None = 0, Translation = 1, Axes = 2, All = 3 };
 
     const Matrix3x4& WorldMatrix() const {
         if (stale_ != Stale::None) Recompute();
         return world_;
     }
     void Recompute() const;
+    // The world translation of a transform whose translation is stale, leaving the axes as stale as they are.
+    Vector3 FreshTranslation() const;
+    // SetLocalPosition's other cases.
+    void MoveLocalPosition(Vector3 position);
     void SetPositionUnderParent(Vector3 position);
     Quaternion RotationUnderParent() const;
-    // Marks this subtree stale to at least `level`. A stale transform always has descendants at least as stale.
+    Vector3 ScaleUnderParent() const;
+    // Marks this subtree stale to at least `level` (Translation or All). A stale transform always has descendants at
+    // least as stale.
     void MarkDirty(Stale level = Stale::All);
     void MarkChildrenDirty(Stale level);
     void DetachFromParent();
     void NoteMoved();
 
+    // What a move of a clean root reads and writes (its placement, the stale flags, the collider index's room) and
+    // what a read of its placement needs come first and together: with the object on a cache line's start, they fill
+    // the two lines after the component's own, so a walker's step touches no more.
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
-    Vector3 localScale_{1, 1, 1};
-
-    // World placement cache; valid while stale_ is None.
-    mutable Matrix3x4 world_{};
-    mutable Quaternion worldRotation_{};
-    mutable Vector3 worldScale_{1, 1, 1};
     mutable Stale stale_ = Stale::All;
     // Every child is at least this stale, so marking them again can stop here.
     Stale childrenStale_ = Stale::None;
     // Colliders indexed by the physics on this transform: a move is reported once until the index read it back.
     friend class PhysicsIndexAccess;
-    std::uint32_t colliderSlot_ = 0;  // where the index lists it (checked by address before use)
     bool colliderWatch_ = false;
-    std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
-    bool moveNoted_ = false;
     // The translations a clean root can move to without the index changing anything (its colliders' grid boxes
     // still hold them), a little inside the exact bound; the index sets it and an axes change clears it.
     bool colliderRoom_ = false;
     Vector3 colliderRoomLo_{}, colliderRoomHi_{};
+    // World placement cache; valid while stale_ is None.
+    mutable Matrix3x4 world_{};
+    bool moveNoted_ = false;
+    std::uint32_t colliderSlot_ = 0;  // where the index lists it (checked by address before use)
+    std::uint32_t axesVersion_ = 0;  // counts the times its world rotation or scale went stale
+    Vector3 localScale_{1, 1, 1};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
+    std::vector<Transform*> children_;
 };
 
 }  // namespace platform

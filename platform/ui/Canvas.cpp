@@ -75,7 +75,12 @@ float Canvas::scaleFactor() const {
 }
 
 bool Canvas::ApplyScaler() {
-    if (rect_ == nullptr || renderMode != CanvasRenderMode::ScreenSpaceOverlay || !isRootCanvas()) return false;
+    if (!screenSpaceOverlay() || !isRootCanvas()) return false;
+    return ApplyRootScaler();
+}
+
+bool Canvas::ApplyRootScaler() {
+    if (rect_ == nullptr || renderMode != CanvasRenderMode::ScreenSpaceOverlay) return false;
     const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     if (screen == appliedScreen_ && referenceResolution == appliedReference_ && scaleWithScreenSize == appliedScaling_) {
         return true;

@@ -44,9 +44,15 @@ public:
     float scaleFactor() const;
     // Places and scales a root overlay canvas for the current screen; costs nothing while the screen stays. True
     // for a root overlay canvas (one the screen scales), false for any other, which it leaves alone. The UI step
-    // does it for every canvas when the screen, the canvases or the hierarchy changed, and otherwise for the root
-    // overlay ones only: a world-space canvas turned into an overlay by code is scaled from the next such change.
+    // does it for every overlay canvas when the canvases or the hierarchy changed, and otherwise for the root
+    // overlay ones only. Which canvases are overlays it reads when they are enabled and when the screen changes:
+    // a world-space canvas turned into an overlay by code is scaled from the next screen change (or once it is
+    // enabled again).
     bool ApplyScaler();
+    // ApplyScaler for a canvas known to be a root (the UI step's, between changes of the canvases or the hierarchy).
+    bool ApplyRootScaler();
+    // Drawn over the scene in screen pixels, with its rectangle: what a scaler can place.
+    bool screenSpaceOverlay() const { return rect_ != nullptr && renderMode == CanvasRenderMode::ScreenSpaceOverlay; }
 
     static float MatchFor(Vector2 screen, Vector2 reference);
     static float ScaleFor(Vector2 screen, Vector2 reference);

@@ -90,7 +90,10 @@ void UISystem::UpdateLayoutOnce() {
 // ---- registration
 
 void UISystem::AddCanvas(Canvas& canvas) {
-    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) {
+        canvases_.push_back(&canvas);
+        unread_.push_back(&canvas);
+    }
     orderDirty_ = true;
     scalersDirty_ = true;
 }
@@ -98,6 +101,8 @@ void UISystem::AddCanvas(Canvas& canvas) {
 void UISystem::RemoveCanvas(Canvas& canvas) {
     std::erase(canvases_, &canvas);
     std::erase(scalers_, &canvas);
+    std::erase(overlays_, &canvas);
+    std::erase(unread_, &canvas);
     orderDirty_ = true;
     scalersDirty_ = true;
 }
@@ -126,18 +131,31 @@ void UISystem::RemoveLayout(Component& controller) {
 
 void UISystem::UpdateLayout() {
     layoutFrame_ = Time::frameCount();
-    if (scalersDirty_ || Screen::width() != scalersWidth_ || Screen::height() != scalersHeight_ ||
-        scalersHierarchyVersion_ != world_.hierarchyVersion()) {
+    if (Screen::width() != scalersWidth_ || Screen::height() != scalersHeight_) overlaysDirty_ = true;
+    if (overlaysDirty_ || scalersDirty_ || scalersHierarchyVersion_ != world_.hierarchyVersion()) {
+        if (overlaysDirty_) {
+            overlays_.clear();
+            for (Canvas* canvas : canvases_) {
+                if (canvas->screenSpaceOverlay()) overlays_.push_back(canvas);
+            }
+        } else {
+            for (Canvas* canvas : unread_) {
+                if (canvas->screenSpaceOverlay()) overlays_.push_back(canvas);
+            }
+        }
+        unread_.clear();
         scalers_.clear();
-        for (Canvas* canvas : canvases_) {
+        for (Canvas* canvas : overlays_) {
             if (canvas->ApplyScaler()) scalers_.push_back(canvas);
         }
         scalersDirty_ = false;
+        overlaysDirty_ = false;
         scalersWidth_ = Screen::width();
         scalersHeight_ = Screen::height();
         scalersHierarchyVersion_ = world_.hierarchyVersion();
     } else {
-        for (Canvas* canvas : scalers_) canvas->ApplyScaler();
+        // Roots still: which canvases are roots changes only with the canvases or the hierarchy.
+        for (Canvas* canvas : scalers_) canvas->ApplyRootScaler();
     }
     if (layouts_.empty()) return;
     if (layoutsDirty_ || layoutHierarchyVersion_ != world_.hierarchyVersion()) {

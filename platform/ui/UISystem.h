@@ -110,11 +110,17 @@ private:
     Ref<GameObject> drag_;
     bool hadPointer_ = false;
     std::int64_t layoutFrame_ = -1;
-    // The root overlay canvases the last full scaler pass found, and what that pass was for. While the screen, the
-    // canvases and the hierarchy stay the same, only these can need scaling again (their own settings may change),
-    // so a frame leaves the many world-space canvases (one over each guest) alone.
+    // The canvases that were screen-space overlays with a rectangle when last read: on enabling (at the next step)
+    // or at the last screen change. Only these can be scalers, so a change of the canvases or the hierarchy (a guest
+    // coming in, a bottle changing hands) re-reads them and leaves the many world-space canvases (one over each guest)
+    // alone; a screen change reads every canvas.
+    std::vector<Canvas*> overlays_;
+    std::vector<Canvas*> unread_;  // enabled since the last step
+    // The root overlay canvases the last pass over overlays_ found, and what that pass was for. While the screen,
+    // the canvases and the hierarchy stay the same, only these can need scaling again (their own settings may change).
     std::vector<Canvas*> scalers_;
-    bool scalersDirty_ = true;
+    bool scalersDirty_ = true;     // canvases came or went
+    bool overlaysDirty_ = true;    // every canvas is to be read
     int scalersWidth_ = -1, scalersHeight_ = -1;
     std::uint64_t scalersHierarchyVersion_ = ~std::uint64_t{0};
 };

@@ -384,6 +384,41 @@ TEST_P(NavigationAgentTest, OnlyWalkersCount) {
     EXPECT_EQ(nav().walkingAgentCount(), 0) << "an agent that arrived stands";
 }
 
+TEST_P(NavigationAgentTest, AgentsLeavingAndJoiningMidWalkEachReachTheirOwnDestination) {
+    Floor(-6, 6, -6, 6);
+    // Six walkers on rows of their own; two leave halfway, one more joins while they are away, and the two come
+    // back with destinations of their own.
+    struct Walk {
+        Vector3 from, to;
+    };
+    std::vector<Walk> walks;
+    for (int i = 0; i < 6; ++i) walks.push_back({{-4, 0, -5.0f + 2.0f * i}, {4, 0, -5.0f + 2.0f * i}});
+    std::vector<NavMeshAgent*> agents;
+    for (const Walk& w : walks) agents.push_back(&Agent(w.from));
+    for (std::size_t i = 0; i < agents.size(); ++i) ASSERT_TRUE(agents[i]->SetDestination(walks[i].to));
+    test.StepFrames(20);
+    for (std::size_t away : {1u, 3u}) {
+        agents[away]->SetEnabled(false);
+        EXPECT_EQ(agents[away]->velocity(), Vector3{}) << "agent " << away << " stands while disabled";
+    }
+    walks.push_back({{4, 0, 0}, {-4, 0, 0}});
+    agents.push_back(&Agent(walks.back().from));
+    ASSERT_TRUE(agents.back()->SetDestination(walks.back().to));
+    test.StepFrames(10);
+    EXPECT_GT(agents.back()->velocity().Magnitude(), 0.5f) << "the one that joined walks";
+    for (std::size_t away : {1u, 3u}) {
+        agents[away]->SetEnabled(true);
+        walks[away].to = {-4, 0, walks[away].from.z};
+        ASSERT_TRUE(agents[away]->SetDestination(walks[away].to));
+    }
+    for (int frame = 0; frame < 60 * 10 && nav().walkingAgentCount() > 0; ++frame) test.Step();
+    EXPECT_EQ(nav().walkingAgentCount(), 0);
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        EXPECT_LT(FlatDistance(agents[i]->transform().position(), walks[i].to), 0.1f) << "agent " << i;
+        EXPECT_EQ(agents[i]->velocity(), Vector3{}) << "agent " << i;
+    }
+}
+
 TEST_P(NavigationAgentTest, DestinationAtItsOwnPositionStopsTheAgentAtOnce) {
     Floor(-6, 6, -6, 6);
     NavMeshAgent& agent = Agent({-4, 0, 0});

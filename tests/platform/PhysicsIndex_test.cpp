@@ -67,6 +67,23 @@ TEST_F(PhysicsIndexTest, MovedCollidersAreFoundWhereTheyAreNow) {
     EXPECT_EQ(Near({0, 0, 60}), std::vector<std::string>{"new"});
 }
 
+TEST_F(PhysicsIndexTest, CollidersIndexedWhileTogetherAreEachFoundAloneOnceTheySpreadOut) {
+    // Indexed while they all stand at the door, as guests coming in do; then they walk to places of their own over a
+    // floor far wider than where the index was laid out, in small steps, as walkers do.
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 60; ++i) balls.push_back(&Ball("g" + std::to_string(i), {0, 0, 0}, 0.3f));
+    EXPECT_EQ(Near({0, 0, 0}).size(), balls.size());
+    auto place = [](int i) { return Vector3{static_cast<float>(i % 8) * 3, 0, static_cast<float>(i / 8) * 3}; };
+    for (int step = 1; step <= 10; ++step) {
+        for (int i = 0; i < static_cast<int>(balls.size()); ++i) balls[i]->transform().SetPosition(place(i) * (step / 10.0f));
+        Near({0, 0, 0});  // the index keeps up between the steps
+    }
+    for (int i = 0; i < static_cast<int>(balls.size()); ++i) {
+        EXPECT_EQ(Near(place(i), 0.5f), std::vector<std::string>{"g" + std::to_string(i)}) << "ball " << i;
+    }
+    EXPECT_EQ(Near({10.5f, 0, 10.5f}, 3.0f).size(), 4u) << "the four around the point";
+}
+
 TEST_F(PhysicsIndexTest, AParentsMoveTurnOrScaleCarriesItsChildColliders) {
     for (int i = 0; i < 10; ++i) Ball("b" + std::to_string(i), {static_cast<float>(i) * 3, 0, 0});
     GameObject& holder = test.world().CreateGameObject("Holder");

@@ -49,6 +49,13 @@ private:
 
 class Marker : public Component {};
 class OtherMarker : public Component {};
+// A component reached through a second base, at an offset from the Component inside it.
+class Sensing {
+public:
+    virtual ~Sensing() = default;
+    int sensed = 7;
+};
+class SensingMarker : public Marker, public Sensing {};
 
 class SceneGraphTest : public ::testing::Test {
 protected:
@@ -541,6 +548,26 @@ TEST_F(FindTest, GetComponentInChildrenHonoursInactive) {
     EXPECT_EQ(leaf->GetComponents<Component>(), (std::vector<Component*>{&leaf->transform(), &leafMarker}));
     EXPECT_EQ(mid->GetComponentsInChildren<Transform>(), (std::vector<Transform*>{&mid->transform(), &leaf->transform()}));
     EXPECT_EQ(leaf->GetComponents<Marker>(), std::vector<Marker*>{&leafMarker});
+}
+
+TEST_F(FindTest, GetComponentAnswersAsDynamicCastDoesEveryTimeItIsAsked) {
+    Marker& plain = leaf->AddComponent<Marker>();
+    SensingMarker& both = mid->AddComponent<SensingMarker>();
+    OtherMarker& other = mid->AddComponent<OtherMarker>();
+    // Asked several times over, as a frame's searches do: the remembered answers are dynamic_cast's.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(leaf->GetComponent<Marker>(), &plain) << round;
+        EXPECT_EQ(leaf->GetComponent<SensingMarker>(), nullptr) << round;
+        EXPECT_EQ(leaf->GetComponent<Sensing>(), nullptr) << round;
+        EXPECT_EQ(mid->GetComponent<Marker>(), static_cast<Marker*>(&both)) << round;
+        EXPECT_EQ(mid->GetComponent<SensingMarker>(), &both) << round;
+        Sensing* sensing = mid->GetComponent<Sensing>();
+        ASSERT_EQ(sensing, static_cast<Sensing*>(&both)) << round;
+        EXPECT_EQ(sensing->sensed, 7);
+        EXPECT_EQ(mid->GetComponent<OtherMarker>(), &other) << round;
+        EXPECT_EQ(leaf->GetComponentInParent<Sensing>(), static_cast<Sensing*>(&both)) << round;
+        EXPECT_EQ(mid->GetComponents<Marker>(), std::vector<Marker*>{&both}) << round;
+    }
 }
 
 TEST_F(SceneGraphTest, FindObjectOfTypeSkipsInactiveAndDisabled) {

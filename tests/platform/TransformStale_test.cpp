@@ -86,4 +86,56 @@ TEST_F(TransformStaleTest, ARootReadsBackWhatWasWrittenAtOnce) {
     EXPECT_EQ(child.position(), viaMove);
 }
 
+TEST_F(TransformStaleTest, PositionsReadAfterTurnsMatchFullReadsToTheBitThroughLaterChanges) {
+    // Two same chains, changed alike: one is read by its position only (as a LookAt does before it turns the
+    // object), the other in full each time. Every reading, and the last full one, must agree to the bit.
+    struct Chain {
+        Transform* root;
+        Transform* child;
+        Transform* leaf;
+    };
+    auto make = [this](const std::string& name) {
+        Chain c{&Make(name + "root", nullptr), nullptr, nullptr};
+        c.child = &Make(name + "child", c.root);
+        c.leaf = &Make(name + "leaf", c.child);
+        c.child->SetLocalPosition({0.3f, 0.1f, 1.7f});
+        c.leaf->SetLocalPosition({0.05f, 1.9f, -0.2f});
+        return c;
+    };
+    Chain partial = make("p");
+    Chain full = make("f");
+    struct Step {
+        const char* what;
+        void (*apply)(const Chain& c);
+    };
+    const Step steps[] = {
+        {"leaf turned", [](const Chain& c) { c.leaf->SetRotation(Quaternion::Euler({10, 33, 0})); }},
+        {"root moved", [](const Chain& c) { c.root->SetPosition({1.25f, 0, -3.5f}); }},
+        {"leaf turned again", [](const Chain& c) { c.leaf->SetRotation(Quaternion::Euler({0, -71, 5})); }},
+        {"child moved", [](const Chain& c) { c.child->SetLocalPosition({-0.7f, 0.2f, 0.9f}); }},
+        {"root turned", [](const Chain& c) { c.root->SetEulerAngles({0, 47, 0}); }},
+        {"leaf moved", [](const Chain& c) { c.leaf->SetLocalPosition({0.4f, 2.1f, 0.3f}); }},
+        {"child scaled", [](const Chain& c) { c.child->SetLocalScale({1.5f, 0.5f, 2}); }},
+        {"root moved and leaf turned", [](const Chain& c) {
+             c.root->SetPosition({-2, 0.5f, 8});
+             c.leaf->SetRotation(Quaternion::Euler({0, 12, 0}));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.apply(partial);
+        step.apply(full);
+        const Vector3 read = partial.leaf->position();
+        EXPECT_EQ(read, full.leaf->localToWorldMatrix().t) << step.what;
+        EXPECT_EQ(partial.child->position(), full.child->localToWorldMatrix().t) << step.what;
+    }
+    const auto& a = partial.leaf->localToWorldMatrix();
+    const auto& b = full.leaf->localToWorldMatrix();
+    EXPECT_EQ(a.c0, b.c0);
+    EXPECT_EQ(a.c1, b.c1);
+    EXPECT_EQ(a.c2, b.c2);
+    EXPECT_EQ(a.t, b.t);
+    EXPECT_EQ(partial.leaf->rotation(), full.leaf->rotation());
+    EXPECT_EQ(partial.leaf->lossyScale(), full.leaf->lossyScale());
+}
+
 }  // namespace

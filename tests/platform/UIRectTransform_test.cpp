@@ -170,6 +170,40 @@ TEST(CanvasScalerTest, FollowsTheScreenWhenItChanges) {
     ExpectRectNear(full.screenRect(), {{0, 0}, {1080, 1920}}, "portrait again", 1e-2f);
 }
 
+TEST(CanvasScalerTest, AnOverlayCanvasLeftWithoutItsParentCanvasIsScaledAndWorldSpaceOnesAreLeftAlone) {
+    uitest::UIScene ui;
+    platform::Screen::SetSize(540, 960);
+    // An overlay canvas nested in the root one, and a world-space canvas on its own, as over a guest.
+    platform::GameObject& nested = ui.world().CreateGameObject("Nested", &ui.canvasObject->transform());
+    nested.AddComponent<platform::Canvas>();
+    platform::GameObject& board = ui.world().CreateGameObject("Board");
+    board.AddComponent<platform::Canvas>().renderMode = platform::CanvasRenderMode::WorldSpace;
+    board.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+    ui.Step();
+    EXPECT_FLOAT_EQ(ui.canvasObject->transform().localScale().x, 0.5f) << "the root is scaled";
+    EXPECT_FLOAT_EQ(nested.transform().localScale().x, 1.0f) << "a nested canvas is only a sorting node";
+    EXPECT_FLOAT_EQ(board.transform().localScale().x, 0.01f) << "the screen does not scale a world-space canvas";
+
+    ui.canvas->SetEnabled(false);
+    ui.Step();
+    EXPECT_FLOAT_EQ(nested.transform().localScale().x, 0.5f) << "without its parent canvas it is a root";
+
+    // World-space canvases coming and going, and the hierarchy changing, leave the others as they are.
+    board.SetActive(false);
+    platform::GameObject& second = ui.world().CreateGameObject("SecondBoard", &board.transform());
+    second.AddComponent<platform::Canvas>().renderMode = platform::CanvasRenderMode::WorldSpace;
+    ui.Step();
+    board.SetActive(true);
+    ui.Step();
+    EXPECT_FLOAT_EQ(board.transform().localScale().x, 0.01f);
+    EXPECT_FLOAT_EQ(second.transform().localScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(nested.transform().localScale().x, 0.5f);
+    platform::Screen::SetSize(1080, 1920);
+    ui.Step();
+    EXPECT_FLOAT_EQ(nested.transform().localScale().x, 1.0f) << "and it follows the screen";
+    EXPECT_FLOAT_EQ(board.transform().localScale().x, 0.01f);
+}
+
 TEST(RectSceneDataTest, SceneFieldsSetAnchorsAnchoredPositionAndWidgets) {
     test::TestWorld w;
     platform::RegisterEngineComponents(w.world().registry());
