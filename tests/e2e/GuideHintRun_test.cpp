@@ -40,9 +40,7 @@ constexpr double kCheckOutAwayAt = 20.0;
 const e2e::Rgb kCream{255, 246, 227};
 const e2e::Rgb kArrowGold{255, 213, 79};
 
-struct Rect {
-    double x = 0, y = 0, w = 0, h = 0;
-};
+using Rect = e2e::ScreenBox;
 
 struct Shot {
     e2e::RunResult result;
@@ -51,12 +49,7 @@ struct Shot {
     platform::Json report;
 
     const platform::Json* Element(const std::string& path) const { return e2e::DumpedElement(dump, path); }
-    std::optional<Rect> RectOf(const std::string& path) const {
-        const platform::Json* element = Element(path);
-        if (element == nullptr) return std::nullopt;
-        const platform::Json& r = (*element)["rect"];
-        return Rect{r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()};
-    }
+    std::optional<Rect> RectOf(const std::string& path) const { return e2e::DumpedRect(dump, path); }
     std::string TextOf(const std::string& path) const {
         const platform::Json* element = Element(path);
         return element != nullptr && (*element)["text"].is_string() ? (*element)["text"].get<std::string>() : "";

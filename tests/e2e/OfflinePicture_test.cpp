@@ -19,36 +19,15 @@ namespace {
 constexpr int kOfflinePictureWidth = 270;
 constexpr int kOfflinePictureHeight = 480;
 
-struct OfflineBox {
-    double x = 0, y = 0, w = 0, h = 0;
-};
+using OfflineBox = e2e::ScreenBox;
 
 struct OfflineShot {
     e2e::RunResult result;
     e2e::Picture picture;
     platform::Json dump;
 
-    std::optional<OfflineBox> RectOf(const std::string& path) const {
-        if (!dump.contains("elements")) return std::nullopt;
-        for (const platform::Json& element : dump["elements"]) {
-            if (element["path"] != path) continue;
-            const platform::Json& r = element["rect"];
-            return OfflineBox{r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()};
-        }
-        return std::nullopt;
-    }
-    // The share of the rectangle's pixels darker than `luma`: text strokes on the light card.
-    double DarkShare(const OfflineBox& r, double luma) const {
-        int dark = 0, all = 0;
-        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y) {
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
-                if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) continue;
-                ++all;
-                if (picture.At(x, picture.height() - 1 - y).Luma() < luma) ++dark;
-            }
-        }
-        return all > 0 ? static_cast<double>(dark) / all : 0;
-    }
+    std::optional<OfflineBox> RectOf(const std::string& path) const { return e2e::DumpedRect(dump, path); }
+    double DarkShare(const OfflineBox& r, double luma) const { return picture.DarkShare(r, luma); }
 };
 
 class OfflinePicture : public testing::Test {

@@ -18,6 +18,11 @@ struct Rgb {
     double Luma() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
 };
 
+// A rectangle of the screen in pixels from its lower left, as --dump-ui gives them.
+struct ScreenBox {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
 class Picture {
 public:
     // Empty (width 0) when the file is missing or not a picture.
@@ -81,6 +86,19 @@ public:
             }
         }
         return n > 0 ? sum / double(n) : 0;
+    }
+
+    // The share of the box's pixels darker than `luma` (text strokes on a light card); 0 for a box off the picture.
+    double DarkShare(const ScreenBox& box, double luma) const {
+        int dark = 0, all = 0;
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.h); ++y) {
+            for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.w); ++x) {
+                if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+                ++all;
+                if (At(x, height_ - 1 - y).Luma() < luma) ++dark;
+            }
+        }
+        return all > 0 ? static_cast<double>(dark) / all : 0;
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/Picture.h"
 #include "input/JoyStick.h"
 #include "platform/core/Json.h"
 #include "platform/core/Math.h"
@@ -58,6 +60,14 @@ inline const platform::Json* DumpedElement(const platform::Json& dump, const std
     for (const platform::Json& element : dump["elements"])
         if (element["path"] == path) return &element;
     return nullptr;
+}
+
+// The rectangle of the element at `path` of a --dump-ui file's JSON, in pixels from the screen's lower left.
+inline std::optional<ScreenBox> DumpedRect(const platform::Json& dump, const std::string& path) {
+    const platform::Json* element = DumpedElement(dump, path);
+    if (element == nullptr) return std::nullopt;
+    const platform::Json& r = (*element)["rect"];
+    return ScreenBox{r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()};
 }
 
 // The environment of a run that draws its last frame offscreen with no display and no video driver named: the game

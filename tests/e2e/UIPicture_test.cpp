@@ -35,9 +35,7 @@ constexpr const char* kGuideAtUpgrade =
 constexpr const char* kGoldValue = "Middle_2/MainPanel/GoldInfo/value";
 constexpr const char* kCapacityRow = "Middle_0/UpgradePanel/UpgradePlayer/Viewport/Content/PlayerCapacity";
 
-struct Rect {
-    double x = 0, y = 0, w = 0, h = 0;
-};
+using Rect = e2e::ScreenBox;
 
 // A picture and the dump of the same frame.
 struct Shot {
@@ -46,27 +44,8 @@ struct Shot {
     platform::Json dump;
     platform::Json report;
 
-    std::optional<Rect> RectOf(const std::string& path) const {
-        if (!dump.contains("elements")) return std::nullopt;
-        for (const platform::Json& element : dump["elements"]) {
-            if (element["path"] != path) continue;
-            const platform::Json& r = element["rect"];
-            return Rect{r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()};
-        }
-        return std::nullopt;
-    }
-    // Pixels of the rectangle darker than `luma` (text on a light card), as a share.
-    double DarkShare(const Rect& r, double luma) const {
-        int dark = 0, all = 0;
-        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y) {
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
-                if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) continue;
-                ++all;
-                if (picture.At(x, picture.height() - 1 - y).Luma() < luma) ++dark;
-            }
-        }
-        return all > 0 ? static_cast<double>(dark) / all : 0;
-    }
+    std::optional<Rect> RectOf(const std::string& path) const { return e2e::DumpedRect(dump, path); }
+    double DarkShare(const Rect& r, double luma) const { return picture.DarkShare(r, luma); }
 };
 
 class UIPictureRun : public shelltest::ShellSceneTest {
