@@ -90,16 +90,8 @@ protected:
     std::string Script(const std::string& guide, const std::vector<std::string>& taps, bool andBack,
                        double& afterTaps, double& afterReturn) {
         shelltest::StoreGuideRecord(dataDir, guide);
-        LoadMainScene();
-        const auto loaded = world->world().LoadScene("Scenes/Bar");
-        EXPECT_TRUE(loaded) << loaded.error;
-        EXPECT_TRUE(platform::NavigationSystem::Of(world->world()).Build());
-        world->StepFrames(2);
-        Bar* bar = BarManager::instance().bar();
-        if (bar == nullptr || bar->upgradeSwitch == nullptr || bar->player == nullptr) {
-            ADD_FAILURE() << "no bar";
-            return {};
-        }
+        Bar* bar = LoadShippedBar();
+        if (bar == nullptr) return {};
         const Vector3 pad = bar->upgradeSwitch->transform().position();
         e2e::WalkScript script(bar->player->moveSpeed());
         script.StandUntil(3.0);

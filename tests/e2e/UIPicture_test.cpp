@@ -91,16 +91,8 @@ protected:
     // on the same scene in this process.
     std::string WalkOntoTheSwitch(const char* guide, double stand, double& seconds) {
         shelltest::StoreGuideRecord(dataDir, guide);
-        LoadMainScene();
-        const auto loaded = world->world().LoadScene("Scenes/Bar");
-        EXPECT_TRUE(loaded) << loaded.error;
-        EXPECT_TRUE(platform::NavigationSystem::Of(world->world()).Build());
-        world->StepFrames(2);
-        Bar* bar = BarManager::instance().bar();
-        if (bar == nullptr || bar->upgradeSwitch == nullptr || bar->player == nullptr) {
-            ADD_FAILURE() << "no bar";
-            return {};
-        }
+        Bar* bar = LoadShippedBar();
+        if (bar == nullptr) return {};
         platform::NavigationSystem& nav = platform::NavigationSystem::Of(world->world());
         platform::NavMeshHit hit;
         EXPECT_TRUE(nav.SamplePosition(bar->upgradeSwitch->transform().position(), 3.0f, hit));

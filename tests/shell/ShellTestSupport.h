@@ -45,11 +45,14 @@ inline int EntryCount(const std::filesystem::path& folder) {
 
 }  // namespace shelltest
 
+#include "bar/Bar.h"
+#include "bar/BarManager.h"
 #include "data/GameConfiguration.h"
 #include "framework/GameWorld.h"
 #include "platform/scene/Analytics.h"
 #include "platform/io/Application.h"
 #include "platform/io/KeyValueStore.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/scene/Resources.h"
 #include "shell/ShellComponents.h"
 #include "support/TestWorld.h"
@@ -149,6 +152,22 @@ protected:
         RegisterGameComponents(world->world().registry());
         const auto loaded = world->world().LoadScene("Scenes/Main");
         ASSERT_TRUE(loaded) << loaded.error;
+    }
+    // The shipped bar on the main scene, its navmesh built and two frames stepped: the bar with its player and
+    // upgrade switch, or null after a failure saying what went wrong.
+    Bar* LoadShippedBar() {
+        LoadMainScene();
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        const auto loaded = world->world().LoadScene("Scenes/Bar");
+        EXPECT_TRUE(loaded) << loaded.error;
+        EXPECT_TRUE(platform::NavigationSystem::Of(world->world()).Build());
+        world->StepFrames(2);
+        Bar* bar = BarManager::instance().bar();
+        if (bar == nullptr || bar->upgradeSwitch == nullptr || bar->player == nullptr) {
+            ADD_FAILURE() << "no bar";
+            return nullptr;
+        }
+        return bar;
     }
 
     TempFolder folder;
