@@ -255,6 +255,23 @@ void BM_BarFrameBigBar(benchmark::State& state) {
 }
 BENCHMARK(BM_BarFrameBigBar)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
+// Every worker hired and every seat kept full: the warm-up frames, then the measured ones and their counters.
+void BarBenchFullServiceFrames(benchmark::State& state, GameRunner& runner) {
+    BarBenchHireEveryone();
+    for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
+        BarBenchFillSeats();
+        BarBenchCollect();
+        runner.StepFrame();
+    }
+    const BarBenchMark before;
+    for (auto _ : state) {
+        BarBenchFillSeats();
+        BarBenchCollect();
+        runner.StepFrame();
+    }
+    BarBenchCounters(state, runner, before);
+}
+
 void BM_BarFrameFullService(benchmark::State& state) {
     platform::Log::SetEcho(false);
     auto runner = BarBenchStart("nightcap-bar-bench-staff");
@@ -262,19 +279,7 @@ void BM_BarFrameFullService(benchmark::State& state) {
         state.SkipWithError("the run did not start");
         return;
     }
-    BarBenchHireEveryone();
-    for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
-        BarBenchFillSeats();
-        BarBenchCollect();
-        runner->StepFrame();
-    }
-    const BarBenchMark before;
-    for (auto _ : state) {
-        BarBenchFillSeats();
-        BarBenchCollect();
-        runner->StepFrame();
-    }
-    BarBenchCounters(state, *runner, before);
+    BarBenchFullServiceFrames(state, *runner);
 }
 BENCHMARK(BM_BarFrameFullService)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
@@ -297,19 +302,7 @@ void BM_BarFrameScaling(benchmark::State& state) {
         state.SkipWithError("the run did not start");
         return;
     }
-    BarBenchHireEveryone();
-    for (int i = 0; i < kBarBenchWarmupFrames; ++i) {
-        BarBenchFillSeats();
-        BarBenchCollect();
-        runner->StepFrame();
-    }
-    const BarBenchMark before;
-    for (auto _ : state) {
-        BarBenchFillSeats();
-        BarBenchCollect();
-        runner->StepFrame();
-    }
-    BarBenchCounters(state, *runner, before);
+    BarBenchFullServiceFrames(state, *runner);
 }
 BENCHMARK(BM_BarFrameScaling)
     ->Arg(0)
