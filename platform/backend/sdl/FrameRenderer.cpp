@@ -44,6 +44,15 @@ void AllocateTarget(unsigned& framebuffer, unsigned& colour, unsigned& depth, in
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
 }
 
+// Binds the target over its whole size and clears its colour (to black), depth and stencil.
+void ClearTarget(unsigned framebuffer, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 }  // namespace
 
 void FrameRenderer::ResizeScene(int width, int height) {
@@ -77,11 +86,7 @@ void FrameRenderer::Render(World& world, int width, int height) {
     }
     const bool scaled = sceneWidth_ != width_ || sceneHeight_ != height_;
     if (!scaled) {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glViewport(0, 0, width_, height_);
-        glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        ClearTarget(framebuffer_, width_, height_);
         scene_.Draw(world, width_, height_, stats_);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glViewport(0, 0, width_, height_);
@@ -92,11 +97,7 @@ void FrameRenderer::Render(World& world, int width, int height) {
     // depth too would cost more than the smaller scene saves.
     ResizeScene(sceneWidth_, sceneHeight_);
     ui_.Build(world, width_, height_);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
-    glViewport(0, 0, sceneWidth_, sceneHeight_);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ClearTarget(sceneFramebuffer_, sceneWidth_, sceneHeight_);
     scene_.Draw(world, sceneWidth_, sceneHeight_, stats_);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
     glViewport(0, 0, sceneWidth_, sceneHeight_);
